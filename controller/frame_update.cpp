@@ -1,0 +1,202 @@
+// The frame update: handles with the traction interlock, the door sequence,
+// random door activity, moving and stopped, and every owned slot. Runs every
+// frame, so it is arithmetic on the record only: no allocation, no I/O.
+#include <cmath>
+
+#include "controller/draws.h"
+#include "controller/run_state.h"
+#include "controller/wrap.h"
+#include "settings/settings.h"
+
+namespace {
+
+constexpr std::int32_t kTrialInterval = 5000;  // ms
+constexpr float kMovingAbove = 5.0f;           // km/h
+
+std::int32_t& openingCue(std::int32_t side) {
+    return side < 0 ? runState.cueOpenLeft : runState.cueOpenRight;
+}
+
+std::int32_t& closingCue(std::int32_t side) {
+    return side < 0 ? runState.cueCloseLeft : runState.cueCloseRight;
+}
+
+void startClosingIfDue(std::int32_t t) {
+    RunState& s = runState;
+    if (s.leftSwitch != 0) {
+        if (s.rightSwitch == 0) s.openSide = -1;
+    } else if (s.rightSwitch != 0) {
+        s.openSide = +1;
+    } else if (s.reopenHeld) {
+        // The re-open key holds the doors released.
+    } else if (s.closeDeadline == 0 && s.openSide != 0) {
+        if (s.openDoors != 0) {
+            s.closeDeadline = wrap::add(t, settings().closetime);
+            closingCue(s.openSide) = sound::kPlayOnce;
+            s.cueOpenLeft = sound::kStop;
+            s.cueOpenRight = sound::kStop;
+        } else {
+            // Nothing to close: the deadline is now, so the closing ends this
+            // frame (unless now is 0, which means "no closing").
+            s.closeDeadline = t;
+        }
+        s.openDoors = 0;
+    }
+}
+
+void endClosingIfDue(std::int32_t t) {
+    RunState& s = runState;
+    if (s.closeDeadline == 0 || s.closeDeadline > t) return;
+    s.closeDeadline = 0;
+    s.openSide = 0;
+    // t + 13000 + 200 * (t rem 100): 13 to 32.8 s after the shut.
+    s.delayedCueTime =
+        wrap::add(wrap::sub(wrap::mul(t, 201), wrap::mul(t / 100, 20000)), 13000);
+}
+
+void fireDelayedCueIfDue(std::int32_t t) {
+    RunState& s = runState;
+    if (s.delayedCueTime != 0 && s.delayedCueTime < t) {
+        s.cueDelayed = sound::kPlayOnce;
+        s.delayedCueTime = 0;
+    }
+}
+
+void runDoorTrial(std::int32_t t) {
+    RunState& s = runState;
+    if (t <= s.nextTrial) return;
+    const bool active = s.openChance > 0 && s.closeChance > 0;
+    if (s.openDoors < s.maxOpenDoors) {
+        if (draw() < s.openChance && active) {
+            s.openDoors = wrap::add(s.openDoors, 1);
+            openingCue(s.openSide) = sound::kPlayOnce;
+            s.nextTrial = wrap::add(t, kTrialInterval);
+            return;
+        }
+    }
+    if (s.openDoors > 0) {
+        if (draw() < s.closeChance && active) {
+            s.openDoors = wrap::sub(s.openDoors, 1);
+            closingCue(s.openSide) = sound::kPlayOnce;
+            s.nextTrial = wrap::add(t, kTrialInterval);
+            return;
+        }
+    }
+    s.nextTrial = wrap::add(t, kTrialInterval);
+}
+
+void keepTrialClock(std::int32_t t, std::int32_t prev) {
+    if (t > runState.nextTrial) runState.nextTrial = wrap::add(prev, kTrialInterval);
+}
+
+void updateDoorState(std::int32_t t, std::int32_t prev, bool shutAtStart) {
+    RunState& s = runState;
+    if (s.openSide != 0) {
+        if (shutAtStart) {
+            s.cueRelease = sound::kPlayOnce;
+            if (s.autoFirstOpen) {
+                // The first door of a release ignores maxOpenDoors.
+                s.openDoors = wrap::add(s.openDoors, 1);
+                openingCue(s.openSide) = sound::kPlayOnce;
+            }
+        }
+        s.doorsShut = false;
+        s.indicatorSide = s.doorCarMode * s.openSide;
+        if (s.closeDeadline == 0) {
+            runDoorTrial(t);
+            return;
+        }
+    } else {
+        if (!shutAtStart) s.cueShut = sound::kPlayOnce;
+        s.doorsShut = true;
+        s.indicatorSide = 0;
+    }
+    keepTrialClock(t, prev);
+}
+
+void updateMoving() {
+    RunState& s = runState;
+    if (s.speed <= kMovingAbove && s.moving) {
+        s.moving = false;
+        s.cueStop = sound::kPlayOnce;
+    } else if (s.speed > kMovingAbove && !s.moving) {
+        s.moving = true;
+        s.cueDepart = sound::kPlayOnce;
+        s.hasDeparted = true;
+    }
+}
+
+void writeOutputs(std::int32_t t, std::int32_t* panel, std::int32_t* sound) {
+    const RunState& s = runState;
+    const std::int32_t releasedMode0 =
+        !s.doorsShut && s.doorCarMode == 0 ? sound::kLoop : sound::kStop;
+    const std::int32_t releasedMode1 =
+        !s.doorsShut && s.doorCarMode == 1 ? sound::kLoop : sound::kStop;
+
+    panel[slot::kDoorsShut] = s.doorsShut;
+    panel[slot::kRightReleased] = s.openSide > 0;
+    panel[slot::kLeftReleased] = s.openSide < 0;
+    panel[slot::kRightIndicator] = s.indicatorSide > 0;
+    panel[slot::kLeftIndicator] = s.indicatorSide < 0;
+    panel[slot::kDoorCarMode] = s.doorCarMode;
+    panel[slot::kLeftSwitch] = s.leftSwitch;
+    panel[slot::kRightSwitch] = s.rightSwitch;
+    panel[slot::kHostOpenBlink] = (t % 1000) / 500 != 0 && !s.hostDoorsClosed && !s.doorsShut;
+    panel[slot::kShutWhileHostOpen] = s.shutWhileHostOpen;
+    panel[slot::kMoving] = s.moving;
+
+    sound[slot::kDepart] = s.cueDepart;
+    sound[slot::kStop] = s.cueStop;
+    sound[slot::kOpenLeft] = s.cueOpenLeft;
+    sound[slot::kOpenRight] = s.cueOpenRight;
+    sound[slot::kCloseLeft] = s.cueCloseLeft;
+    sound[slot::kCloseRight] = s.cueCloseRight;
+    sound[slot::kShut] = s.cueShut;
+    sound[slot::kRelease] = s.cueRelease;
+    sound[slot::kSwitch] = s.cueSwitch;
+    sound[slot::kModeSwitch] = s.cueModeSwitch;
+    sound[slot::kReleasedMode0] = releasedMode0;
+    sound[slot::kReleasedMode1] = releasedMode1;
+    sound[slot::kDelayed] = s.cueDelayed;
+}
+
+void resetOneShotCues() {
+    RunState& s = runState;
+    s.cueDepart = s.cueStop = sound::kLeave;
+    s.cueOpenLeft = s.cueOpenRight = sound::kLeave;
+    s.cueCloseLeft = s.cueCloseRight = sound::kLeave;
+    s.cueShut = s.cueRelease = s.cueSwitch = s.cueModeSwitch = s.cueDelayed = sound::kLeave;
+}
+
+}  // namespace
+
+Handles frameUpdate(float speed, std::int32_t t, std::int32_t* panel, std::int32_t* sound) {
+    RunState& s = runState;
+    const std::int32_t prev = s.lastTime;
+    const bool shutAtStart = s.doorsShut;
+    s.lastTime = t;
+
+    // The interlock looks at the previous frame's shut flag: traction is cut
+    // from the frame after a release and restored the frame after the shut.
+    s.outHandles.brake = s.brakeNotch;
+    s.outHandles.reverser = s.reverserPosition;
+    s.speed = std::fabs(speed);
+    s.outHandles.constantSpeed = 0;
+    s.outHandles.power = settings().DIR == 0 || shutAtStart ? s.powerNotch : 0;
+
+    startClosingIfDue(t);
+    endClosingIfDue(t);
+    fireDelayedCueIfDue(t);
+    updateDoorState(t, prev, shutAtStart);
+    updateMoving();
+
+    if (!s.doorsShut) {
+        s.shutWhileHostOpen = false;
+    } else {
+        s.shutWhileHostOpen = !s.hostDoorsClosed && s.hasDeparted;
+    }
+
+    writeOutputs(t, panel, sound);
+    resetOneShotCues();
+    return s.outHandles;
+}

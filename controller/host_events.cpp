@@ -1,0 +1,56 @@
+// The host's events between frames: they only record what the host said.
+#include <algorithm>
+
+#include "controller/run_state.h"
+#include "controller/wrap.h"
+#include "settings/settings.h"
+
+namespace {
+constexpr std::int32_t kMaxChance = 500;  // per mille
+}
+
+void onVehicleSpec() {
+    runState.closeNeedsHostClosed = settings().doorlock != 0;
+}
+
+void onInitialize() {
+    RunState& s = runState;
+    s.lastTime = 0;
+    s.speed = 0.0f;
+    s.moving = false;
+    s.hasDeparted = false;
+    s.leftSwitch = 0;
+    s.rightSwitch = 0;
+    s.openSide = 0;
+    s.doorCarMode = 1;
+    s.indicatorSide = 0;
+    s.openDoors = 0;
+    s.maxOpenDoors = settings().DoorNum;
+    s.openChance = 0;
+    s.autoFirstOpen = true;
+    s.nextTrial = 0;
+    s.delayedCueTime = 0;
+}
+
+void onPower(std::int32_t notch) { runState.powerNotch = notch; }
+void onBrake(std::int32_t notch) { runState.brakeNotch = notch; }
+void onReverser(std::int32_t position) { runState.reverserPosition = position; }
+void onHostDoorOpen() { runState.hostDoorsClosed = false; }
+void onHostDoorClose() { runState.hostDoorsClosed = true; }
+
+void onBeacon(std::int32_t type, std::int32_t value) {
+    switch (type) {
+        case 86:  // how many doors random openings may reach here
+            runState.maxOpenDoors = std::min(settings().DoorNum, value);
+            break;
+        case 87:  // opening chance; the sign says whether the first door opens at once
+            runState.openChance = std::min(wrap::abs(value), kMaxChance);
+            runState.autoFirstOpen = value <= 0;
+            break;
+        case 88:  // closing chance
+            runState.closeChance = std::min(wrap::abs(value), kMaxChance);
+            break;
+        default:
+            break;
+    }
+}

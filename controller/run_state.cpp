@@ -1,0 +1,3 @@
+#include "controller/run_state.h"
+
+constinit RunState runState{};

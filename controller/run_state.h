@@ -1,0 +1,101 @@
+// The door controller: one process-wide record and the procedures that the
+// exported functions call. Key commands and host events only change fields;
+// every visible effect is written out by the next frame.
+#pragma once
+
+#include <cstdint>
+
+#include "controller/sound_command.h"
+#include "plugin/abi.h"
+
+struct RunState {
+    std::int32_t brakeNotch = 0;
+    std::int32_t powerNotch = 0;
+    std::int32_t reverserPosition = 0;
+    Handles outHandles{};
+    std::int32_t lastTime = 0;
+    float speed = 0.0f;
+    bool moving = false;
+    bool hasDeparted = false;
+    bool hostDoorsClosed = false;
+    bool doorsShut = false;
+    std::int32_t leftSwitch = 0;
+    std::int32_t rightSwitch = 0;
+    bool reopenHeld = false;
+    std::int32_t openSide = 0;
+    std::int32_t doorCarMode = 0;
+    std::int32_t indicatorSide = 0;
+    std::int32_t closeDeadline = 0;
+    std::int32_t openDoors = 0;
+    std::int32_t maxOpenDoors = 0;
+    std::int32_t openChance = 0;
+    std::int32_t closeChance = 0;
+    bool autoFirstOpen = true;
+    std::int32_t nextTrial = 0;
+    std::int32_t delayedCueTime = 0;
+    bool closeNeedsHostClosed = false;
+    bool shutWhileHostOpen = false;
+    // One-shot cues rest at "leave alone" so that the first frame does not
+    // start every sound looping.
+    std::int32_t cueDepart = sound::kLeave;
+    std::int32_t cueStop = sound::kLeave;
+    std::int32_t cueOpenLeft = sound::kLeave;
+    std::int32_t cueOpenRight = sound::kLeave;
+    std::int32_t cueCloseLeft = sound::kLeave;
+    std::int32_t cueCloseRight = sound::kLeave;
+    std::int32_t cueShut = sound::kLeave;
+    std::int32_t cueRelease = sound::kLeave;
+    std::int32_t cueSwitch = sound::kLeave;
+    std::int32_t cueModeSwitch = sound::kLeave;
+    std::int32_t cueDelayed = sound::kLeave;
+};
+
+// The one record, from library load to unload. Constant-initialised, so it is
+// in its load-time state before any code of the library runs.
+extern RunState runState;
+
+// Panel and sound slots the frame update owns.
+namespace slot {
+inline constexpr int kDoorsShut = 20;
+inline constexpr int kRightReleased = 200;
+inline constexpr int kLeftReleased = 201;
+inline constexpr int kRightIndicator = 202;
+inline constexpr int kLeftIndicator = 203;
+inline constexpr int kDoorCarMode = 204;
+inline constexpr int kLeftSwitch = 205;
+inline constexpr int kRightSwitch = 206;
+inline constexpr int kHostOpenBlink = 207;
+inline constexpr int kShutWhileHostOpen = 210;
+inline constexpr int kMoving = 238;
+
+inline constexpr int kDepart = 95;
+inline constexpr int kStop = 96;
+inline constexpr int kOpenLeft = 150;
+inline constexpr int kOpenRight = 151;
+inline constexpr int kCloseLeft = 152;
+inline constexpr int kCloseRight = 153;
+inline constexpr int kShut = 154;
+inline constexpr int kRelease = 155;
+inline constexpr int kSwitch = 156;
+inline constexpr int kModeSwitch = 157;
+inline constexpr int kReleasedMode0 = 158;
+inline constexpr int kReleasedMode1 = 159;
+inline constexpr int kDelayed = 160;
+}  // namespace slot
+
+// Host events.
+void onVehicleSpec();
+void onInitialize();
+void onPower(std::int32_t notch);
+void onBrake(std::int32_t notch);
+void onReverser(std::int32_t position);
+void onHostDoorOpen();
+void onHostDoorClose();
+void onBeacon(std::int32_t type, std::int32_t value);
+
+// The frame update.
+Handles frameUpdate(float speed, std::int32_t time, std::int32_t* panel, std::int32_t* sound);
+
+// Driver commands.
+void onKeyDown(std::int32_t key);
+void onKeyUp(std::int32_t key);

@@ -1,0 +1,49 @@
+// Every configurable value of the plugin, in one process-wide object. Fields
+// are named exactly as their keys in the settings file.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+enum class Direction { load, save };
+
+struct Settings {
+    std::int32_t closetime = 0;
+    std::int32_t doorlock = 0;
+    std::int32_t DoorNum = 0;
+    std::int32_t DIR = 0;
+    std::string DoorR;
+    std::string DoorC;
+    std::string DoorL;
+    std::string DoorCar;
+    std::string ReOpen;
+    std::string defaultPath = "./ATS.ini";
+    std::string lastPath;
+
+    // Defaults, then a load attempt on `path` (an empty path means defaultPath).
+    explicit Settings(std::string path);
+
+    // The nine configurable fields to their defaults; the paths stay.
+    void setDefaults();
+
+    // Reads `path` (defaultPath when empty) if a file or directory of that
+    // name exists; remembers the path tried in lastPath either way.
+    bool tryLoad(std::string path);
+
+    // Loads or saves every key of the table, in the table's order.
+    void transfer(const std::string& path, Direction direction);
+};
+
+// The one object. Constructed on first use, so it exists before the library's
+// entry routine or any export reaches it, whatever order the platform runs
+// initialisers in.
+Settings& settings();
+
+// The load-time step: read the settings file named after the library that
+// contains `module`, or write it from the values in effect when it is missing.
+void settingsStartUp(const void* module);
+
+// The settings file beside a library: its file name with the extension
+// replaced by ".ini" (added when it has none). Folder names are left alone.
+std::string settingsPathFor(std::string_view libraryPath);

@@ -1,0 +1,5 @@
+#include <gtest/gtest.h>
+
+#include "plugin/abi.h"
+
+TEST(Boundary, Version) { EXPECT_EQ(GetPluginVersion(), 131072); }
