@@ -1,0 +1,437 @@
+#include <climits>
+#include <cmath>
+#include <cstdint>
+#include <set>
+
+#include "controller_fixture.h"
+
+namespace {
+
+const std::set<int> kPanelSlots{20, 200, 201, 202, 203, 204, 205, 206, 207, 210, 238};
+const std::set<int> kSoundSlots{95, 96, 150, 151, 152, 153, 154, 155, 156, 157, 158, 159, 160};
+
+// Seeds the generator so that its next draws are exactly `draws`; an
+// independent copy tells which seed gives them.
+void seedSoNextDrawsAre(std::initializer_list<bool (*)(std::int32_t)> draws) {
+    for (std::uint32_t seed = 1;; ++seed) {
+        std::minstd_rand probe(seed);
+        bool fits = true;
+        for (auto wanted : draws) fits = fits && wanted(static_cast<std::int32_t>(probe() % 1000u));
+        if (fits) {
+            drawGenerator().seed(seed);
+            return;
+        }
+    }
+}
+
+bool below100(std::int32_t r) { return r < 100; }
+
+}  // namespace
+
+class FrameUpdate : public ControllerTest {
+protected:
+    // Checks every frame's output against the slots and values the host may see.
+    void expectOnlyOwnedSlots() const {
+        for (int i = 0; i < static_cast<int>(panel.size()); ++i) {
+            if (kPanelSlots.count(i)) {
+                EXPECT_TRUE(panel[i] == 0 || panel[i] == 1) << "panel " << i << " = " << panel[i];
+            } else {
+                EXPECT_EQ(panel[i], kCanary) << "panel " << i;
+            }
+        }
+        for (int i = 0; i < static_cast<int>(sound.size()); ++i) {
+            if (kSoundSlots.count(i)) {
+                const std::int32_t v = sound[i];
+                EXPECT_TRUE(v == -10000 || v == 0 || v == 1 || v == 2) << "sound " << i << " = " << v;
+            } else {
+                EXPECT_EQ(sound[i], kCanary) << "sound " << i;
+            }
+        }
+    }
+
+    // Left side released at 2000 with its first door open, host doors open.
+    void releasedLeftAt2000() {
+        startRun(1000);
+        releaseLeft(2000);
+        ASSERT_EQ(runState.openSide, -1);
+        ASSERT_EQ(runState.openDoors, 1);
+    }
+
+    // Drives the close key with the host's doors reported closed.
+    void close(std::int32_t time) {
+        DoorClose();
+        key("E");
+        frame(time);
+    }
+};
+
+TEST_F(FrameUpdate, FirstFrameAfterLoadCutsPowerOnceAndCuesOnlyTheShut) {
+    SetPower(3);
+    Handles h = frame(0);
+    EXPECT_EQ(h.power, 0);
+    EXPECT_EQ(sound[154], 1);
+    for (int s : {95, 96, 150, 151, 152, 153, 155, 156, 157, 160}) EXPECT_EQ(sound[s], 2) << s;
+    EXPECT_EQ(sound[158], -10000);
+    EXPECT_EQ(sound[159], -10000);
+    EXPECT_EQ(panel[20], 1);
+    h = frame(16);
+    EXPECT_EQ(h.power, 3);
+    EXPECT_EQ(sound[154], 2);
+    expectOnlyOwnedSlots();
+}
+
+TEST_F(FrameUpdate, TypicalStop) {
+    SetPower(2);
+    SetBrake(1);
+    SetReverser(1);
+    startRun(1000);
+    EXPECT_EQ(frame(1016).power, 2);
+
+    key("D");
+    Handles h = frame(2000);
+    EXPECT_EQ(h.power, 2);  // cut only from the next frame
+    EXPECT_EQ(sound[155], 1);
+    EXPECT_EQ(sound[150], 1);
+    EXPECT_EQ(sound[156], 1);
+    EXPECT_EQ(sound[159], 0);  // doorCarMode 1 after Initialize
+    EXPECT_EQ(sound[158], -10000);
+    EXPECT_EQ(panel[201], 1);
+    EXPECT_EQ(panel[203], 1);
+    EXPECT_EQ(panel[205], 1);
+    EXPECT_EQ(panel[20], 0);
+    expectOnlyOwnedSlots();
+
+    h = frame(2016);
+    EXPECT_EQ(h.power, 0);
+    EXPECT_EQ(h.brake, 1);
+    EXPECT_EQ(h.reverser, 1);
+    EXPECT_EQ(h.constantSpeed, 0);
+    EXPECT_EQ(sound[155], 2);
+    EXPECT_EQ(sound[159], 0);
+
+    close(3000);
+    EXPECT_EQ(runState.closeDeadline, 8000);
+    EXPECT_EQ(sound[152], 1);
+    EXPECT_EQ(sound[150], -10000);
+    EXPECT_EQ(sound[151], -10000);
+    EXPECT_EQ(panel[205], 0);
+    EXPECT_EQ(panel[201], 1);
+
+    EXPECT_EQ(frame(7999).power, 0);
+    EXPECT_EQ(panel[20], 0);
+
+    h = frame(8000);
+    EXPECT_EQ(h.power, 0);
+    EXPECT_EQ(sound[154], 1);
+    EXPECT_EQ(panel[20], 1);
+    EXPECT_EQ(panel[201], 0);
+    EXPECT_EQ(sound[159], -10000);
+    EXPECT_EQ(runState.delayedCueTime, 21000);
+    EXPECT_EQ(frame(8016).power, 2);
+
+    frame(21000);
+    EXPECT_EQ(sound[160], 2);
+    frame(21001);
+    EXPECT_EQ(sound[160], 1);
+
+    frame(22000, 30.0f);
+    EXPECT_EQ(sound[95], 1);
+    EXPECT_EQ(panel[238], 1);
+    frame(90000, 4.0f);
+    EXPECT_EQ(sound[96], 1);
+    EXPECT_EQ(panel[238], 0);
+    expectOnlyOwnedSlots();
+}
+
+TEST_F(FrameUpdate, PowerPassesThroughWithoutTheInterlock) {
+    settings().DIR = 0;
+    SetPower(5);
+    startRun(1000);
+    releaseLeft(2000);
+    EXPECT_EQ(frame(2016).power, 5);
+    close(3000);
+    EXPECT_EQ(frame(4000).power, 5);
+}
+
+struct MovingCase {
+    float speed;
+    bool moving;
+};
+
+class Moving : public FrameUpdate, public ::testing::WithParamInterface<MovingCase> {};
+
+TEST_P(Moving, ThresholdIsAboveFiveKilometresAnHour) {
+    startRun();
+    frame(2000, GetParam().speed);
+    EXPECT_EQ(panel[238], GetParam().moving ? 1 : 0);
+    EXPECT_EQ(sound[95], GetParam().moving ? 1 : 2);
+    EXPECT_EQ(runState.hasDeparted, GetParam().moving);
+    frame(3000, 0.0f);
+    EXPECT_EQ(sound[96], GetParam().moving ? 1 : 2);
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, Moving,
+                         ::testing::Values(MovingCase{5.0f, false}, MovingCase{5.01f, true},
+                                           MovingCase{-6.0f, true}, MovingCase{-5.0f, false},
+                                           MovingCase{NAN, false}, MovingCase{INFINITY, true}));
+
+TEST_F(FrameUpdate, ClosingWithNoDoorOpenEndsAtOnceWithoutClosingCue) {
+    startRun();
+    beacon(87, 100);  // positive: no automatic first door
+    releaseLeft(2000);
+    ASSERT_EQ(runState.openDoors, 0);
+    close(3000);
+    EXPECT_EQ(sound[152], 2);
+    EXPECT_EQ(sound[154], 1);
+    EXPECT_EQ(panel[20], 1);
+    EXPECT_EQ(runState.closeDeadline, 0);
+}
+
+TEST_F(FrameUpdate, ClosetimeZeroOrNegativeEndsAtOnceButStillCues) {
+    for (std::int32_t closetime : {0, -250}) {
+        SetUp();
+        settings().closetime = closetime;
+        releasedLeftAt2000();
+        close(3000);
+        EXPECT_EQ(sound[152], 1) << closetime;
+        EXPECT_EQ(sound[150], -10000) << closetime;
+        EXPECT_EQ(sound[154], 1) << closetime;
+        EXPECT_EQ(panel[20], 1) << closetime;
+    }
+}
+
+TEST_F(FrameUpdate, ClosingDeadlineWrapsAtTheEndOfTheClock) {
+    startRun(INT_MAX - 3000);
+    releaseLeft(INT_MAX - 2000);
+    close(INT_MAX - 100);
+    // INT_MAX - 100 + 5000 wraps to a very early time, so the closing ends at once.
+    EXPECT_EQ(sound[152], 1);
+    EXPECT_EQ(sound[154], 1);
+    EXPECT_EQ(runState.closeDeadline, 0);
+}
+
+TEST_F(FrameUpdate, ClosingThatStartsAtTimeZeroWithNoDoorOpenEndsOneFrameLater) {
+    SetVehicleSpec(VehicleSpec{});
+    Initialize(0);
+    frame(-50);
+    beacon(87, 100);
+    releaseLeft(-20);
+    close(0);
+    EXPECT_EQ(panel[201], 1);
+    EXPECT_EQ(panel[20], 0);
+    EXPECT_EQ(runState.closeDeadline, 0);
+    frame(16);
+    EXPECT_EQ(panel[201], 0);
+    EXPECT_EQ(sound[154], 1);
+}
+
+class DelayedCue : public FrameUpdate, public ::testing::WithParamInterface<std::int32_t> {};
+
+TEST_P(DelayedCue, ComesThirteenToThirtyTwoPointEightSecondsAfterTheShut) {
+    const std::int32_t t = GetParam();
+    startRun(wrap::sub(t, 3000));
+    beacon(87, 100);
+    releaseLeft(wrap::sub(t, 2000));
+    close(t);
+    ASSERT_EQ(sound[154], 1);
+    const std::int64_t exact = std::int64_t{t} + 13000 + 200 * (t % 100);
+    const auto wrapped = static_cast<std::int32_t>(static_cast<std::uint32_t>(exact));
+    if (wrapped < t) {
+        // Wrapped past the end of the clock: already due, so it fires in the shut frame.
+        EXPECT_EQ(sound[160], 1);
+        EXPECT_EQ(runState.delayedCueTime, 0);
+    } else {
+        EXPECT_EQ(sound[160], 2);
+        EXPECT_EQ(runState.delayedCueTime, wrapped);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Times, DelayedCue,
+                         ::testing::Values(8000, 8099, 123456, -150, INT_MAX, INT_MAX - 99,
+                                           INT_MIN + 1, INT_MIN + 250));
+
+TEST_F(FrameUpdate, DelayedCueSpanAtNonNegativeTimes) {
+    startRun(0);
+    beacon(87, 100);
+    releaseLeft(100);
+    close(8000);
+    EXPECT_EQ(runState.delayedCueTime - 8000, 13000);
+    releaseLeft(9000);
+    close(9099);
+    EXPECT_EQ(runState.delayedCueTime - 9099, 32800);
+}
+
+TEST_F(FrameUpdate, ReleaseDoesNotCancelAPendingDelayedCueButANewShutReplacesIt) {
+    releasedLeftAt2000();
+    close(3000);
+    frame(8000);
+    ASSERT_EQ(runState.delayedCueTime, 21000);
+    releaseLeft(10000);
+    frame(21001);
+    EXPECT_EQ(sound[160], 1);
+    EXPECT_EQ(panel[201], 1);
+
+    close(22000);
+    frame(27000);  // shut at 27000: due at 40000
+    beacon(87, 100);
+    releaseLeft(28000);
+    close(29050);  // a shut with no door open: due at 52050 instead
+    frame(40001);
+    EXPECT_EQ(sound[160], 2);
+    frame(52051);
+    EXPECT_EQ(sound[160], 1);
+}
+
+TEST_F(FrameUpdate, HostDoorLampBlinksOnlyWhileReleasedAndHostDoorsOpen) {
+    struct Case {
+        std::int32_t time;
+        bool hostClosed;
+        bool released;
+        int lamp;
+    };
+    const Case cases[] = {
+        {10400, false, true, 0}, {10600, false, true, 1}, {10999, false, true, 1},
+        {11000, false, true, 0}, {10600, true, true, 0},  {10600, false, false, 0},
+        {-600, false, true, 1},  {-400, false, true, 0},
+    };
+    for (const Case& c : cases) {
+        SetUp();
+        startRun(100);
+        if (c.released) releaseLeft(200);
+        if (c.hostClosed) DoorClose();
+        frame(c.time);
+        EXPECT_EQ(panel[207], c.lamp) << c.time << " hostClosed " << c.hostClosed << " released "
+                                      << c.released;
+    }
+}
+
+TEST_F(FrameUpdate, ShutWhileHostOpenWarnsOnlyAfterTheFirstDeparture) {
+    startRun();
+    DoorOpen();
+    frame(2000);
+    EXPECT_EQ(panel[210], 0);
+    frame(3000, 40.0f);
+    EXPECT_EQ(panel[210], 1);  // whatever the speed
+    frame(60000, 0.0f);
+    EXPECT_EQ(panel[210], 1);
+    DoorClose();
+    frame(61000);
+    EXPECT_EQ(panel[210], 0);
+    DoorOpen();
+    releaseLeft(62000);
+    EXPECT_EQ(panel[210], 0);
+    Initialize(0);
+    frame(63000);  // shut again, but no departure since Initialize
+    EXPECT_EQ(panel[210], 0);
+}
+
+TEST_F(FrameUpdate, ReleaseSoundFollowsTheDoorCarMode) {
+    startRun();
+    key("G");  // mode 1 -> 0
+    frame(1500);
+    EXPECT_EQ(sound[157], 1);
+    EXPECT_EQ(panel[204], 0);
+    releaseLeft(2000);
+    EXPECT_EQ(sound[158], 0);
+    EXPECT_EQ(sound[159], -10000);
+    EXPECT_EQ(panel[203], 0);  // indicator side is openSide times the mode
+    EXPECT_EQ(panel[201], 1);
+}
+
+TEST_F(FrameUpdate, TrialsNeverMoveDoorsWhenEitherChanceIsZero) {
+    // Type-87 values are zero or negative so the first door still opens.
+    for (auto chances : {std::pair{-500, 0}, std::pair{0, 500}, std::pair{INT_MIN, 500},
+                         std::pair{-500, INT_MIN}}) {
+        SetUp();
+        startRun();
+        beacon(87, chances.first);
+        beacon(88, chances.second);
+        releaseLeft(2000);
+        for (std::int32_t t = 2016; t < 200000; t += 250) {
+            frame(t);
+            ASSERT_EQ(runState.openDoors, 1) << chances.first << "/" << chances.second << " at " << t;
+        }
+    }
+}
+
+TEST_F(FrameUpdate, TrialThatOpensADoorDoesNotAlsoClose) {
+    startRun(1000);  // next trial after 5000
+    beacon(87, -500);
+    beacon(88, 500);
+    seedSoNextDrawsAre({below100, below100});
+    std::minstd_rand expected = drawGenerator();
+    expected.discard(1);
+    releaseLeft(6000);  // the first trial runs in the release frame itself
+    EXPECT_EQ(runState.openDoors, 2);
+    EXPECT_EQ(sound[150], 1);
+    EXPECT_EQ(sound[152], 2);
+    EXPECT_EQ(runState.nextTrial, 11000);
+    EXPECT_EQ(drawGenerator(), expected);
+}
+
+TEST_F(FrameUpdate, TrialAtTheLimitOnlyDrawsForClosing) {
+    startRun(1000);
+    beacon(86, 1);
+    beacon(87, -500);
+    beacon(88, 500);
+    seedSoNextDrawsAre({below100});
+    std::minstd_rand expected = drawGenerator();
+    expected.discard(1);
+    releaseLeft(6000);
+    EXPECT_EQ(drawGenerator(), expected);
+    EXPECT_EQ(runState.openDoors, 0);  // the closing draw hit
+    EXPECT_EQ(sound[152], 1);
+    EXPECT_EQ(panel[201], 1);  // still released: a trial closing is not a closing
+}
+
+TEST_F(FrameUpdate, TrialWithNothingToDoOnlyMovesTheTrialClock) {
+    startRun(1000);
+    beacon(86, -1);
+    beacon(87, 500);  // no automatic first door
+    beacon(88, 500);
+    const std::minstd_rand expected = drawGenerator();
+    releaseLeft(6000);
+    EXPECT_EQ(drawGenerator(), expected);
+    EXPECT_EQ(runState.nextTrial, 11000);
+}
+
+TEST_F(FrameUpdate, TrialClockNeverRunsMoreThanFiveSecondsAheadWhileNoTrialRuns) {
+    startRun(0);
+    for (std::int32_t t = 16; t < 30000; t += 16) {
+        frame(t);
+        ASSERT_LE(runState.nextTrial - t, 5000) << t;
+        ASSERT_GE(runState.nextTrial + 5000 - t, 0) << t;
+    }
+}
+
+TEST_F(FrameUpdate, InitializeDuringAClosingKeepsItsDeadline) {
+    settings().ReOpen = "A1";
+    releasedLeftAt2000();
+    close(3000);
+    ASSERT_EQ(runState.closeDeadline, 8000);
+    Initialize(0);
+    frame(100);
+    EXPECT_EQ(sound[154], 1);
+    EXPECT_TRUE(runState.doorsShut);
+    EXPECT_EQ(runState.closeDeadline, 8000);
+
+    KeyDown(1);  // the re-open still acts on the kept deadline
+    EXPECT_EQ(runState.openDoors, 1);
+    EXPECT_EQ(runState.cueOpenRight, 1);
+    EXPECT_EQ(runState.cueCloseLeft, -10000);
+    EXPECT_EQ(runState.cueCloseRight, -10000);
+    EXPECT_TRUE(runState.reopenHeld);
+    EXPECT_EQ(runState.closeDeadline, 0);
+}
+
+TEST_F(FrameUpdate, DeadlineKeptOverInitializeEndsWithoutASecondShutCue) {
+    releasedLeftAt2000();
+    close(3000);
+    Initialize(0);
+    frame(100);
+    ASSERT_EQ(sound[154], 1);
+    frame(8000);
+    EXPECT_EQ(sound[154], 2);
+    EXPECT_EQ(runState.closeDeadline, 0);
+    EXPECT_EQ(runState.delayedCueTime, 21000);
+}
