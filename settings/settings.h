@@ -44,6 +44,9 @@ Settings& settings();
 // contains `module`, or write it from the values in effect when it is missing.
 void settingsStartUp(const void* module);
 
+// The same step for a library at `libraryPath`, on any settings object.
+void settingsStartUpFrom(Settings& s, std::string_view libraryPath);
+
 // The settings file beside a library: its file name with the extension
 // replaced by ".ini" (added when it has none). Folder names are left alone.
 std::string settingsPathFor(std::string_view libraryPath);

@@ -21,8 +21,10 @@ void settingsStartUp(const void* module) {
     // Never guess a path: a truncated or missing one could read or create a
     // file somewhere unrelated.
     const std::optional<std::string> library = profile::ownLibraryPath(module);
-    if (!library) return;
-    Settings& s = settings();
-    if (s.tryLoad(settingsPathFor(*library))) return;
+    if (library) settingsStartUpFrom(settings(), *library);
+}
+
+void settingsStartUpFrom(Settings& s, std::string_view libraryPath) {
+    if (s.tryLoad(settingsPathFor(libraryPath))) return;
     s.transfer(s.lastPath, Direction::save);
 }

@@ -158,6 +158,8 @@ struct MovingCase {
     bool moving;
 };
 
+void PrintTo(const MovingCase& c, std::ostream* os) { *os << c.speed << " km/h"; }
+
 class Moving : public FrameUpdate, public ::testing::WithParamInterface<MovingCase> {};
 
 TEST_P(Moving, ThresholdIsAboveFiveKilometresAnHour) {

@@ -96,6 +96,8 @@ struct BeaconCase {
     bool autoFirstOpen;
 };
 
+void PrintTo(const BeaconCase& c, std::ostream* os) { *os << "type " << c.type << " value " << c.value; }
+
 class Beacons : public ControllerTest, public ::testing::WithParamInterface<BeaconCase> {};
 
 TEST_P(Beacons, SetLimitsAndChances) {

@@ -1,0 +1,73 @@
+// The built plugin, loaded the way a host loads it: by path, from a folder of
+// its own, with the host's current directory elsewhere.
+#include <dlfcn.h>
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "temp_dir.h"
+
+namespace {
+
+class LoadedPlugin {
+public:
+    explicit LoadedPlugin(const std::string& path) : handle_(dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL)) {}
+    ~LoadedPlugin() {
+        if (handle_) dlclose(handle_);
+    }
+    LoadedPlugin(const LoadedPlugin&) = delete;
+    LoadedPlugin& operator=(const LoadedPlugin&) = delete;
+    void* handle() const { return handle_; }
+
+private:
+    void* handle_;
+};
+
+std::string copyPlugin(const TempDir& dir, const std::string& name) {
+    const std::string target = dir.file(name);
+    std::filesystem::create_directories(std::filesystem::path(target).parent_path());
+    std::filesystem::copy_file(DOORCTL_PLUGIN_PATH, target);
+    return target;
+}
+
+}  // namespace
+
+TEST(LibraryLoad, WritesItsSettingsFileBesideItselfWithTheHostValues) {
+    TempDir host;
+    TempDir plugins;
+    writeFile(host.file("ATS.ini"), "[Key]\nDoorL=A1\n");
+    const std::string library = copyPlugin(plugins, "doorctl.so");
+    const CurrentDir inHost(host.path());
+    LoadedPlugin plugin(library);
+    ASSERT_NE(plugin.handle(), nullptr) << dlerror();
+
+    using Version = int (*)();
+    auto version = reinterpret_cast<Version>(dlsym(plugin.handle(), "GetPluginVersion"));
+    ASSERT_NE(version, nullptr);
+    EXPECT_EQ(version(), 0x00020000);
+    EXPECT_EQ(readFile(plugins.file("doorctl.ini")),
+              "[DATA]\nclosetime=5000\nDoorNum=3\nDIR=1\n[Key]\nDoorL=A1\nDoorR=F\nDoorC=E\nDoorCar=G\n");
+    EXPECT_FALSE(std::filesystem::exists(host.file("doorctl.ini")));
+}
+
+TEST(LibraryLoad, FolderNamesThatLookLikeLibrariesAreLeftAlone) {
+    TempDir host;
+    TempDir plugins;
+    const std::string library = copyPlugin(plugins, "x.dlls/DOORCTL.SO");
+    const CurrentDir inHost(host.path());
+    LoadedPlugin plugin(library);
+    ASSERT_NE(plugin.handle(), nullptr) << dlerror();
+    EXPECT_TRUE(std::filesystem::exists(plugins.file("x.dlls/DOORCTL.ini")));
+}
+
+TEST(LibraryLoad, ExistingFileIsReadNotRewritten) {
+    TempDir host;
+    TempDir plugins;
+    const std::string library = copyPlugin(plugins, "doorctl.so");
+    const std::string content = "; local tuning\n[DATA]\nclosetime=600\n";
+    writeFile(plugins.file("doorctl.ini"), content);
+    const CurrentDir inHost(host.path());
+    LoadedPlugin plugin(library);
+    ASSERT_NE(plugin.handle(), nullptr) << dlerror();
+    EXPECT_EQ(readFile(plugins.file("doorctl.ini")), content);
+}

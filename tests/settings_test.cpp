@@ -1,0 +1,163 @@
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "controller/key_table.h"
+#include "settings/settings.h"
+#include "temp_dir.h"
+
+namespace {
+
+// The file's key lines as "[Section] key=value", blank lines and line-end
+// style left out, so native and Windows files compare alike.
+std::vector<std::string> keyLines(const std::string& path) {
+    std::istringstream in(readFile(path));
+    std::vector<std::string> out;
+    std::string section;
+    for (std::string line; std::getline(in, line);) {
+        if (!line.empty() && line.back() == '\r') line.pop_back();
+        if (line.empty()) continue;
+        if (line.front() == '[') {
+            section = line;
+            continue;
+        }
+        out.push_back(section + " " + line);
+    }
+    return out;
+}
+
+const std::vector<std::string> kDefaultFile{
+    "[DATA] closetime=5000", "[DATA] DoorNum=3", "[DATA] DIR=1",   "[Key] DoorL=D",
+    "[Key] DoorR=F",         "[Key] DoorC=E",    "[Key] DoorCar=G",
+};
+
+void expectDefaults(const Settings& s) {
+    EXPECT_EQ(s.closetime, 5000);
+    EXPECT_EQ(s.doorlock, 1);
+    EXPECT_EQ(s.DoorNum, 3);
+    EXPECT_EQ(s.DIR, 1);
+    EXPECT_EQ(s.DoorR, "F");
+    EXPECT_EQ(s.DoorC, "E");
+    EXPECT_EQ(s.DoorL, "D");
+    EXPECT_EQ(s.DoorCar, "G");
+    EXPECT_EQ(s.ReOpen, "Z");
+    EXPECT_EQ(s.defaultPath, "./ATS.ini");
+}
+
+class SettingsFile : public ::testing::Test {
+protected:
+    TempDir host;     // the host's current directory
+    TempDir plugins;  // where the library lives
+    std::string library = plugins.file("doorctl.so");
+    std::string own = plugins.file("doorctl.ini");
+
+    // Construction at load, then the load-time step, as the library does.
+    Settings load() {
+        const CurrentDir inHost(host.path());
+        Settings s{""};
+        settingsStartUpFrom(s, library);
+        return s;
+    }
+};
+
+}  // namespace
+
+TEST(SettingsRecord, DefaultsAndPaths) {
+    TempDir empty;
+    const CurrentDir in(empty.path());
+    Settings s{""};
+    expectDefaults(s);
+    EXPECT_EQ(s.lastPath, "./ATS.ini");
+    s.closetime = 1;
+    s.DoorL = "x";
+    s.ReOpen = "A1";
+    s.lastPath = "kept";
+    s.setDefaults();
+    expectDefaults(s);
+    EXPECT_EQ(s.lastPath, "kept");
+}
+
+TEST_F(SettingsFile, NoFileAnywhereWritesTheSevenSavedKeys) {
+    const Settings s = load();
+    expectDefaults(s);
+    EXPECT_EQ(s.lastPath, own);
+    EXPECT_EQ(keyLines(own), kDefaultFile);
+}
+
+TEST_F(SettingsFile, OwnFileOverridesOnlyWhatItHoldsAndIsNotRewritten) {
+    const std::string content = "[DATA]\nclosetime=600\n";
+    writeFile(own, content);
+    const Settings s = load();
+    EXPECT_EQ(s.closetime, 600);
+    EXPECT_EQ(s.DoorNum, 3);
+    EXPECT_EQ(s.DoorL, "D");
+    EXPECT_EQ(readFile(own), content);
+}
+
+TEST_F(SettingsFile, HostFileValuesTakeEffectAndGoIntoTheNewFile) {
+    writeFile(host.file("ATS.ini"),
+              "[DATA]\ncloseTime=3000\ndoorlock=0\nDoorNum=5\n[Key]\nDoorL=A1\nReOpen=B2\n");
+    const Settings s = load();
+    EXPECT_EQ(s.closetime, 3000);
+    EXPECT_EQ(s.doorlock, 0);
+    EXPECT_EQ(s.DoorNum, 5);
+    EXPECT_EQ(s.DoorL, "A1");
+    EXPECT_EQ(s.ReOpen, "B2");
+    // doorlock and ReOpen stay in memory but are never written.
+    EXPECT_EQ(keyLines(own),
+              (std::vector<std::string>{"[DATA] closetime=3000", "[DATA] DoorNum=5", "[DATA] DIR=1",
+                                        "[Key] DoorL=A1", "[Key] DoorR=F", "[Key] DoorC=E",
+                                        "[Key] DoorCar=G"}));
+}
+
+TEST_F(SettingsFile, OwnFileWinsOverTheHostFile) {
+    writeFile(host.file("ATS.ini"), "[DATA]\nclosetime=3000\nDoorNum=5\n");
+    writeFile(own, "[DATA]\nclosetime=700\n[Key]\nReOpen=B2\nDoorL=\n");
+    const Settings s = load();
+    EXPECT_EQ(s.closetime, 700);
+    EXPECT_EQ(s.DoorNum, 5);
+    EXPECT_EQ(keyCodeOf(s.ReOpen), 4);
+    EXPECT_EQ(s.DoorL, "");  // an empty binding matches no key
+}
+
+TEST_F(SettingsFile, DirectoryNamedLikeTheFileCountsAsFound) {
+    std::filesystem::create_directory(own);
+    const Settings s = load();
+    expectDefaults(s);
+    EXPECT_TRUE(std::filesystem::is_directory(own));
+    EXPECT_TRUE(std::filesystem::is_empty(own));
+}
+
+TEST_F(SettingsFile, LongTextsAreCutAt255Characters) {
+    writeFile(own, "[Key]\nDoorL=" + std::string(300, 'A') + "\nDoorR=" + std::string(255, 'B') +
+                       "\n");
+    const Settings s = load();
+    EXPECT_EQ(s.DoorL, std::string(255, 'A'));
+    EXPECT_EQ(s.DoorR, std::string(255, 'B'));
+}
+
+TEST_F(SettingsFile, UnwritableFolderKeepsTheValuesInMemory) {
+    writeFile(host.file("ATS.ini"), "[DATA]\nclosetime=1234\n");
+    library = plugins.file("gone/doorctl.so");
+    const Settings s = load();
+    EXPECT_EQ(s.closetime, 1234);
+    EXPECT_EQ(s.lastPath, plugins.file("gone/doorctl.ini"));
+    EXPECT_FALSE(std::filesystem::exists(plugins.file("gone")));
+}
+
+TEST(SettingsPath, ExtensionOfTheFileNameBecomesIni) {
+    const std::pair<const char*, const char*> cases[] = {
+        {"/opt/train/unit.dll", "/opt/train/unit.ini"},
+        {"/opt/train/DOORCTL.DLL", "/opt/train/DOORCTL.ini"},
+        {"/opt/x.dlls/doorctl.so", "/opt/x.dlls/doorctl.ini"},
+        {"C:\\Train\\x.dlls\\doorctl.dll", "C:\\Train\\x.dlls\\doorctl.ini"},
+        {"C:\\Train.dll\\plugin", "C:\\Train.dll\\plugin.ini"},
+        {"/lib/doorctl.tar.dll", "/lib/doorctl.tar.ini"},
+        {"/lib/.hidden", "/lib/.hidden.ini"},
+        {"doorctl.dll", "doorctl.ini"},
+    };
+    for (const auto& [library, expected] : cases) EXPECT_EQ(settingsPathFor(library), expected);
+}
