@@ -122,6 +122,15 @@ INSTANTIATE_TEST_SUITE_P(
                       BeaconCase{88, INT_MIN, 1, 0, INT_MIN, true},
                       BeaconCase{85, 400, 1, 0, 0, true}, BeaconCase{89, -5, 1, 0, 0, true}));
 
+TEST_F(HostEvents, InitializeNeverReseedsTheDraws) {
+    EXPECT_EQ(drawGenerator(), std::minstd_rand{});  // seed 1, as at load
+    draw();
+    const std::minstd_rand advanced = drawGenerator();
+    Initialize(0);
+    SetVehicleSpec(VehicleSpec{});
+    EXPECT_EQ(drawGenerator(), advanced);
+}
+
 TEST_F(HostEvents, InitializeDropsOpenChanceButKeepsCloseChance) {
     startRun();
     beacon(87, 200);

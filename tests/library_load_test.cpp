@@ -5,6 +5,7 @@
 
 #include <filesystem>
 
+#include "settings/settings.h"
 #include "temp_dir.h"
 
 namespace {
@@ -70,4 +71,14 @@ TEST(LibraryLoad, ExistingFileIsReadNotRewritten) {
     LoadedPlugin plugin(library);
     ASSERT_NE(plugin.handle(), nullptr) << dlerror();
     EXPECT_EQ(readFile(plugins.file("doorctl.ini")), content);
+}
+
+TEST(LibraryLoad, NoPathNoSettingsStep) {
+    TempDir host;
+    const CurrentDir inHost(host.path());
+    Settings& s = settings();
+    const std::string before = s.lastPath;
+    settingsStartUp(nullptr);  // an address in no library: nothing to name the file after
+    EXPECT_EQ(s.lastPath, before);
+    EXPECT_TRUE(std::filesystem::is_empty(host.path()));
 }
