@@ -1,0 +1,56 @@
+// Elapse in each door state, each beside the floor: the same loop, the same
+// arrays, the same time steps, only the called function differs.
+#include <benchmark/benchmark.h>
+
+#include <array>
+#include <cstdint>
+#include <string>
+
+#include "bench/door_states.h"
+#include "bench/frame_floor.h"
+#include "plugin/abi.h"
+
+namespace {
+
+using FrameFunction = Handles DOORCTL_CALL (*)(VehicleState, std::int32_t*, std::int32_t*);
+
+// Frames between re-entries of the state: keeps the clock far from wrapping
+// and the state from drifting, at a cost spread thinly over the frames.
+constexpr std::int64_t kFramesPerEntry = std::int64_t{1} << 20;
+
+template <FrameFunction frame>
+void frames(benchmark::State& bench, DoorState door) {
+    alignas(64) std::array<std::int32_t, 239> panel{};
+    alignas(64) std::array<std::int32_t, 161> sound{};
+    VehicleState vs{};
+    vs.speed = speedIn(door);
+    vs.time = enterState(door);
+    std::int64_t sinceEntry = 0;
+    for (auto _ : bench) {
+        vs.time += kFrameStep;
+        Handles h = frame(vs, panel.data(), sound.data());
+        benchmark::DoNotOptimize(h);
+        if (++sinceEntry == kFramesPerEntry) {
+            bench.PauseTiming();
+            vs.time = enterState(door);
+            sinceEntry = 0;
+            bench.ResumeTiming();
+        }
+    }
+    // A scenario that slipped out of its state measured something else.
+    if (!inState(door)) bench.SkipWithError("left the door state during the run");
+}
+
+// Each pair runs back to back so the two see the same machine.
+[[maybe_unused]] const bool registered = [] {
+    for (DoorState door : {DoorState::shutAtRest, DoorState::releasedTrialsRunning,
+                           DoorState::closing, DoorState::moving}) {
+        benchmark::RegisterBenchmark((std::string("Elapse/") + nameOf(door)).c_str(),
+                                     frames<&Elapse>, door);
+        benchmark::RegisterBenchmark((std::string("Floor/") + nameOf(door)).c_str(),
+                                     frames<&frameFloor>, door);
+    }
+    return true;
+}();
+
+}  // namespace
