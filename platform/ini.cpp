@@ -99,6 +99,14 @@ SectionSpan locate(std::string_view text, std::string_view section) {
     return span;
 }
 
+// Ends the text's last line before something is added after it. A CR at the
+// very end already ended that line for the reader, so only a LF joins it:
+// a full line break there would leave the CR inside the line's value.
+void endLastLine(std::string& out, std::string_view eol) {
+    if (out.empty() || out.back() == '\n') return;
+    out.append(out.back() == '\r' ? std::string_view{"\n"} : eol);
+}
+
 }  // namespace
 
 std::optional<std::string_view> find(std::string_view text, std::string_view section,
@@ -125,7 +133,7 @@ std::string update(std::string_view text, std::string_view section, std::string_
     const SectionSpan span = locate(text, section);
     if (!span.found) {
         out.append(text);
-        if (!out.empty() && out.back() != '\n') out.append(eol);
+        endLastLine(out, eol);
         out.append("[").append(section).append("]").append(eol);
         out.append(key).append("=").append(value).append(eol);
         return out;
@@ -145,7 +153,7 @@ std::string update(std::string_view text, std::string_view section, std::string_
         pos = line.next;
     }
     out.append(text.substr(0, span.contentEnd));
-    if (!out.empty() && out.back() != '\n') out.append(eol);
+    endLastLine(out, eol);
     out.append(key).append("=").append(value).append(eol);
     out.append(text.substr(span.contentEnd));
     return out;

@@ -1,0 +1,56 @@
+#!/usr/bin/env bash
+# Builds the fuzz preset and runs the fuzz targets side by side, each for the
+# given number of seconds (default 600), under ASan and UBSan.
+#   scripts/fuzz.sh [SECONDS] [ini|controller ...]
+# Each target starts from its committed seeds and regression inputs and grows
+# a working corpus in build/fuzz/corpus/NAME (kept between runs). A finding is
+# saved in build/fuzz/findings/NAME/ and makes the script fail; once fixed,
+# copy it into fuzz/regressions/NAME/.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+seconds=${1:-600}
+shift || true
+targets=("$@")
+[[ ${#targets[@]} -gt 0 ]] || targets=(ini controller)
+
+cmake --preset fuzz >/dev/null
+cmake --build --preset fuzz -j "$(nproc)"
+
+scratch=$(mktemp -d "${TMPDIR:-/tmp}/doorctl-fuzz.XXXXXX")
+trap 'rm -rf "$scratch"' EXIT
+# The settings-file target writes real files; keep them in memory when we can.
+files_dir=$scratch
+[[ -d /dev/shm && -w /dev/shm ]] && files_dir=$(mktemp -d /dev/shm/doorctl-fuzz.XXXXXX) &&
+  trap 'rm -rf "$scratch" "$files_dir"' EXIT
+
+pids=()
+for name in "${targets[@]}"; do
+  corpus=build/fuzz/corpus/$name
+  findings=build/fuzz/findings/$name
+  mkdir -p "$corpus" "$findings"
+  cp -n fuzz/corpus/"$name"/* fuzz/regressions/"$name"/* "$corpus"/ 2>/dev/null || true
+  echo "== fuzzing $name for ${seconds}s"
+  TMPDIR=$files_dir \
+  ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 \
+  UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
+    build/fuzz/fuzz/doorctl_fuzz_"$name" "$corpus" \
+      -max_total_time="$seconds" -timeout=10 -rss_limit_mb=2048 -max_len=8192 \
+      -artifact_prefix="$findings/" -print_final_stats=1 \
+      >"$scratch/$name.log" 2>&1 &
+  pids+=($!)
+done
+
+status=0
+for i in "${!targets[@]}"; do
+  name=${targets[$i]}
+  if wait "${pids[$i]}"; then
+    echo "== $name: clean"
+  else
+    echo "== $name: FINDING (inputs in build/fuzz/findings/$name/)"
+    tail -n 60 "$scratch/$name.log"
+    status=1
+  fi
+  grep -E '^(Done|stat::number_of_executed_units|stat::peak_rss_mb)' "$scratch/$name.log" || true
+  cp "$scratch/$name.log" "build/fuzz/findings/$name/last-run.log"
+done
+exit $status
