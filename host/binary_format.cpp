@@ -1,0 +1,71 @@
+#include "host/binary_format.h"
+
+#include <cstdint>
+#include <fstream>
+#include <vector>
+
+#include "host/loader.h"
+
+namespace host {
+namespace {
+
+std::uint32_t little(const std::vector<unsigned char>& b, std::size_t at, int bytes) {
+    std::uint32_t v = 0;
+    for (int i = bytes - 1; i >= 0; --i) v = (v << 8) | b[at + static_cast<std::size_t>(i)];
+    return v;
+}
+
+std::string elfMachine(std::uint32_t m) {
+    switch (m) {
+        case 3: return "x86";
+        case 62: return "x86-64";
+        case 40: return "ARM";
+        case 183: return "AArch64";
+        default: return "unknown";
+    }
+}
+
+std::string peMachine(std::uint32_t m) {
+    switch (m) {
+        case 0x14c: return "x86";
+        case 0x8664: return "x86-64";
+        case 0xaa64: return "AArch64";
+        default: return "unknown";
+    }
+}
+
+}  // namespace
+
+BinaryFormat sniffBinary(const std::filesystem::path& file) {
+    std::ifstream in(file, std::ios::binary);
+    std::vector<unsigned char> head(4096);
+    in.read(reinterpret_cast<char*>(head.data()), static_cast<std::streamsize>(head.size()));
+    head.resize(static_cast<std::size_t>(in.gcount()));
+    if (head.size() >= 20 && head[0] == 0x7f && head[1] == 'E' && head[2] == 'L' && head[3] == 'F') {
+        return {"ELF", elfMachine(little(head, 18, 2))};
+    }
+    if (head.size() >= 0x40 && head[0] == 'M' && head[1] == 'Z') {
+        const std::uint32_t pe = little(head, 0x3c, 4);
+        if (pe + 6 <= head.size() && head[pe] == 'P' && head[pe + 1] == 'E' && head[pe + 2] == 0 &&
+            head[pe + 3] == 0) {
+            return {"PE", peMachine(little(head, pe + 4, 2))};
+        }
+        return {"PE", "unknown"};
+    }
+    return {};
+}
+
+std::string formatMismatch(const std::filesystem::path& file) {
+    const BinaryFormat found = sniffBinary(file);
+    const loader::NativeFormat native = loader::nativeFormat();
+    const std::string wanted = std::string("a ") + native.machine + " " + native.container +
+                               " library (" + native.extension + ")";
+    if (found.container.empty()) return "not a library (neither an ELF nor a PE file); expected " + wanted;
+    const std::string what = found.machine + " " + found.container +
+                             (found.container == "PE" ? " file (.dll)" : " file (.so)");
+    if (found.container != native.container) return "a " + what + ", but this atshost loads " + wanted;
+    if (found.machine != native.machine) return "a " + what + " of the wrong architecture; expected " + wanted;
+    return {};
+}
+
+}  // namespace host

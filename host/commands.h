@@ -1,0 +1,16 @@
+// The subcommands of atshost. Each takes the arguments after its name and
+// returns the process's exit status.
+#pragma once
+
+#include <string>
+#include <vector>
+
+namespace host {
+
+using Args = std::vector<std::string>;
+
+int runCommand(const Args& args);
+int validateCommand(const Args& args);
+int lintCommand(const Args& args);
+
+}  // namespace host

@@ -1,0 +1,2 @@
+#include "host/commands.h"
+namespace host { int lintCommand(const Args&) { return 2; } }

@@ -1,0 +1,85 @@
+// A plugin library loaded by path, with its sixteen entry points. The records
+// cross the boundary by value exactly as plugin/abi.h lays them out, with the
+// host's calling convention.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "plugin/abi.h"
+
+namespace host {
+
+struct LoadResult;
+
+struct PluginApi {
+    using VoidFn = void(DOORCTL_CALL*)();
+    using IntFn = void(DOORCTL_CALL*)(std::int32_t);
+    using VersionFn = std::int32_t(DOORCTL_CALL*)();
+    using SpecFn = void(DOORCTL_CALL*)(VehicleSpec);
+    using ElapseFn = Handles(DOORCTL_CALL*)(VehicleState, std::int32_t*, std::int32_t*);
+    using BeaconFn = void(DOORCTL_CALL*)(BeaconData);
+
+    VoidFn load = nullptr;
+    VoidFn dispose = nullptr;
+    VersionFn getPluginVersion = nullptr;
+    SpecFn setVehicleSpec = nullptr;
+    IntFn initialize = nullptr;
+    ElapseFn elapse = nullptr;
+    IntFn setPower = nullptr;
+    IntFn setBrake = nullptr;
+    IntFn setReverser = nullptr;
+    IntFn keyDown = nullptr;
+    IntFn keyUp = nullptr;
+    IntFn hornBlow = nullptr;
+    VoidFn doorOpen = nullptr;
+    VoidFn doorClose = nullptr;
+    IntFn setSignal = nullptr;
+    BeaconFn setBeaconData = nullptr;
+};
+
+// The names the host looks up, in the interface's order.
+inline constexpr std::array<const char*, 16> kExportNames = {
+    "Load",    "Dispose",  "GetPluginVersion", "SetVehicleSpec", "Initialize", "Elapse",
+    "SetPower", "SetBrake", "SetReverser",     "KeyDown",        "KeyUp",      "HornBlow",
+    "DoorOpen", "DoorClose", "SetSignal",      "SetBeaconData"};
+
+class Plugin {
+public:
+    Plugin(const Plugin&) = delete;
+    Plugin& operator=(const Plugin&) = delete;
+    ~Plugin();
+
+    const PluginApi& api() const { return api_; }
+    const std::filesystem::path& path() const { return path_; }
+
+    // Convenience calls with the records the host would pass.
+    void setVehicleSpec() const;
+    Handles elapse(std::int32_t timeMs, float speed, std::int32_t* panel, std::int32_t* sound) const;
+    void beacon(std::int32_t type, std::int32_t value) const;
+
+private:
+    friend LoadResult loadPlugin(const std::filesystem::path& file);
+    Plugin(void* library, std::filesystem::path path) : library_(library), path_(std::move(path)) {}
+
+    void* library_;
+    std::filesystem::path path_;
+    PluginApi api_;
+};
+
+struct LoadResult {
+    std::unique_ptr<Plugin> plugin;       // set when the library loaded with all exports
+    std::string error;                    // otherwise why not, in one line
+    std::vector<std::string> missing;     // exports not found, when the library loaded
+};
+
+// Loads the library at `file` (best given as an absolute path) and resolves
+// the sixteen exports. A file that is missing, not a library, of the wrong
+// architecture or lacking exports gives an error naming what is wrong.
+LoadResult loadPlugin(const std::filesystem::path& file);
+
+}  // namespace host

@@ -1,0 +1,188 @@
+#include "host/runner.h"
+
+#include <stdexcept>
+
+#include "host/plugin.h"
+#include "host/sandbox.h"
+
+namespace host {
+namespace {
+
+void invoke(const Plugin& p, const CallAction& c) {
+    const PluginApi& api = p.api();
+    switch (c.call) {
+        case Call::load: api.load(); break;
+        case Call::dispose: api.dispose(); break;
+        case Call::setVehicleSpec: p.setVehicleSpec(); break;
+        case Call::initialize: api.initialize(c.a); break;
+        case Call::setPower: api.setPower(c.a); break;
+        case Call::setBrake: api.setBrake(c.a); break;
+        case Call::setReverser: api.setReverser(c.a); break;
+        case Call::keyDown: api.keyDown(c.a); break;
+        case Call::keyUp: api.keyUp(c.a); break;
+        case Call::hornBlow: api.hornBlow(c.a); break;
+        case Call::doorOpen: api.doorOpen(); break;
+        case Call::doorClose: api.doorClose(); break;
+        case Call::setSignal: api.setSignal(c.a); break;
+        case Call::setBeaconData: p.beacon(c.a, c.b); break;
+    }
+}
+
+class Recorder {
+public:
+    explicit Recorder(Trace& trace) : trace_(trace) {}
+
+    void call(int line, std::int32_t time, const CallAction& c) {
+        trace_.calls.push_back({line, trace_.frames.size(), time, c});
+    }
+
+    void frame(const Plugin& p, int line, const FrameAction& f) {
+        const std::size_t index = trace_.frames.size();
+        TraceFrame out{line, f.time, f.speed, p.elapse(f.time, f.speed, panel_.data(), sound_.data()), {}};
+        diff(Array::panel, panel_, panelBefore_, trace_.panelHistory, index, out.changes);
+        diff(Array::sound, sound_, soundBefore_, trace_.soundHistory, index, out.changes);
+        trace_.frames.push_back(std::move(out));
+    }
+
+private:
+    template <std::size_t N>
+    static void diff(Array array, const std::array<std::int32_t, N>& now, std::array<std::int32_t, N>& before,
+                     std::array<std::vector<std::pair<std::size_t, std::int32_t>>, N>& history, std::size_t frame,
+                     std::vector<SlotChange>& changes) {
+        for (std::size_t i = 0; i < N; ++i) {
+            if (now[i] == before[i]) continue;
+            changes.push_back({array, static_cast<int>(i), before[i], now[i]});
+            history[i].emplace_back(frame, now[i]);
+            before[i] = now[i];
+        }
+    }
+
+    Trace& trace_;
+    std::array<std::int32_t, kPanelSize> panel_{};
+    std::array<std::int32_t, kSoundSize> sound_{};
+    std::array<std::int32_t, kPanelSize> panelBefore_{};
+    std::array<std::int32_t, kSoundSize> soundBefore_{};
+};
+
+std::string shown(const Expectation& e, std::int32_t v) {
+    if (e.target == Target::panel) return panelValueText(v);
+    if (e.target == Target::sound) return soundValueText(v);
+    return std::to_string(v);
+}
+
+std::int32_t observed(const Expectation& e, const Trace& t, std::size_t frame) {
+    const Handles& h = t.frames[frame].handles;
+    switch (e.target) {
+        case Target::panel: return t.valueAt(Array::panel, e.slot, frame);
+        case Target::sound: return t.valueAt(Array::sound, e.slot, frame);
+        case Target::brake: return h.brake;
+        case Target::power: return h.power;
+        case Target::reverser: return h.reverser;
+        case Target::constantSpeed: return h.constantSpeed;
+    }
+    return 0;
+}
+
+}  // namespace
+
+std::vector<std::string> checkExpectations(const Scenario& scenario, const Trace& trace) {
+    std::vector<std::string> failures;
+    for (const Expectation& e : scenario.expectations) {
+        auto matches = [&](std::size_t f) { return (observed(e, trace, f) == e.value) == e.equal; };
+        auto at = [&](std::size_t f) { return "at " + secondsText(trace.frames[f].time) + "s"; };
+        std::string got;
+        switch (e.quantifier) {
+            case Quantifier::latest:
+            case Quantifier::at:
+                if (!matches(e.first)) got = shown(e, observed(e, trace, e.first)) + " (frame " + at(e.first) + ")";
+                break;
+            case Quantifier::always:
+                for (std::size_t f = e.first; f <= e.last && got.empty(); ++f) {
+                    if (!matches(f)) got = shown(e, observed(e, trace, f)) + " " + at(f);
+                }
+                break;
+            case Quantifier::never:
+                for (std::size_t f = e.first; f <= e.last && got.empty(); ++f) {
+                    if (matches(f)) got = shown(e, observed(e, trace, f)) + " " + at(f);
+                }
+                break;
+            case Quantifier::exactly:
+            case Quantifier::atLeast: {
+                int n = 0;
+                std::string where;
+                for (std::size_t f = e.first; f <= e.last; ++f) {
+                    if (!matches(f)) continue;
+                    if (++n <= 5) where += (where.empty() ? "" : ", ") + secondsText(trace.frames[f].time) + "s";
+                }
+                const bool ok = e.quantifier == Quantifier::exactly ? n == e.count : n >= e.count;
+                if (!ok) {
+                    got = std::to_string(n) + (n == 1 ? " frame" : " frames") +
+                          (where.empty() ? "" : " (at " + where + (n > 5 ? ", ..." : "") + ")");
+                }
+                break;
+            }
+        }
+        if (!got.empty()) {
+            failures.push_back(scenario.file + ":" + std::to_string(e.line) + ": expected " + e.text + ", got " + got);
+        }
+    }
+    return failures;
+}
+
+RunOutcome runScenario(const Scenario& scenario, const std::filesystem::path& pluginFile, const RunOptions& options) {
+    RunOutcome outcome;
+    outcome.trace.title = scenario.title;
+    outcome.trace.scenarioFile = scenario.file;
+    outcome.trace.pluginFile = pluginFile.filename().string();
+    std::error_code ec;
+    if (!std::filesystem::exists(pluginFile, ec)) {
+        outcome.error = pluginFile.string() + ": no such file";
+        return outcome;
+    }
+    try {
+        Sandbox sandbox(pluginFile);
+        if (options.keepFolder) {
+            sandbox.keep();
+            outcome.sandbox = sandbox.dir().string();
+        }
+        if (!scenario.atsIni.empty()) sandbox.writeFile("ATS.ini", iniText(scenario.atsIni));
+        if (!scenario.pluginIni.empty()) sandbox.writeFile(sandbox.pluginSettings().filename(), iniText(scenario.pluginIni));
+        sandbox.enter();
+        LoadResult loaded = loadPlugin(sandbox.plugin());
+        if (!loaded.plugin) {
+            // Name the file the caller gave, not the copy.
+            std::string why = loaded.error;
+            const std::string copy = sandbox.plugin().string();
+            if (why.rfind(copy, 0) == 0) why = pluginFile.string() + why.substr(copy.size());
+            outcome.error = why;
+            return outcome;
+        }
+        const Plugin& plugin = *loaded.plugin;
+        outcome.loaded = true;
+        Recorder recorder(outcome.trace);
+        if (scenario.autoStart) {
+            for (const Call c : {Call::setVehicleSpec, Call::initialize}) {
+                const CallAction action{c, 0, 0, "(by the host, before the scenario)"};
+                recorder.call(0, 0, action);
+                invoke(plugin, action);
+            }
+        }
+        for (const Action& a : scenario.actions) {
+            if (const auto* c = std::get_if<CallAction>(&a.what)) {
+                recorder.call(a.line, a.time, *c);
+                invoke(plugin, *c);
+            } else {
+                recorder.frame(plugin, a.line, std::get<FrameAction>(a.what));
+            }
+        }
+        plugin.api().dispose();
+    } catch (const std::exception& e) {
+        outcome.error = e.what();
+        return outcome;
+    }
+    outcome.failures = checkExpectations(scenario, outcome.trace);
+    outcome.expectationsChecked = scenario.expectations.size();
+    return outcome;
+}
+
+}  // namespace host

@@ -1,0 +1,33 @@
+// Replays a scenario against a plugin the way the host would: a fresh folder
+// with the scenario's settings files, library load, SetVehicleSpec and
+// Initialize, then the scenario's calls and frames, Dispose and unload.
+#pragma once
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "host/scenario.h"
+#include "host/trace.h"
+
+namespace host {
+
+struct RunOutcome {
+    bool loaded = false;
+    std::string error;                  // why the plugin could not be run
+    Trace trace;
+    std::vector<std::string> failures;  // "FILE:LINE: expected ..., got ..."
+    std::size_t expectationsChecked = 0;
+    std::string sandbox;                // the folder, when kept
+};
+
+struct RunOptions {
+    bool keepFolder = false;
+};
+
+RunOutcome runScenario(const Scenario& scenario, const std::filesystem::path& plugin, const RunOptions& options);
+
+// The failures of the scenario's expectations over a recorded trace.
+std::vector<std::string> checkExpectations(const Scenario& scenario, const Trace& trace);
+
+}  // namespace host

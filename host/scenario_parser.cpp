@@ -1,0 +1,555 @@
+#include <algorithm>
+#include <array>
+#include <charconv>
+#include <cmath>
+#include <fstream>
+#include <limits>
+#include <sstream>
+
+#include "controller/key_table.h"
+#include "host/nearest.h"
+#include "host/scenario.h"
+#include "platform/ini.h"
+
+namespace host {
+namespace {
+
+constexpr std::int64_t kDefaultStep = 16;
+
+constexpr std::array<std::string_view, 5> kBindingNames = {"DoorL", "DoorR", "DoorC", "DoorCar", "ReOpen"};
+constexpr std::array<std::string_view, 16> kKeyNames = {"S", "A1", "A2", "B1", "B2", "C1", "C2", "D",
+                                                        "E", "F",  "G",  "H",  "I",  "J",  "K",  "L"};
+
+struct Error {
+    std::string message;
+};
+
+// A line's words; a '#' at the start of a word begins a comment, and a
+// double-quoted text is one word.
+std::vector<std::string> words(std::string_view line) {
+    std::vector<std::string> out;
+    std::size_t i = 0;
+    while (i < line.size()) {
+        while (i < line.size() && std::isspace(static_cast<unsigned char>(line[i]))) ++i;
+        if (i >= line.size() || line[i] == '#') break;
+        if (line[i] == '"') {
+            const std::size_t close = line.find('"', i + 1);
+            if (close == std::string_view::npos) throw Error{"unterminated quoted text"};
+            out.emplace_back(line.substr(i + 1, close - i - 1));
+            i = close + 1;
+            continue;
+        }
+        const std::size_t start = i;
+        while (i < line.size() && !std::isspace(static_cast<unsigned char>(line[i]))) ++i;
+        out.emplace_back(line.substr(start, i - start));
+    }
+    return out;
+}
+
+std::int32_t parseInt32(std::string_view s, std::string_view what) {
+    std::int64_t v = 0;
+    const auto [end, ec] = std::from_chars(s.data(), s.data() + s.size(), v);
+    if (ec != std::errc() || end != s.data() + s.size()) {
+        throw Error{"malformed " + std::string(what) + " \"" + std::string(s) + "\": expected a whole number"};
+    }
+    if (v < std::numeric_limits<std::int32_t>::min() || v > std::numeric_limits<std::int32_t>::max()) {
+        throw Error{std::string(what) + " " + std::string(s) + " does not fit in 32 bits"};
+    }
+    return static_cast<std::int32_t>(v);
+}
+
+double parseReal(std::string_view s, std::string_view what) {
+    double v = 0;
+    const auto [end, ec] = std::from_chars(s.data(), s.data() + s.size(), v);
+    if (ec != std::errc() || end != s.data() + s.size() || !std::isfinite(v)) {
+        throw Error{"malformed " + std::string(what) + " \"" + std::string(s) + "\""};
+    }
+    return v;
+}
+
+// "250ms", "1.5s", or a bare number of milliseconds.
+std::int64_t parseTime(std::string_view s) {
+    double scale = 1;
+    std::string_view number = s;
+    if (number.ends_with("ms")) {
+        number.remove_suffix(2);
+    } else if (number.ends_with("s")) {
+        number.remove_suffix(1);
+        scale = 1000;
+    }
+    if (number.empty()) throw Error{"malformed time \"" + std::string(s) + "\""};
+    const double ms = parseReal(number, "time") * scale;
+    if (std::abs(ms - std::round(ms)) > 1e-6) {
+        throw Error{"time " + std::string(s) + " is not a whole number of milliseconds"};
+    }
+    if (std::abs(ms) > 2147483647.0) throw Error{"time " + std::string(s) + " is out of the 32-bit millisecond range"};
+    return static_cast<std::int64_t>(std::llround(ms));
+}
+
+float parseSpeed(std::string_view s) {
+    std::string_view number = s;
+    if (number.ends_with("km/h")) number.remove_suffix(4);
+    return static_cast<float>(parseReal(number, "speed"));
+}
+
+std::string timeText(std::int64_t ms) {
+    std::ostringstream out;
+    out.setf(std::ios::fixed);
+    out.precision(3);
+    out << static_cast<double>(ms) / 1000.0 << "s";
+    return out.str();
+}
+
+class Parser {
+public:
+    Parser(std::string file) { scenario_.file = std::move(file); }
+
+    void statement(int line, const std::vector<std::string>& w);
+    void finish();
+    Scenario& scenario() { return scenario_; }
+
+private:
+    void needArgs(const std::vector<std::string>& w, std::size_t min, std::size_t max, std::string_view usage) const {
+        if (w.size() < min || w.size() > max) throw Error{"usage: " + std::string(usage)};
+    }
+    void beginEvents() { eventsBegun_ = true; }
+    void call(int line, Call c, std::int32_t a = 0, std::int32_t b = 0, std::string note = {}) {
+        beginEvents();
+        scenario_.actions.push_back({line, static_cast<std::int32_t>(now_), CallAction{c, a, b, std::move(note)}});
+    }
+    void frames(int line, std::int64_t until, std::optional<std::pair<float, float>> ramp);
+    std::int32_t keyCode(std::string_view name, std::string& note) const;
+    void expectation(int line, const std::vector<std::string>& w);
+    std::size_t frameAtOrBefore(std::int64_t t) const;
+    std::pair<std::size_t, std::size_t> framesBetween(std::int64_t from, std::int64_t to) const;
+    void setting(int line, const std::vector<std::string>& w, bool beside);
+
+    Scenario scenario_;
+    std::int64_t step_ = kDefaultStep;
+    std::int64_t now_ = 0;
+    float speed_ = 0;
+    bool eventsBegun_ = false;
+    std::vector<std::int64_t> frameTimes_;
+    std::size_t epochFirst_ = 0;      // first frame since the latest 'time' statement
+    std::size_t lastRunFirst_ = 0;    // frames of the latest run/until/frame statement
+    std::size_t lastRunEnd_ = 0;
+};
+
+void Parser::setting(int line, const std::vector<std::string>& w, bool beside) {
+    needArgs(w, 4, 4, std::string(w[0]) + " SECTION KEY VALUE (quote a value with spaces, \"\" for empty)");
+    if (eventsBegun_) {
+        throw Error{"settings must come before the first call or frame: the plugin reads them when it is loaded"};
+    }
+    (beside ? scenario_.pluginIni : scenario_.atsIni).push_back({line, w[1], w[2], w[3]});
+}
+
+void Parser::frames(int line, std::int64_t until, std::optional<std::pair<float, float>> ramp) {
+    const std::int64_t start = now_;
+    const std::int64_t duration = until - start;
+    if (duration <= 0) throw Error{"nothing to run: the time is already " + timeText(start)};
+    if (until > std::numeric_limits<std::int32_t>::max()) throw Error{"time runs past the 32-bit millisecond range"};
+    lastRunFirst_ = frameTimes_.size();
+    for (std::int64_t t = start + step_;; t += step_) {
+        if (t > until) t = until;
+        float v = speed_;
+        if (ramp) {
+            const double f = static_cast<double>(t - start) / static_cast<double>(duration);
+            v = static_cast<float>(ramp->first + (ramp->second - ramp->first) * f);
+        }
+        scenario_.actions.push_back({line, static_cast<std::int32_t>(t), FrameAction{static_cast<std::int32_t>(t), v}});
+        frameTimes_.push_back(t);
+        if (t == until) break;
+    }
+    lastRunEnd_ = frameTimes_.size();
+    now_ = until;
+    if (ramp) speed_ = ramp->second;
+}
+
+std::int32_t Parser::keyCode(std::string_view name, std::string& note) const {
+    for (std::string_view b : kBindingNames) {
+        if (name != b) continue;
+        const std::string& bound = scenario_.bindings.at(std::string(b));
+        const std::int32_t code = keyCodeOf(bound);
+        if (code == kNoKey) {
+            throw Error{std::string(name) + " is bound to \"" + bound + "\", which names no key"};
+        }
+        note = bound + " = " + std::string(name);
+        return code;
+    }
+    const std::int32_t code = keyCodeOf(name);
+    if (code != kNoKey) {
+        note = std::string(name);
+        for (std::string_view b : kBindingNames) {
+            if (scenario_.bindings.at(std::string(b)) == name) note += " = " + std::string(b);
+        }
+        return code;
+    }
+    if (!name.empty() && (std::isdigit(static_cast<unsigned char>(name[0])) || name[0] == '-')) {
+        note = "code " + std::string(name);
+        return parseInt32(name, "key code");
+    }
+    std::vector<std::string_view> known(kBindingNames.begin(), kBindingNames.end());
+    known.insert(known.end(), kKeyNames.begin(), kKeyNames.end());
+    const std::string hint = nearestName(name, known);
+    throw Error{"unknown key \"" + std::string(name) + "\"" +
+                (hint.empty() ? std::string(": give a key name (S, A1 .. C2, D .. L), a binding (DoorL, DoorR, DoorC, DoorCar, ReOpen) or a code")
+                              : ": did you mean \"" + hint + "\"?")};
+}
+
+std::size_t Parser::frameAtOrBefore(std::int64_t t) const {
+    if (t > now_) throw Error{"time " + timeText(t) + " lies after the current time " + timeText(now_)};
+    std::size_t found = frameTimes_.size();
+    for (std::size_t i = epochFirst_; i < frameTimes_.size(); ++i) {
+        if (frameTimes_[i] <= t) found = i;
+    }
+    if (found == frameTimes_.size()) throw Error{"no frame has run at or before " + timeText(t)};
+    return found;
+}
+
+std::pair<std::size_t, std::size_t> Parser::framesBetween(std::int64_t from, std::int64_t to) const {
+    if (to < from) throw Error{"the interval ends (" + timeText(to) + ") before it begins (" + timeText(from) + ")"};
+    if (to > now_) throw Error{"the interval ends at " + timeText(to) + ", after the current time " + timeText(now_)};
+    std::size_t first = frameTimes_.size();
+    std::size_t last = 0;
+    for (std::size_t i = epochFirst_; i < frameTimes_.size(); ++i) {
+        if (frameTimes_[i] >= from && frameTimes_[i] <= to) {
+            if (first == frameTimes_.size()) first = i;
+            last = i;
+        }
+    }
+    if (first == frameTimes_.size()) throw Error{"no frame runs between " + timeText(from) + " and " + timeText(to)};
+    return {first, last};
+}
+
+std::int32_t expectedValue(std::string_view s) {
+    if (s == "on") return 1;
+    if (s == "off") return 0;
+    if (s == "play-once") return kSoundOnce;
+    if (s == "play-looped") return kSoundLoop;
+    if (s == "stop") return kSoundStop;
+    if (s == "keep") return kSoundKeep;
+    if (!s.empty() && (std::isdigit(static_cast<unsigned char>(s[0])) || s[0] == '-')) return parseInt32(s, "value");
+    throw Error{"unknown value \"" + std::string(s) + "\": give a number, on, off, play-once, play-looped, stop or keep"};
+}
+
+int slotNumber(Array array, std::string_view s) {
+    const int size = array == Array::panel ? kPanelSize : kSoundSize;
+    if (!s.empty() && std::isdigit(static_cast<unsigned char>(s[0]))) {
+        const std::int32_t n = parseInt32(s, "slot");
+        if (n < 0 || n >= size) {
+            throw Error{"unknown slot " + std::string(s) + ": the host's " + (array == Array::panel ? "panel" : "sound") +
+                        " array has slots 0 to " + std::to_string(size - 1)};
+        }
+        return n;
+    }
+    const int slot = slotByAlias(array, s);
+    if (slot >= 0) return slot;
+    std::vector<std::string_view> aliases;
+    for (const SlotInfo& info : documentedSlots(array)) aliases.push_back(info.alias);
+    const std::string hint = nearestName(s, aliases);
+    throw Error{"unknown " + std::string(array == Array::panel ? "panel" : "sound") + " slot \"" + std::string(s) + "\"" +
+                (hint.empty() ? std::string() : ": did you mean \"" + hint + "\"?")};
+}
+
+void Parser::expectation(int line, const std::vector<std::string>& w) {
+    const std::string usage =
+        "expect (panel SLOT | sound SLOT | power | brake | reverser | constant-speed) (= | !=) VALUE "
+        "[at TIME | (always | never | once | N times | at least N times) [from TIME [to TIME]]]";
+    Expectation e;
+    e.line = line;
+    for (std::size_t i = 1; i < w.size(); ++i) e.text += (i > 1 ? " " : "") + w[i];
+    std::size_t i = 1;
+    auto next = [&]() -> const std::string& {
+        if (i >= w.size()) throw Error{"usage: " + usage};
+        return w[i++];
+    };
+    const std::string& target = next();
+    if (target == "panel" || target == "sound") {
+        e.target = target == "panel" ? Target::panel : Target::sound;
+        e.slot = slotNumber(target == "panel" ? Array::panel : Array::sound, next());
+    } else if (target == "power") {
+        e.target = Target::power;
+    } else if (target == "brake") {
+        e.target = Target::brake;
+    } else if (target == "reverser") {
+        e.target = Target::reverser;
+    } else if (target == "constant-speed") {
+        e.target = Target::constantSpeed;
+    } else {
+        throw Error{"unknown expectation target \"" + target + "\": " + usage};
+    }
+    const std::string& op = next();
+    if (op != "=" && op != "!=") throw Error{"expected = or != after the target, got \"" + op + "\""};
+    e.equal = op == "=";
+    e.value = expectedValue(next());
+
+    if (i == w.size()) {
+        if (frameTimes_.empty()) throw Error{"no frame has run yet"};
+        e.quantifier = Quantifier::latest;
+        e.first = e.last = frameTimes_.size() - 1;
+        scenario_.expectations.push_back(std::move(e));
+        return;
+    }
+    const std::string& q = next();
+    if (q == "at" && !(i < w.size() && w[i] == "least")) {
+        e.quantifier = Quantifier::at;
+        e.first = e.last = frameAtOrBefore(parseTime(next()));
+    } else {
+        auto count = [&](Quantifier kind) {
+            e.quantifier = kind;
+            const std::string& number = next();
+            e.count = parseInt32(number, "count");
+            if (e.count < 0) throw Error{"a count cannot be negative"};
+            const std::string& times = next();
+            if (times != "times" && times != "time") throw Error{"expected \"times\" after the count " + number};
+        };
+        if (q == "always") {
+            e.quantifier = Quantifier::always;
+        } else if (q == "never") {
+            e.quantifier = Quantifier::never;
+        } else if (q == "once") {
+            e.quantifier = Quantifier::exactly;
+            e.count = 1;
+        } else if (q == "at") {
+            ++i;  // "least"
+            count(Quantifier::atLeast);
+        } else {
+            --i;
+            count(Quantifier::exactly);
+        }
+        if (i < w.size() && w[i] == "from") {
+            ++i;
+            const std::int64_t from = parseTime(next());
+            std::int64_t to = now_;
+            if (i < w.size() && w[i] == "to") {
+                ++i;
+                to = parseTime(next());
+            }
+            std::tie(e.first, e.last) = framesBetween(from, to);
+        } else {
+            if (lastRunEnd_ == lastRunFirst_) throw Error{"no frames to check: give \"from TIME to TIME\" or run first"};
+            e.first = lastRunFirst_;
+            e.last = lastRunEnd_ - 1;
+        }
+    }
+    if (i != w.size()) throw Error{"unexpected \"" + w[i] + "\"; usage: " + usage};
+    scenario_.expectations.push_back(std::move(e));
+}
+
+void Parser::statement(int line, const std::vector<std::string>& w) {
+    const std::string& verb = w[0];
+    auto runArgs = [&](std::int64_t until) {
+        if (w.size() == 2) return frames(line, until, std::nullopt);
+        if (w.size() == 4 && w[2] == "at") {
+            speed_ = parseSpeed(w[3]);
+            return frames(line, until, std::nullopt);
+        }
+        if (w.size() == 6 && w[2] == "from" && w[4] == "to") {
+            return frames(line, until, std::make_pair(parseSpeed(w[3]), parseSpeed(w[5])));
+        }
+        throw Error{"usage: " + verb + " TIME [at SPEED | from SPEED to SPEED]"};
+    };
+    if (verb == "title") {
+        std::string t;
+        for (std::size_t i = 1; i < w.size(); ++i) t += (i > 1 ? " " : "") + w[i];
+        scenario_.title = t;
+    } else if (verb == "step") {
+        needArgs(w, 2, 2, "step TIME");
+        step_ = parseTime(w[1]);
+        if (step_ <= 0) throw Error{"the frame step must be positive"};
+    } else if (verb == "setting") {
+        setting(line, w, true);
+    } else if (verb == "ats-ini") {
+        setting(line, w, false);
+    } else if (verb == "spec") {
+        needArgs(w, 1, 1, "spec");
+        scenario_.autoStart = false;
+        call(line, Call::setVehicleSpec);
+    } else if (verb == "init") {
+        needArgs(w, 1, 2, "init [MODE]");
+        scenario_.autoStart = false;
+        call(line, Call::initialize, w.size() == 2 ? parseInt32(w[1], "mode") : 0);
+    } else if (verb == "load" || verb == "dispose") {
+        needArgs(w, 1, 1, verb);
+        call(line, verb == "load" ? Call::load : Call::dispose);
+    } else if (verb == "horn") {
+        needArgs(w, 1, 2, "horn [N]");
+        call(line, Call::hornBlow, w.size() == 2 ? parseInt32(w[1], "horn") : 0);
+    } else if (verb == "signal") {
+        needArgs(w, 2, 2, "signal N");
+        call(line, Call::setSignal, parseInt32(w[1], "signal"));
+    } else if (verb == "power" || verb == "brake" || verb == "reverser") {
+        needArgs(w, 2, 2, verb + " N");
+        const Call c = verb == "power" ? Call::setPower : verb == "brake" ? Call::setBrake : Call::setReverser;
+        call(line, c, parseInt32(w[1], "notch"));
+    } else if (verb == "speed") {
+        needArgs(w, 2, 2, "speed KMH");
+        beginEvents();
+        speed_ = parseSpeed(w[1]);
+    } else if (verb == "key" || verb == "press") {
+        std::string note;
+        if (verb == "press") {
+            needArgs(w, 2, 2, "press KEY");
+            const std::int32_t code = keyCode(w[1], note);
+            call(line, Call::keyDown, code, 0, note);
+            call(line, Call::keyUp, code, 0, note);
+        } else {
+            needArgs(w, 3, 3, "key (down | up) KEY");
+            if (w[1] != "down" && w[1] != "up") throw Error{"usage: key (down | up) KEY"};
+            const std::int32_t code = keyCode(w[2], note);
+            call(line, w[1] == "down" ? Call::keyDown : Call::keyUp, code, 0, note);
+        }
+    } else if (verb == "door") {
+        needArgs(w, 2, 2, "door (open | close)");
+        if (w[1] != "open" && w[1] != "close") throw Error{"usage: door (open | close)"};
+        call(line, w[1] == "open" ? Call::doorOpen : Call::doorClose);
+    } else if (verb == "beacon") {
+        needArgs(w, 3, 3, "beacon TYPE VALUE");
+        call(line, Call::setBeaconData, parseInt32(w[1], "beacon type"), parseInt32(w[2], "beacon value"));
+    } else if (verb == "frame") {
+        needArgs(w, 1, 2, "frame [TIME]");
+        beginEvents();
+        if (w.size() == 1) {
+            frames(line, now_ + step_, std::nullopt);
+        } else {
+            // One frame at exactly this time, e.g. at 0 before any step.
+            const std::int64_t t = parseTime(w[1]);
+            if (t < now_) throw Error{"time goes backwards: frame at " + timeText(t) + " but the time is already " + timeText(now_)};
+            now_ = t;
+            lastRunFirst_ = frameTimes_.size();
+            scenario_.actions.push_back({line, static_cast<std::int32_t>(now_), FrameAction{static_cast<std::int32_t>(now_), speed_}});
+            frameTimes_.push_back(now_);
+            lastRunEnd_ = frameTimes_.size();
+        }
+    } else if (verb == "run") {
+        if (w.size() < 2) throw Error{"usage: run TIME [at SPEED | from SPEED to SPEED]"};
+        beginEvents();
+        runArgs(now_ + parseTime(w[1]));
+    } else if (verb == "until") {
+        if (w.size() < 2) throw Error{"usage: until TIME [at SPEED | from SPEED to SPEED]"};
+        beginEvents();
+        const std::int64_t t = parseTime(w[1]);
+        if (t <= now_) {
+            throw Error{"time goes backwards: until " + timeText(t) + " but the time is already " + timeText(now_) +
+                        " (use \"time\" to set the clock back)"};
+        }
+        runArgs(t);
+    } else if (verb == "time") {
+        needArgs(w, 2, 2, "time TIME");
+        beginEvents();
+        now_ = parseTime(w[1]);
+        epochFirst_ = frameTimes_.size();
+    } else if (verb == "expect") {
+        expectation(line, w);
+    } else {
+        static constexpr std::array<std::string_view, 22> verbs = {
+            "title", "step", "setting", "ats-ini", "spec", "init", "load", "dispose", "horn", "signal", "power",
+            "brake", "reverser", "speed", "key", "press", "door", "beacon", "frame", "run", "until", "expect"};
+        const std::string hint = nearestName(verb, verbs);
+        throw Error{"unknown statement \"" + verb + "\"" + (hint.empty() ? "" : ": did you mean \"" + hint + "\"?")};
+    }
+}
+
+void Parser::finish() { scenario_.frames = frameTimes_.size(); }
+
+// The bindings in effect once the plugin has read its files: defaults, then
+// ./ATS.ini, then the file beside the plugin.
+std::map<std::string, std::string> bindingsFor(const std::vector<SettingLine>& ats,
+                                               const std::vector<SettingLine>& beside) {
+    std::map<std::string, std::string> b = {
+        {"DoorL", "D"}, {"DoorR", "F"}, {"DoorC", "E"}, {"DoorCar", "G"}, {"ReOpen", "Z"}};
+    for (const auto* layer : {&ats, &beside}) {
+        const std::string text = iniText(*layer);
+        for (auto& [name, value] : b) {
+            if (const auto v = ini::find(text, "Key", name)) value = std::string(v->substr(0, 255));
+        }
+    }
+    return b;
+}
+
+}  // namespace
+
+std::string_view callName(Call call) {
+    switch (call) {
+        case Call::load: return "Load";
+        case Call::dispose: return "Dispose";
+        case Call::setVehicleSpec: return "SetVehicleSpec";
+        case Call::initialize: return "Initialize";
+        case Call::setPower: return "SetPower";
+        case Call::setBrake: return "SetBrake";
+        case Call::setReverser: return "SetReverser";
+        case Call::keyDown: return "KeyDown";
+        case Call::keyUp: return "KeyUp";
+        case Call::hornBlow: return "HornBlow";
+        case Call::doorOpen: return "DoorOpen";
+        case Call::doorClose: return "DoorClose";
+        case Call::setSignal: return "SetSignal";
+        case Call::setBeaconData: return "SetBeaconData";
+    }
+    return "?";
+}
+
+std::string iniText(const std::vector<SettingLine>& lines) {
+    std::string text;
+    for (const SettingLine& s : lines) text = ini::update(text, s.section, s.key, s.value);
+    return text;
+}
+
+ParseResult parseScenario(std::string_view text, const std::string& file) {
+    ParseResult result;
+    // Settings come first in a scenario, but a key named by its binding needs
+    // them all, so collect them in a first pass.
+    std::vector<std::pair<int, std::vector<std::string>>> statements;
+    int lineNo = 0;
+    std::size_t pos = 0;
+    while (pos <= text.size()) {
+        const std::size_t lf = text.find('\n', pos);
+        std::string_view line = text.substr(pos, lf == std::string_view::npos ? std::string_view::npos : lf - pos);
+        if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
+        ++lineNo;
+        try {
+            std::vector<std::string> w = words(line);
+            if (!w.empty()) statements.emplace_back(lineNo, std::move(w));
+        } catch (const Error& e) {
+            result.errors.push_back(file + ":" + std::to_string(lineNo) + ": " + e.message);
+        }
+        if (lf == std::string_view::npos) break;
+        pos = lf + 1;
+    }
+    Parser parser(file);
+    std::vector<SettingLine> ats;
+    std::vector<SettingLine> beside;
+    for (const auto& [n, w] : statements) {
+        if ((w[0] == "setting" || w[0] == "ats-ini") && w.size() == 4) {
+            (w[0] == "setting" ? beside : ats).push_back({n, w[1], w[2], w[3]});
+        }
+    }
+    parser.scenario().bindings = bindingsFor(ats, beside);
+    for (const auto& [n, w] : statements) {
+        try {
+            parser.statement(n, w);
+        } catch (const Error& e) {
+            result.errors.push_back(file + ":" + std::to_string(n) + ": " + e.message);
+        }
+    }
+    parser.finish();
+    if (result.errors.empty() && parser.scenario().frames == 0) {
+        result.errors.push_back(file + ":" + std::to_string(lineNo) + ": the scenario runs no frame");
+    }
+    if (result.errors.empty()) result.scenario = std::move(parser.scenario());
+    return result;
+}
+
+ParseResult loadScenario(const std::filesystem::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    if (!in) {
+        ParseResult r;
+        r.errors.push_back(path.string() + ": cannot read the scenario");
+        return r;
+    }
+    std::ostringstream text;
+    text << in.rdbuf();
+    return parseScenario(text.str(), path.string());
+}
+
+}  // namespace host

@@ -1,0 +1,56 @@
+#include "host/trace.h"
+
+#include <algorithm>
+#include <cstdio>
+
+namespace host {
+
+std::int32_t Trace::valueAt(Array array, int slot, std::size_t frame) const {
+    const auto& history = (array == Array::panel ? panelHistory : soundHistory)[static_cast<std::size_t>(slot)];
+    const auto after = std::upper_bound(history.begin(), history.end(), frame,
+                                        [](std::size_t f, const auto& entry) { return f < entry.first; });
+    return after == history.begin() ? 0 : std::prev(after)->second;
+}
+
+bool shownChange(const SlotChange& change) {
+    return change.array == Array::panel || change.after != kSoundKeep;
+}
+
+bool shownFrame(const Trace& trace, std::size_t frame) {
+    if (frame == 0) return true;
+    const TraceFrame& f = trace.frames[frame];
+    const Handles& a = f.handles;
+    const Handles& b = trace.frames[frame - 1].handles;
+    if (a.brake != b.brake || a.power != b.power || a.reverser != b.reverser || a.constantSpeed != b.constantSpeed) {
+        return true;
+    }
+    return std::any_of(f.changes.begin(), f.changes.end(), shownChange);
+}
+
+std::string callText(const CallAction& c) {
+    std::string text(callName(c.call));
+    switch (c.call) {
+        case Call::setBeaconData:
+            text += "(type " + std::to_string(c.a) + ", value " + std::to_string(c.b) + ")";
+            break;
+        case Call::load:
+        case Call::dispose:
+        case Call::setVehicleSpec:
+        case Call::doorOpen:
+        case Call::doorClose:
+            text += "()";
+            break;
+        default:
+            text += "(" + std::to_string(c.a) + ")";
+    }
+    if (!c.note.empty()) text += "  " + c.note;
+    return text;
+}
+
+std::string secondsText(std::int32_t ms) {
+    char buf[32];
+    std::snprintf(buf, sizeof buf, "%.3f", static_cast<double>(ms) / 1000.0);
+    return buf;
+}
+
+}  // namespace host

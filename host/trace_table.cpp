@@ -1,0 +1,112 @@
+// The timeline for people: one block per frame where something changed, the
+// host's calls in between.
+#include <algorithm>
+#include <cstdio>
+#include <ostream>
+
+#include "host/trace.h"
+
+namespace host {
+namespace {
+
+std::string speedText(float v) {
+    char buf[32];
+    std::snprintf(buf, sizeof buf, "%.1f", static_cast<double>(v));
+    return buf;
+}
+
+std::string pad(std::string s, std::size_t width, bool right = true) {
+    if (s.size() >= width) return s;
+    return right ? std::string(width - s.size(), ' ') + s : s + std::string(width - s.size(), ' ');
+}
+
+std::string changeText(const SlotChange& c) {
+    std::string text = slotLabel(c.array, c.slot) + ": " + valueText(c.array, c.after);
+    if (slotInfo(c.array, c.slot) == nullptr) text += "  (not a documented slot)";
+    return text;
+}
+
+// A frame whose only shown change is one panel slot, with the same handles
+// as the frame before: a candidate for folding a blinking lamp into one line.
+const SlotChange* loneLampChange(const Trace& trace, std::size_t i) {
+    if (i == 0) return nullptr;
+    const Handles& a = trace.frames[i].handles;
+    const Handles& b = trace.frames[i - 1].handles;
+    if (a.brake != b.brake || a.power != b.power || a.reverser != b.reverser || a.constantSpeed != b.constantSpeed) {
+        return nullptr;
+    }
+    const SlotChange* lone = nullptr;
+    for (const SlotChange& c : trace.frames[i].changes) {
+        if (!shownChange(c)) continue;
+        if (lone != nullptr || c.array != Array::panel) return nullptr;
+        lone = &c;
+    }
+    return lone;
+}
+
+}  // namespace
+
+void writeTable(std::ostream& out, const Trace& trace) {
+    if (!trace.title.empty()) out << trace.title << "\n";
+    out << trace.scenarioFile << " on " << trace.pluginFile << "\n\n";
+    out << pad("time s", 9) << pad("km/h", 7) << pad("brake", 6) << pad("power", 6) << pad("rev", 4) << "  what\n";
+    std::size_t call = 0;
+    auto callsBefore = [&](std::size_t frame) {
+        for (; call < trace.calls.size() && trace.calls[call].beforeFrame <= frame; ++call) {
+            const TraceCall& c = trace.calls[call];
+            out << pad(secondsText(c.time), 9) << std::string(23, ' ') << "  > " << callText(c.call) << "\n";
+        }
+    };
+    auto noCallBefore = [&](std::size_t frame) {
+        return call >= trace.calls.size() || trace.calls[call].beforeFrame > frame;
+    };
+    for (std::size_t i = 0; i < trace.frames.size(); ++i) {
+        callsBefore(i);
+        if (!shownFrame(trace, i)) continue;
+        const TraceFrame& f = trace.frames[i];
+        const Handles& h = f.handles;
+        std::string head = pad(secondsText(f.time), 9) + pad(speedText(f.speed), 7) + pad(std::to_string(h.brake), 6) +
+                           pad(std::to_string(h.power), 6) + pad(std::to_string(h.reverser), 4);
+        bool first = true;
+        auto line = [&](const std::string& what) {
+            out << (first ? head : std::string(head.size(), ' ')) << "  " << what << "\n";
+            first = false;
+        };
+        // A lamp that does nothing but blink gets one line per stretch.
+        if (const SlotChange* lamp = loneLampChange(trace, i)) {
+            std::size_t last = i;
+            int toggles = 1;
+            for (std::size_t j = i + 1; j < trace.frames.size() && noCallBefore(j); ++j) {
+                if (!shownFrame(trace, j)) continue;
+                const SlotChange* next = loneLampChange(trace, j);
+                if (next == nullptr || next->slot != lamp->slot) break;
+                last = j;
+                ++toggles;
+            }
+            if (toggles >= 4) {
+                line(slotLabel(Array::panel, lamp->slot) + ": blinking, " + std::to_string(toggles) + " changes until " +
+                     secondsText(trace.frames[last].time) + ", then " +
+                     panelValueText(trace.valueAt(Array::panel, lamp->slot, last)));
+                i = last;
+                continue;
+            }
+        }
+        if (i > 0) {
+            const Handles& b = trace.frames[i - 1].handles;
+            auto handle = [&](const char* name, std::int32_t was, std::int32_t now) {
+                if (was != now) line(std::string(name) + " " + std::to_string(was) + " -> " + std::to_string(now));
+            };
+            handle("brake handle", b.brake, h.brake);
+            handle("power handle", b.power, h.power);
+            handle("reverser", b.reverser, h.reverser);
+            handle("constant speed", b.constantSpeed, h.constantSpeed);
+        }
+        for (const SlotChange& c : f.changes) {
+            if (shownChange(c)) line(changeText(c));
+        }
+        if (first) line("(first frame)");
+    }
+    callsBefore(trace.frames.size());
+}
+
+}  // namespace host

@@ -1,0 +1,2 @@
+#include "host/commands.h"
+namespace host { int validateCommand(const Args&) { return 2; } }
