@@ -1,0 +1,30 @@
+# Tests of the Windows cross build run under the emulator that the mingw
+# presets set: cmake/wine-run.sh with the build's own Wine prefix. A setup
+# test creates the prefix before any other test starts, so tests run in
+# parallel never race to create it; a cleanup test waits for its server to
+# end, so nothing of Wine outlives the test run.
+if(NOT CMAKE_CROSSCOMPILING_EMULATOR)
+  message(FATAL_ERROR
+    "Windows tests of a cross build need CMAKE_CROSSCOMPILING_EMULATOR "
+    "(the mingw-x64 and mingw-x86 presets set cmake/wine-run.sh)")
+endif()
+
+add_test(NAME wine_prefix_setup COMMAND ${CMAKE_CROSSCOMPILING_EMULATOR} wineboot --init)
+set_tests_properties(wine_prefix_setup PROPERTIES FIXTURES_SETUP wine_prefix)
+add_test(NAME wine_prefix_cleanup COMMAND ${CMAKE_CROSSCOMPILING_EMULATOR} wineserver -w)
+set_tests_properties(wine_prefix_cleanup PROPERTIES FIXTURES_CLEANUP wine_prefix TIMEOUT 60)
+
+# Test programs carry their C++ runtime, so Wine needs no search path into
+# the cross toolchain.
+if(MINGW)
+  add_link_options(-static)
+endif()
+
+# One test per test program: each Wine start costs far more than a test
+# case, so a whole GoogleTest program runs as one test.
+#   doorctl_wine_test(NAME COMMAND program [argument...])
+function(doorctl_wine_test name)
+  cmake_parse_arguments(PARSE_ARGV 1 arg "" "" "COMMAND")
+  add_test(NAME ${name} COMMAND ${arg_COMMAND})
+  set_tests_properties(${name} PROPERTIES FIXTURES_REQUIRED wine_prefix)
+endfunction()

@@ -1,0 +1,58 @@
+// The profile operations on Windows: the KERNEL32 profile and file functions
+// themselves. ANSI on purpose: the host hands us paths in the system code page.
+#include <windows.h>
+
+#include <string>
+
+#include "platform/profile.h"
+
+namespace profile {
+
+std::int32_t readInt(const std::string& path, const char* section, const char* key,
+                     std::int32_t fallback) {
+    // The UINT result is the int the function parsed, so the cast is exact.
+    return static_cast<std::int32_t>(GetPrivateProfileIntA(section, key, fallback, path.c_str()));
+}
+
+std::string readText(const std::string& path, const char* section, const char* key,
+                     const std::string& fallback) {
+    char buffer[kMaxText + 1] = {};
+    const DWORD length = GetPrivateProfileStringA(section, key, fallback.c_str(), buffer,
+                                                  sizeof buffer, path.c_str());
+    // The function always leaves room for the terminator: at most kMaxText.
+    return std::string(buffer, length <= kMaxText ? length : kMaxText);
+}
+
+void writeText(const std::string& path, const char* section, const char* key,
+               const std::string& text) {
+    WritePrivateProfileStringA(section, key, text.c_str(), path.c_str());
+}
+
+bool exists(const std::string& path) {
+    WIN32_FIND_DATAA found;
+    const HANDLE handle = FindFirstFileA(path.c_str(), &found);
+    if (handle == INVALID_HANDLE_VALUE) return false;
+    FindClose(handle);
+    return true;
+}
+
+std::optional<std::string> ownLibraryPath(const void* module) {
+    const auto handle = static_cast<HMODULE>(const_cast<void*>(module));
+    // A result that fills the whole buffer may be cut short: try again with a
+    // larger one rather than use a truncated path.
+    std::string path(MAX_PATH, '\0');
+    for (;;) {
+        const DWORD size = static_cast<DWORD>(path.size());
+        const DWORD length = GetModuleFileNameA(handle, path.data(), size);
+        if (length == 0) return std::nullopt;
+        if (length < size) {
+            path.resize(length);
+            return path;
+        }
+        // Far beyond any path Windows can name: give up rather than loop.
+        if (path.size() >= 1u << 20) return std::nullopt;
+        path.resize(path.size() * 2);
+    }
+}
+
+}  // namespace profile
