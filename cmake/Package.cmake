@@ -1,0 +1,58 @@
+# What the Windows release zip holds and how CPack makes it. Included by
+# packaging/CMakeLists.txt, which gives:
+#   DOORCTL_X64_DIR, DOORCTL_X86_DIR  build folders holding doorctl.dll
+#   DOORCTL_ATSHOST                   atshost.exe to ship (optional)
+# The zip has no top-level folder: x64/doorctl.dll, x86/doorctl.dll, doorctl.ini,
+# manual.md (+ images/), README.txt, CHANGELOG.md, LICENSE.txt and, when given,
+# atshost.exe with the bundled scenarios.
+get_filename_component(doorctl_root ${CMAKE_CURRENT_LIST_DIR}/.. ABSOLUTE)
+
+foreach(arch x64 x86)
+  string(TOUPPER ${arch} ARCH)
+  set(dir "${DOORCTL_${ARCH}_DIR}")
+  set(dll "${dir}/doorctl.dll")
+  if(NOT dir OR NOT EXISTS "${dll}")
+    message(FATAL_ERROR "DOORCTL_${ARCH}_DIR must be a build folder holding doorctl.dll (got \"${dir}\")")
+  endif()
+  install(FILES "${dll}" DESTINATION ${arch})
+endforeach()
+
+install(FILES ${doorctl_root}/packaging/doorctl.ini DESTINATION .)
+install(FILES ${doorctl_root}/docs/manual.md DESTINATION .)
+if(EXISTS ${doorctl_root}/docs/images)
+  install(DIRECTORY ${doorctl_root}/docs/images DESTINATION . FILES_MATCHING PATTERN "*.png")
+endif()
+install(FILES ${doorctl_root}/CHANGELOG.md DESTINATION .)
+install(FILES ${doorctl_root}/LICENSE DESTINATION . RENAME LICENSE.txt)
+
+set(DOORCTL_README_HOST "")
+if(DOORCTL_ATSHOST)
+  if(NOT EXISTS "${DOORCTL_ATSHOST}")
+    message(FATAL_ERROR "DOORCTL_ATSHOST does not exist: ${DOORCTL_ATSHOST}")
+  endif()
+  install(PROGRAMS "${DOORCTL_ATSHOST}" DESTINATION .)
+  # The scenarios the manual's walk through a stop replays.
+  file(GLOB doorctl_scenarios ${doorctl_root}/scenarios/*.txt ${doorctl_root}/scenarios/*.scn)
+  if(doorctl_scenarios)
+    install(FILES ${doorctl_scenarios} DESTINATION scenarios)
+  endif()
+  string(CONCAT DOORCTL_README_HOST
+    "  atshost.exe       test host (64-bit): atshost lint doorctl.ini\n"
+    "                                        atshost validate x64\\doorctl.dll\n"
+    "                                        atshost run x64\\doorctl.dll scenarios\\...\n")
+endif()
+# Windows readers open text files with Notepad: CRLF line ends.
+configure_file(${doorctl_root}/packaging/README.txt ${CMAKE_CURRENT_BINARY_DIR}/README.txt
+               @ONLY NEWLINE_STYLE CRLF)
+install(FILES ${CMAKE_CURRENT_BINARY_DIR}/README.txt DESTINATION .)
+
+set(CPACK_GENERATOR ZIP)
+set(CPACK_PACKAGE_NAME doorctl)
+set(CPACK_PACKAGE_VENDOR "doorctl contributors")
+set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
+set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "Passenger door plugin for a train simulator's ATS interface")
+set(CPACK_PACKAGE_FILE_NAME doorctl-${PROJECT_VERSION}-windows)
+set(CPACK_INCLUDE_TOPLEVEL_DIRECTORY OFF)
+set(CPACK_RESOURCE_FILE_LICENSE ${doorctl_root}/LICENSE)
+set(CPACK_PACKAGE_CHECKSUM SHA256)
+include(CPack)

@@ -1,0 +1,45 @@
+#!/usr/bin/env bash
+# Builds the release: both MinGW-w64 DLLs (x64, x86) and, when the test host is
+# part of the build, atshost.exe, then CPack's doorctl-VERSION-windows.zip in
+# build/package/. Prints the zip's path last.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+scripts/install-deps.sh
+jobs=$(nproc)
+
+# Builds in folders of their own, so the presets' test builds stay as they
+# are. The presets' optimisation (-O2, the one the Wine tests cover), stripped:
+# the debug info is of no use to a vehicle author. (-O3 trips GCC 12's
+# -Wrestrict false positive on std::string copies.)
+release_flags=(
+  -DDOORCTL_TESTS=OFF
+  -DDOORCTL_BENCH=OFF
+  "-DCMAKE_MODULE_LINKER_FLAGS=-s"
+  "-DCMAKE_EXE_LINKER_FLAGS=-s"
+)
+for arch in x64 x86; do
+  echo "== package: doorctl.dll for $arch"
+  cmake --preset "mingw-$arch" -B "build/pkg-$arch" "${release_flags[@]}" >/dev/null
+  cmake --build "build/pkg-$arch" -j "$jobs" --target doorctl
+done
+
+atshost=""
+if cmake --build build/pkg-x64 --target help 2>/dev/null | grep -qw atshost; then
+  echo "== package: atshost.exe"
+  cmake --build build/pkg-x64 -j "$jobs" --target atshost
+  atshost=$(find build/pkg-x64 -name atshost.exe -type f -print -quit)
+  [[ -n $atshost ]] || { echo "package: atshost built but atshost.exe not found" >&2; exit 1; }
+  atshost=$PWD/$atshost
+else
+  echo "== package: the build has no atshost target; the zip goes without atshost.exe"
+fi
+
+echo "== package: zip"
+cmake -S packaging -B build/package \
+  -DDOORCTL_X64_DIR="$PWD/build/pkg-x64" \
+  -DDOORCTL_X86_DIR="$PWD/build/pkg-x86" \
+  -DDOORCTL_ATSHOST="$atshost" >/dev/null
+rm -f build/package/doorctl-*-windows.zip
+(cd build/package && cpack --config CPackConfig.cmake >/dev/null)
+zip=$(ls build/package/doorctl-*-windows.zip)
+echo "package: $PWD/$zip"
