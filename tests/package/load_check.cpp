@@ -48,10 +48,10 @@ int main(int argc, char** argv) {
         std::printf("FAIL LoadLibraryA(%s): error %lu\n", argv[1], GetLastError());
         return 1;
     }
-    const char* const names[] = {"Load",       "Dispose",     "GetPluginVersion", "SetVehicleSpec",
-                                 "Initialize", "Elapse",      "SetPower",         "SetBrake",
-                                 "SetReverser", "KeyDown",    "KeyUp",            "HornBlow",
-                                 "DoorOpen",   "DoorClose",   "SetSignal",        "SetBeaconData"};
+    const char* const names[] = {
+        "Load",     "Dispose",   "GetPluginVersion", "SetVehicleSpec", "Initialize", "Elapse",
+        "SetPower", "SetBrake",  "SetReverser",      "KeyDown",        "KeyUp",      "HornBlow",
+        "DoorOpen", "DoorClose", "SetSignal",        "SetBeaconData"};
     for (const char* name : names) resolve<FARPROC>(module, name);
 
     const auto load = resolve<decltype(&Load)>(module, "Load");
@@ -109,15 +109,19 @@ int main(int argc, char** argv) {
     }
     // The doors shut at the first frame at or after the deadline.
     const std::int32_t took = shutAt - closingStart;
-    check(shutAt >= 0 && took >= closetime && took < closetime + 16, "closing time in ms", took,
-          closetime);
+    if (shutAt < 0) {
+        check(false, "doors shut within a second after closetime (ms waited)", t - closingStart,
+              closetime);
+    } else {
+        check(took >= closetime && took < closetime + 16, "closing time in ms", took, closetime);
+    }
     const Handles restored = frame(t += 16);
     check(restored.power == 3, "traction restored after the shut", restored.power, 3);
 
     dispose();
     FreeLibrary(module);
-    std::printf("%s %s: left key %d, close key %d, closing %d ms\n", failures == 0 ? "ok" : "FAILED",
-                argv[1], static_cast<int>(leftKey), static_cast<int>(closeKey),
-                static_cast<int>(took));
+    std::printf("%s %s: left key %d, close key %d, closing %d ms\n",
+                failures == 0 ? "ok" : "FAILED", argv[1], static_cast<int>(leftKey),
+                static_cast<int>(closeKey), static_cast<int>(took));
     return failures == 0 ? 0 : 1;
 }
