@@ -1,0 +1,274 @@
+// The settings file where the file system gets in the way: a directory in its
+// place, a folder that takes no writes, a path with non-ASCII characters, and
+// a save cut off part-way.
+#include <dlfcn.h>
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <array>
+#include <chrono>
+#include <cstdint>
+#include <filesystem>
+#include <random>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "platform/profile.h"
+#include "plugin/abi.h"
+#include "reliability_fixture.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+// Every write of file data fails while this lives, even for root (whom
+// permissions do not stop): the file size limit is 0 and the signal that
+// would end the process is ignored, so write() reports the failure instead.
+class WritesFail {
+public:
+    WritesFail() {
+        ::getrlimit(RLIMIT_FSIZE, &old_);
+        previous_ = ::signal(SIGXFSZ, SIG_IGN);
+        rlimit none = old_;
+        none.rlim_cur = 0;
+        ::setrlimit(RLIMIT_FSIZE, &none);
+    }
+    ~WritesFail() {
+        ::setrlimit(RLIMIT_FSIZE, &old_);
+        ::signal(SIGXFSZ, previous_);
+    }
+    WritesFail(const WritesFail&) = delete;
+    WritesFail& operator=(const WritesFail&) = delete;
+
+private:
+    rlimit old_{};
+    void (*previous_)(int) = nullptr;
+};
+
+class WorkingDirectory {
+public:
+    explicit WorkingDirectory(const std::string& dir) : old_(fs::current_path()) { fs::current_path(dir); }
+    ~WorkingDirectory() { fs::current_path(old_); }
+    WorkingDirectory(const WorkingDirectory&) = delete;
+    WorkingDirectory& operator=(const WorkingDirectory&) = delete;
+
+private:
+    fs::path old_;
+};
+
+std::vector<std::string> entries(const std::string& dir) {
+    std::vector<std::string> names;
+    for (const auto& e : fs::directory_iterator(dir)) names.push_back(e.path().filename().string());
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+// A copy of the built plugin, loaded from its own folder: its entry runs the
+// settings step for that folder, in its own copy of the settings and run state.
+class LoadedPlugin {
+public:
+    explicit LoadedPlugin(const std::string& path) : handle_(::dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL)) {}
+    ~LoadedPlugin() {
+        if (handle_ != nullptr) ::dlclose(handle_);
+    }
+    LoadedPlugin(const LoadedPlugin&) = delete;
+    LoadedPlugin& operator=(const LoadedPlugin&) = delete;
+
+    bool loaded() const { return handle_ != nullptr; }
+
+    template <typename F>
+    F* fn(const char* name) const {
+        return reinterpret_cast<F*>(::dlsym(handle_, name));
+    }
+
+private:
+    void* handle_;
+};
+
+const std::string kDefaultsFile =
+    "[DATA]\nclosetime=5000\nDoorNum=3\nDIR=1\n[Key]\nDoorL=D\nDoorR=F\nDoorC=E\nDoorCar=G\n";
+
+using SettingsFiles = Reliability;
+
+TEST_F(SettingsFiles, ADirectoryInPlaceOfTheFileCountsAsFoundAndIsNeverWrittenInto) {
+    const TempDir dir;
+    const std::string path = dir / "doorctl.ini";
+    ASSERT_EQ(::mkdir(path.c_str(), 0755), 0);
+    Settings& s = settings();
+    s.closetime = 1234;
+    EXPECT_TRUE(s.tryLoad(path));
+    EXPECT_EQ(s.closetime, 1234);  // nothing read
+    EXPECT_EQ(s.DoorL, "D");
+    s.transfer(path, Direction::save);
+    EXPECT_TRUE(fs::is_directory(path));
+    EXPECT_TRUE(fs::is_empty(path));
+    EXPECT_EQ(entries(dir.path()), std::vector<std::string>{"doorctl.ini"});
+    EXPECT_EQ(profile::readText(path, "Key", "DoorL", "fallback"), "fallback");
+    EXPECT_EQ(profile::readInt(path, "DATA", "closetime", 77), 77);
+}
+
+TEST_F(SettingsFiles, AFolderThatTakesNoWritesLeavesTheValuesInEffectAndTheNextLoadTriesAgain) {
+    const TempDir root;
+    const std::string host = root / "host";
+    const std::string folder = root / "plugins";
+    fs::create_directory(host);
+    fs::create_directory(folder);
+    writeFile(host + "/ATS.ini", "[Key]\nDoorL=A1\n[DATA]\nDIR=0\n");
+    const std::string plugin = folder + "/doorctl.so";
+    fs::copy_file(DOORCTL_PLUGIN_PATH, plugin);
+    const WorkingDirectory cwd(host);
+
+    {
+        ::chmod(folder.c_str(), 0555);  // enough for a normal user
+        std::optional<LoadedPlugin> lib;
+        {
+            const WritesFail noWrites;  // and for root
+            lib.emplace(plugin);
+        }
+        ::chmod(folder.c_str(), 0755);
+        ASSERT_TRUE(lib->loaded()) << ::dlerror();
+        EXPECT_EQ(entries(folder), std::vector<std::string>{"doorctl.so"}) << "no file, not even a partial one";
+
+        // The values from ./ATS.ini are in effect all the same: DoorL=A1 releases
+        // the left side, and with DIR=0 traction is not cut while released.
+        auto* initialize = lib->fn<void(std::int32_t)>("Initialize");
+        auto* setPower = lib->fn<void(std::int32_t)>("SetPower");
+        auto* keyDown = lib->fn<void(std::int32_t)>("KeyDown");
+        auto* elapse = lib->fn<Handles(VehicleState, std::int32_t*, std::int32_t*)>("Elapse");
+        ASSERT_TRUE(initialize && setPower && keyDown && elapse);
+        std::array<std::int32_t, 239> panel{};
+        std::array<std::int32_t, 161> sound{};
+        VehicleState state{};
+        initialize(0);
+        setPower(4);
+        state.time = 1000;
+        elapse(state, panel.data(), sound.data());
+        keyDown(1);  // A1
+        state.time = 1100;
+        elapse(state, panel.data(), sound.data());
+        EXPECT_EQ(panel[201], 1) << "left side released by A1";
+        state.time = 1200;
+        EXPECT_EQ(elapse(state, panel.data(), sound.data()).power, 4);
+    }
+
+    // The next load, with the folder writable again, writes the file.
+    const LoadedPlugin again(plugin);
+    ASSERT_TRUE(again.loaded()) << ::dlerror();
+    EXPECT_EQ(readFile(folder + "/doorctl.ini"),
+              "[DATA]\nclosetime=5000\nDoorNum=3\nDIR=0\n[Key]\nDoorL=A1\nDoorR=F\nDoorC=E\nDoorCar=G\n");
+    EXPECT_EQ(entries(folder), (std::vector<std::string>{"doorctl.ini", "doorctl.so"}));
+}
+
+TEST_F(SettingsFiles, AFailedSaveInProcessKeepsTheValuesAndAnyOldFile) {
+    const TempDir dir;
+    const std::string path = dir / "doorctl.ini";
+    writeFile(path, "; mine\n[DATA]\nclosetime=600\n");
+    Settings& s = settings();
+    ASSERT_TRUE(s.tryLoad(path));
+    s.DoorL = "B2";
+    {
+        const WritesFail noWrites;
+        s.transfer(path, Direction::save);
+    }
+    EXPECT_EQ(s.closetime, 600);
+    EXPECT_EQ(s.DoorL, "B2");
+    EXPECT_EQ(readFile(path), "; mine\n[DATA]\nclosetime=600\n");
+    EXPECT_EQ(entries(dir.path()), std::vector<std::string>{"doorctl.ini"}) << "temporary files left";
+    s.transfer(path, Direction::save);
+    EXPECT_EQ(readFile(path), "; mine\n[DATA]\nclosetime=600\nDoorNum=3\nDIR=1\n[Key]\nDoorL=B2\nDoorR=F\nDoorC=E\nDoorCar=G\n");
+}
+
+TEST_F(SettingsFiles, APathWithNonAsciiCharactersWorksLikeAnyOther) {
+    const TempDir root;
+    const std::string folder = root / "Z\xC3\xBCrich Hbf \xE3\x83\x89\xE3\x82\xA2";  // Zürich Hbf ドア
+    fs::create_directory(folder);
+    const std::string plugin = folder + "/doorctl.so";
+    fs::copy_file(DOORCTL_PLUGIN_PATH, plugin);
+    const WorkingDirectory cwd(root.path());
+    {
+        const LoadedPlugin lib(plugin);
+        ASSERT_TRUE(lib.loaded()) << ::dlerror();
+    }
+    EXPECT_EQ(readFile(folder + "/doorctl.ini"), kDefaultsFile);
+
+    const std::string path = folder + "/\xC3\xA9t\xC3\xA9.ini";
+    profile::writeText(path, "Key", "DoorL", "A1");
+    EXPECT_TRUE(profile::exists(path));
+    EXPECT_EQ(profile::readText(path, "Key", "DoorL", "D"), "A1");
+    ASSERT_TRUE(settings().tryLoad(path));
+    EXPECT_EQ(settings().DoorL, "A1");
+    EXPECT_EQ(settings().lastPath, path);
+}
+
+std::string bigSettingsFile(char fill) {
+    return "[DATA]\nclosetime=600\n;" + std::string(2 << 20, fill) + "\n[Key]\nDoorL=A1\n";
+}
+
+TEST_F(SettingsFiles, ASaveCutOffInTheMiddleOfWritingLeavesTheOldFileWhole) {
+    const TempDir dir;
+    const std::string path = dir / "doorctl.ini";
+    const std::string old = bigSettingsFile('o');
+    writeFile(path, old);
+    // The process dies inside write(): the file size limit is reached with
+    // the signal at its default action.
+    EXPECT_EXIT(
+        {
+            rlimit small{};
+            ::getrlimit(RLIMIT_FSIZE, &small);
+            small.rlim_cur = 1 << 20;
+            ::setrlimit(RLIMIT_FSIZE, &small);
+            ::signal(SIGXFSZ, SIG_DFL);
+            profile::writeText(path, "Key", "DoorR", "A2");
+            ::_exit(0);
+        },
+        ::testing::KilledBySignal(SIGXFSZ), "");
+    EXPECT_TRUE(readFile(path) == old) << "old file damaged";
+    settings().setDefaults();
+    ASSERT_TRUE(settings().tryLoad(path));
+    EXPECT_EQ(settings().closetime, 600);
+    EXPECT_EQ(settings().DoorL, "A1");
+    EXPECT_EQ(settings().DoorR, "F");
+}
+
+TEST_F(SettingsFiles, ASaveKilledAtAnyMomentLeavesTheOldFileOrTheNewOneNeverAMix) {
+    const TempDir dir;
+    const std::string path = dir / "doorctl.ini";
+    const std::string a = bigSettingsFile('a');
+    writeFile(path, a);
+    std::string b = a;
+    b.replace(b.find("DoorL=A1"), 8, "DoorL=B2");
+    std::mt19937 rng(12345);
+    int cutShort = 0;
+    for (int round = 0; round < 12; ++round) {
+        const pid_t child = ::fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            // Flip the one key back and forth until killed.
+            for (int i = 0;; ++i) profile::writeText(path, "Key", "DoorL", i % 2 == 0 ? "B2" : "A1");
+        }
+        std::this_thread::sleep_for(std::chrono::microseconds(
+            std::uniform_int_distribution<int>(200, 30000)(rng)));
+        ::kill(child, SIGKILL);
+        int status = 0;
+        ASSERT_EQ(::waitpid(child, &status, 0), child);
+        ASSERT_TRUE(WIFSIGNALED(status));
+        const std::string now = readFile(path);
+        ASSERT_TRUE(now == a || now == b) << "round " << round << ": a mix of " << now.size() << " bytes";
+        // Litter from a save cut short (its temporary file) is allowed, never
+        // in place of the settings file.
+        for (const std::string& name : entries(dir.path())) {
+            if (name != "doorctl.ini") {
+                ++cutShort;
+                fs::remove(dir / name);
+            }
+        }
+    }
+    std::printf("saves cut short, leaving a temporary file: %d of 12\n", cutShort);
+}
+
+}  // namespace
