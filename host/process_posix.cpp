@@ -1,1 +1,74 @@
-// placeholder
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstring>
+#include <thread>
+
+#include "host/process.h"
+
+namespace host::process {
+
+std::string selfPath() {
+    char buf[4096];
+    const ssize_t n = readlink("/proc/self/exe", buf, sizeof buf - 1);
+    if (n <= 0) return "/proc/self/exe";
+    return std::string(buf, static_cast<std::size_t>(n));
+}
+
+ChildResult run(const std::string& exe, const std::vector<std::string>& args, const std::string& logFile,
+                double timeoutSeconds) {
+    ChildResult result;
+    std::vector<char*> argv;
+    argv.push_back(const_cast<char*>(exe.c_str()));
+    for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+    argv.push_back(nullptr);
+
+    const auto start = std::chrono::steady_clock::now();
+    const pid_t pid = fork();
+    if (pid < 0) {
+        result.reason = std::string("fork failed: ") + std::strerror(errno);
+        return result;
+    }
+    if (pid == 0) {
+        const int fd = open(logFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        if (fd >= 0) {
+            dup2(fd, 1);
+            dup2(fd, 2);
+            close(fd);
+        }
+        execv(exe.c_str(), argv.data());
+        _exit(127);
+    }
+    int status = 0;
+    for (;;) {
+        const pid_t done = waitpid(pid, &status, WNOHANG);
+        const double elapsed = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        result.seconds = elapsed;
+        if (done == pid) break;
+        if (elapsed > timeoutSeconds) {
+            kill(pid, SIGKILL);
+            waitpid(pid, &status, 0);
+            result.kind = ChildResult::timedOut;
+            result.reason = "no result after " + std::to_string(static_cast<int>(timeoutSeconds)) + " s: killed";
+            return result;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+    if (WIFSIGNALED(status)) {
+        const int sig = WTERMSIG(status);
+        const char* name = sigabbrev_np(sig);
+        result.kind = ChildResult::crashed;
+        result.reason = "killed by signal " + std::to_string(sig) + (name != nullptr ? std::string(" (SIG") + name + ")" : "");
+    } else {
+        result.kind = ChildResult::exited;
+        result.exitCode = WEXITSTATUS(status);
+    }
+    return result;
+}
+
+void prepareChild() {}
+
+}  // namespace host::process

@@ -1,2 +1,246 @@
+// atshost validate: runs each check in a child process of its own (atshost
+// re-running itself), so a plugin that crashes or hangs is reported against
+// the check that made it do so.
+#include <chrono>
+#include <cstdio>
+#include <fstream>
+#include <iostream>
+#include <random>
+#include <sstream>
+
 #include "host/commands.h"
-namespace host { int validateCommand(const Args&) { return 2; } }
+#include "host/json.h"
+#include "host/process.h"
+#include "host/validate.h"
+
+namespace host {
+namespace {
+
+struct Options {
+    std::string plugin;
+    bool list = false;
+    bool json = false;
+    bool inProcess = false;
+    std::uint64_t seed = 0;
+    bool seedGiven = false;
+    std::int64_t frames = 1000000;
+    double timeout = 60;
+    std::vector<std::string> include;
+    std::vector<std::string> exclude;
+    std::string child;       // internal: run this one check and write its result
+    std::string resultFile;  // internal
+};
+
+bool glob(std::string_view pattern, std::string_view name) {
+    if (pattern.empty()) return name.empty();
+    if (pattern[0] == '*') {
+        for (std::size_t i = 0; i <= name.size(); ++i) {
+            if (glob(pattern.substr(1), name.substr(i))) return true;
+        }
+        return false;
+    }
+    return !name.empty() && (pattern[0] == '?' || pattern[0] == name[0]) && glob(pattern.substr(1), name.substr(1));
+}
+
+void addPatterns(std::vector<std::string>& to, const std::string& list) {
+    std::stringstream in(list);
+    for (std::string p; std::getline(in, p, ',');) {
+        if (!p.empty()) to.push_back(p);
+    }
+}
+
+bool selected(const Options& o, const Check& c) {
+    bool in = o.include.empty();
+    for (const std::string& p : o.include) in = in || glob(p, c.name);
+    for (const std::string& p : o.exclude) in = in && !glob(p, c.name);
+    return in;
+}
+
+std::int64_t number(const std::string& option, const std::string& text) {
+    std::size_t used = 0;
+    long long v = 0;
+    try {
+        v = std::stoll(text, &used);
+    } catch (const std::exception&) {
+        used = 0;
+    }
+    if (used != text.size() || v < 0) throw std::runtime_error(option + " takes a non-negative whole number, not \"" + text + "\"");
+    return v;
+}
+
+Options parse(const Args& args) {
+    Options o;
+    std::vector<std::string> positional;
+    for (std::size_t i = 0; i < args.size(); ++i) {
+        const std::string& a = args[i];
+        auto value = [&]() -> const std::string& {
+            if (i + 1 >= args.size()) throw std::runtime_error(a + " needs a value");
+            return args[++i];
+        };
+        if (a == "--list") o.list = true;
+        else if (a == "--json") o.json = true;
+        else if (a == "--in-process") o.inProcess = true;
+        else if (a == "--seed") {
+            o.seed = static_cast<std::uint64_t>(number(a, value()));
+            o.seedGiven = true;
+        } else if (a == "--frames") o.frames = number(a, value());
+        else if (a == "--timeout") o.timeout = static_cast<double>(number(a, value()));
+        else if (a == "--include") addPatterns(o.include, value());
+        else if (a == "--exclude") addPatterns(o.exclude, value());
+        else if (a == "--child") o.child = value();
+        else if (a == "--result-file") o.resultFile = value();
+        else if (a.rfind("--", 0) == 0) throw std::runtime_error("unknown option " + a);
+        else positional.push_back(a);
+    }
+    if (positional.size() == 1) o.plugin = positional[0];
+    else if (!o.list || positional.size() > 1) throw std::runtime_error("usage: atshost validate PLUGIN [options]; see atshost --help");
+    return o;
+}
+
+const Check* findCheck(const std::string& name) {
+    for (const Check& c : allChecks()) {
+        if (name == c.name) return &c;
+    }
+    return nullptr;
+}
+
+// The child's side: one check, its result in a small file.
+int childMain(const Options& o, const CheckContext& context) {
+    process::prepareChild();
+    const Check* check = findCheck(o.child);
+    if (check == nullptr) return 2;
+    const CheckResult r = runCheck(*check, context);
+    std::ofstream out(o.resultFile, std::ios::binary);
+    out << statusName(r.status) << "\n" << r.message << "\n";
+    for (const std::string& d : r.details) out << d << "\n";
+    return out ? 0 : 2;
+}
+
+Status statusFrom(const std::string& s) {
+    if (s == "PASSED") return Status::passed;
+    if (s == "WARNING") return Status::warning;
+    if (s == "FAILED") return Status::failed;
+    return Status::crashed;
+}
+
+std::vector<std::string> lastLines(const std::string& file, std::size_t n) {
+    std::ifstream in(file);
+    std::vector<std::string> lines;
+    for (std::string l; std::getline(in, l);) {
+        if (!l.empty()) lines.push_back(l);
+    }
+    if (lines.size() > n) lines.erase(lines.begin(), lines.end() - static_cast<std::ptrdiff_t>(n));
+    return lines;
+}
+
+CheckResult inChild(const Options& o, const Check& check, const CheckContext& context, double& seconds) {
+    const auto base = std::filesystem::temp_directory_path() /
+                      ("atshost-check-" + std::to_string(std::random_device{}() % 100000000u));
+    const std::string resultFile = base.string() + ".result";
+    const std::string logFile = base.string() + ".log";
+    const process::ChildResult child =
+        process::run(process::selfPath(),
+                     {"validate", context.plugin.string(), "--child", check.name, "--seed", std::to_string(context.seed),
+                      "--frames", std::to_string(context.frames), "--result-file", resultFile},
+                     logFile, o.timeout);
+    seconds = child.seconds;
+    CheckResult r;
+    std::ifstream in(resultFile, std::ios::binary);
+    std::string status;
+    if (child.kind == process::ChildResult::exited && child.exitCode == 0 && std::getline(in, status)) {
+        r.status = statusFrom(status);
+        std::getline(in, r.message);
+        for (std::string d; std::getline(in, d);) r.details.push_back(d);
+    } else {
+        r.status = Status::crashed;
+        switch (child.kind) {
+            case process::ChildResult::exited:
+                r.message = "the check's process ended with status " + std::to_string(child.exitCode) + " without a result";
+                break;
+            case process::ChildResult::failedToStart:
+                r.message = "could not start the check's process: " + child.reason;
+                break;
+            default:
+                r.message = child.reason;
+        }
+        for (const std::string& l : lastLines(logFile, 8)) r.details.push_back("output: " + l);
+    }
+    in.close();
+    std::error_code ec;
+    std::filesystem::remove(resultFile, ec);
+    std::filesystem::remove(logFile, ec);
+    return r;
+}
+
+}  // namespace
+
+int validateCommand(const Args& args) {
+    const Options o = parse(args);
+    if (o.list) {
+        for (const Check& c : allChecks()) std::printf("%-26s %s\n", c.name, c.description);
+        return 0;
+    }
+    CheckContext context;
+    context.plugin = std::filesystem::absolute(o.plugin);
+    context.frames = o.frames;
+    context.seed = o.seedGiven ? o.seed : std::random_device{}() % 1000000000u;
+    if (!o.child.empty()) return childMain(o, context);
+
+    if (!std::filesystem::exists(context.plugin)) {
+        std::cerr << "atshost validate: " << o.plugin << ": no such file\n";
+        return 2;
+    }
+    std::vector<const Check*> checks;
+    for (const Check& c : allChecks()) {
+        if (selected(o, c)) checks.push_back(&c);
+    }
+    if (checks.empty()) {
+        std::cerr << "atshost validate: no check matches the --include/--exclude patterns (see --list)\n";
+        return 2;
+    }
+    if (!o.json) {
+        std::printf("atshost validate %s\nseed %llu (replay with --seed %llu), soak frames %lld%s\n\n", o.plugin.c_str(),
+                    static_cast<unsigned long long>(context.seed), static_cast<unsigned long long>(context.seed),
+                    static_cast<long long>(context.frames), o.inProcess ? ", in process" : "");
+        std::fflush(stdout);
+    }
+    int counts[4] = {};
+    std::string json = "{\"plugin\":" + jsonString(o.plugin) + ",\"seed\":" + std::to_string(context.seed) +
+                       ",\"frames\":" + std::to_string(context.frames) + ",\"checks\":[";
+    for (std::size_t i = 0; i < checks.size(); ++i) {
+        const Check& c = *checks[i];
+        double seconds = 0;
+        CheckResult r;
+        if (o.inProcess) {
+            const auto t0 = std::chrono::steady_clock::now();
+            r = runCheck(c, context);
+            seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+        } else {
+            r = inChild(o, c, context, seconds);
+        }
+        ++counts[static_cast<int>(r.status)];
+        if (o.json) {
+            json += std::string(i ? "," : "") + "{\"name\":" + jsonString(c.name) + ",\"description\":" +
+                    jsonString(c.description) + ",\"status\":" + jsonString(statusName(r.status)) +
+                    ",\"message\":" + jsonString(r.message) + ",\"seconds\":" + std::to_string(seconds) + ",\"details\":[";
+            for (std::size_t d = 0; d < r.details.size(); ++d) json += (d ? "," : "") + jsonString(r.details[d]);
+            json += "]}";
+        } else {
+            std::printf("  %-8s %-26s %s\n", statusName(r.status), c.name, r.message.c_str());
+            for (const std::string& d : r.details) std::printf("           %-26s   %s\n", "", d.c_str());
+            std::fflush(stdout);
+        }
+    }
+    const bool bad = counts[2] + counts[3] > 0;
+    if (o.json) {
+        json += "],\"summary\":{\"passed\":" + std::to_string(counts[0]) + ",\"warning\":" + std::to_string(counts[1]) +
+                ",\"failed\":" + std::to_string(counts[2]) + ",\"crashed\":" + std::to_string(counts[3]) + "}}";
+        std::printf("%s\n", json.c_str());
+    } else {
+        std::printf("\n%zu checks: %d passed, %d warnings, %d failed, %d crashed\n", checks.size(), counts[0], counts[1],
+                    counts[2], counts[3]);
+    }
+    return bad ? 1 : 0;
+}
+
+}  // namespace host

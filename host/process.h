@@ -1,0 +1,29 @@
+// Running atshost itself as a child process with a time limit: the seam
+// between fork/exec/waitpid and CreateProcess/WaitForSingleObject.
+#pragma once
+
+#include <string>
+#include <vector>
+
+namespace host::process {
+
+// The running executable's own path.
+std::string selfPath();
+
+struct ChildResult {
+    enum Kind { exited, crashed, timedOut, failedToStart } kind = failedToStart;
+    int exitCode = 0;
+    std::string reason;  // for crashed/timedOut/failedToStart: what happened
+    double seconds = 0;
+};
+
+// Runs `exe` with `args`, its standard output and error going to `logFile`;
+// kills it after `timeoutSeconds`.
+ChildResult run(const std::string& exe, const std::vector<std::string>& args, const std::string& logFile,
+                double timeoutSeconds);
+
+// Called first thing in a child: a crash must end the process at once with
+// its cause, not open a debugger or a dialog box.
+void prepareChild();
+
+}  // namespace host::process

@@ -1,0 +1,111 @@
+#include <windows.h>
+
+#include <chrono>
+#include <cstdio>
+
+#include "host/process.h"
+
+namespace host::process {
+namespace {
+
+// Command-line quoting as the C runtime parses it back into argv.
+std::string quoted(const std::string& arg) {
+    if (!arg.empty() && arg.find_first_of(" \t\"") == std::string::npos) return arg;
+    std::string out = "\"";
+    std::size_t slashes = 0;
+    for (const char c : arg) {
+        if (c == '\\') {
+            ++slashes;
+            continue;
+        }
+        if (c == '"') out.append(slashes * 2 + 1, '\\');
+        else out.append(slashes, '\\');
+        slashes = 0;
+        out += c;
+    }
+    out.append(slashes * 2, '\\');
+    return out + "\"";
+}
+
+const char* exceptionName(DWORD code) {
+    switch (code) {
+        case EXCEPTION_ACCESS_VIOLATION: return "access violation";
+        case EXCEPTION_STACK_OVERFLOW: return "stack overflow";
+        case EXCEPTION_INT_DIVIDE_BY_ZERO: return "integer divide by zero";
+        case EXCEPTION_ILLEGAL_INSTRUCTION: return "illegal instruction";
+        case EXCEPTION_PRIV_INSTRUCTION: return "privileged instruction";
+        case EXCEPTION_BREAKPOINT: return "breakpoint";
+        case 0xC0000409: return "stack buffer overrun or fast fail";
+        default: return nullptr;
+    }
+}
+
+LONG WINAPI endOnCrash(EXCEPTION_POINTERS* info) {
+    ExitProcess(info->ExceptionRecord->ExceptionCode);
+}
+
+}  // namespace
+
+std::string selfPath() {
+    char buf[MAX_PATH * 4];
+    const DWORD n = GetModuleFileNameA(nullptr, buf, sizeof buf);
+    return std::string(buf, n);
+}
+
+ChildResult run(const std::string& exe, const std::vector<std::string>& args, const std::string& logFile,
+                double timeoutSeconds) {
+    ChildResult result;
+    std::string commandLine = quoted(exe);
+    for (const std::string& a : args) commandLine += " " + quoted(a);
+
+    SECURITY_ATTRIBUTES inherit{sizeof inherit, nullptr, TRUE};
+    HANDLE log = CreateFileA(logFile.c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, &inherit,
+                             CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+    STARTUPINFOA startup{};
+    startup.cb = sizeof startup;
+    startup.dwFlags = STARTF_USESTDHANDLES;
+    startup.hStdInput = GetStdHandle(STD_INPUT_HANDLE);
+    startup.hStdOutput = log;
+    startup.hStdError = log;
+    PROCESS_INFORMATION child{};
+    const auto start = std::chrono::steady_clock::now();
+    const BOOL started = CreateProcessA(exe.c_str(), commandLine.data(), nullptr, nullptr, TRUE, 0, nullptr, nullptr,
+                                        &startup, &child);
+    if (log != INVALID_HANDLE_VALUE) CloseHandle(log);
+    if (!started) {
+        result.reason = "CreateProcess failed with error " + std::to_string(GetLastError());
+        return result;
+    }
+    const DWORD wait = WaitForSingleObject(child.hProcess, static_cast<DWORD>(timeoutSeconds * 1000));
+    result.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    if (wait == WAIT_TIMEOUT) {
+        TerminateProcess(child.hProcess, 1);
+        WaitForSingleObject(child.hProcess, INFINITE);
+        result.kind = ChildResult::timedOut;
+        result.reason = "no result after " + std::to_string(static_cast<int>(timeoutSeconds)) + " s: killed";
+    } else {
+        DWORD code = 0;
+        GetExitCodeProcess(child.hProcess, &code);
+        if (code >= 0xC0000000u) {
+            char text[96];
+            const char* name = exceptionName(code);
+            std::snprintf(text, sizeof text, "ended by exception 0x%08lX%s%s%s", static_cast<unsigned long>(code),
+                          name ? " (" : "", name ? name : "", name ? ")" : "");
+            result.kind = ChildResult::crashed;
+            result.reason = text;
+        } else {
+            result.kind = ChildResult::exited;
+            result.exitCode = static_cast<int>(code);
+        }
+    }
+    CloseHandle(child.hThread);
+    CloseHandle(child.hProcess);
+    return result;
+}
+
+void prepareChild() {
+    SetErrorMode(SEM_FAILCRITICALERRORS | SEM_NOGPFAULTERRORBOX | SEM_NOOPENFILEERRORBOX);
+    SetUnhandledExceptionFilter(endOnCrash);
+}
+
+}  // namespace host::process
