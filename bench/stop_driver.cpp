@@ -1,23 +1,52 @@
-// Runs the typical stop once and says how many calls it made, so that an
-// instruction count of the run can be divided per call; then calls the floor
-// as many times as Elapse ran, for the count to compare with. Fails when the
-// stop did not go through every phase.
+// Loads the plugin from a fresh folder, as a host does, runs the typical stop
+// once and says how many calls it made, so that an instruction count of the
+// run can be divided per call; then calls the floor as many times as Elapse
+// ran, for the count to compare with. Fails when the stop did not go through
+// every phase.
+// Usage: doorctl_stop_driver [plugin.so]
+#include <unistd.h>
+
 #include <array>
 #include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <string>
 
 #include "bench/frame_floor.h"
+#include "bench/plugin_calls.h"
 #include "bench/typical_stop.h"
 
-int main() {
-    const StopRun run = runTypicalStop();
+namespace fs = std::filesystem;
 
+int main(int argc, char** argv) {
+    const fs::path source = argc > 1 ? fs::path(argv[1]) : fs::path(DOORCTL_PLUGIN_FILE);
+    std::string pattern = (fs::temp_directory_path() / "doorctl-stop-XXXXXX").string();
+    if (::mkdtemp(pattern.data()) == nullptr) return 2;
+    const fs::path dir = pattern;
+    fs::copy_file(source, dir / "doorctl.so");
+    // No ./ATS.ini and no settings file beside it: the defaults.
+    if (::chdir(dir.c_str()) != 0) return 2;
+
+    PluginCalls plugin;
+    std::string error;
+    if (!loadPlugin((dir / "doorctl.so").string(), plugin, error)) {
+        std::fprintf(stderr, "%s\n", error.c_str());
+        return 2;
+    }
+    const StopRun run = runTypicalStop(plugin);
+
+    // Called through a pointer, like Elapse, so no build inlines it.
+    auto* volatile floorCall = &frameFloor;
     std::array<std::int32_t, 239> panel{};
     std::array<std::int32_t, 161> sound{};
     VehicleState vs{};
     for (std::int64_t i = 0; i < run.elapseCalls; ++i) {
         vs.time += 16;
-        frameFloor(vs, panel.data(), sound.data());
+        floorCall(vs, panel.data(), sound.data());
     }
+
+    std::error_code ignored;
+    fs::remove_all(dir, ignored);
 
     std::printf("elapse_calls %lld\nkeydown_calls %lld\nfloor_calls %lld\n",
                 static_cast<long long>(run.elapseCalls), static_cast<long long>(run.keyDownCalls),

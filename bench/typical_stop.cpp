@@ -2,52 +2,54 @@
 
 #include <array>
 
-#include "bench/controller_reset.h"
-#include "controller/key_table.h"
 #include "controller/run_state.h"
-#include "settings/settings.h"
 
 namespace {
 
 constexpr std::int32_t kStep = 16;  // ms per frame
+// The default bindings.
+constexpr std::int32_t kDoorL = 7;   // D
+constexpr std::int32_t kDoorC = 8;   // E
 
 class Stop {
 public:
+    explicit Stop(const PluginCalls& plugin) : p_(plugin) {}
+
     StopRun run() {
-        resetController();
-        SetVehicleSpec(VehicleSpec{});
-        Initialize(0);
-        SetReverser(1);
-        SetBeaconData(BeaconData{86, {}, 3});
+        p_.setVehicleSpec(VehicleSpec{});
+        p_.initialize(0);
+        p_.setReverser(1);
+        p_.setBeaconData(BeaconData{86, {}, 3});
         // Doors open more often than they close, so some are open at the close.
-        SetBeaconData(BeaconData{87, {}, -400});
-        SetBeaconData(BeaconData{88, {}, 150});
+        p_.setBeaconData(BeaconData{87, {}, -400});
+        p_.setBeaconData(BeaconData{88, {}, 150});
 
         // Braking from 40 km/h to a stand over ten seconds, then two at rest.
-        SetBrake(4);
+        p_.setBrake(4);
         for (int ms = 0; ms < 10'000; ms += kStep) frame(40.0f * (1.0f - ms / 10'000.0f));
-        const bool stopped = !runState.moving;
+        const bool stopped = panel_[slot::kMoving] == 0;
         for (int ms = 0; ms < 2'000; ms += kStep) frame(0.0f);
 
         // Release the left side; the host opens its doors.
-        press(keyCodeOf(settings().DoorL));
-        DoorOpen();
+        press(kDoorL);
+        p_.doorOpen();
         for (int ms = 0; ms < 30'000; ms += kStep) frame(0.0f);
         const bool released = sawRelease_ && sawOpen_;
 
-        // The host closes its doors, the driver closes the plugin's.
-        DoorClose();
+        // The host closes its doors, the driver closes the plugin's: a timed
+        // closing, since doors are open.
+        p_.doorClose();
         sawClose_ = false;
         sawShut_ = false;
-        press(keyCodeOf(settings().DoorC));
-        const bool closing = runState.closeDeadline != 0 && sawClose_ && !sawShut_;
+        press(kDoorC);
+        const bool closing = sawClose_ && !sawShut_;
         for (int ms = 0; ms < 7'000; ms += kStep) frame(0.0f);
-        const bool shut = closing && sawShut_ && runState.doorsShut;
+        const bool shut = closing && sawShut_ && panel_[slot::kDoorsShut] == 1;
 
         // Departure: twenty seconds of acceleration, then cruising until the
         // delayed cue (at most 32.8 s after the shut) has had its chance.
-        SetBrake(0);
-        SetPower(3);
+        p_.setBrake(0);
+        p_.setPower(3);
         sawDepart_ = false;
         for (int ms = 0; ms < 20'000; ms += kStep) frame(2.0f * ms / 1000.0f);
         for (int ms = 0; ms < 15'000; ms += kStep) frame(40.0f);
@@ -63,7 +65,7 @@ private:
         VehicleState vs{};
         vs.speed = speed;
         vs.time = t_;
-        Elapse(vs, panel_.data(), sound_.data());
+        p_.elapse(vs, panel_.data(), sound_.data());
         ++result_.elapseCalls;
         const auto fired = [this](int slotNumber) { return sound_[slotNumber] == sound::kPlayOnce; };
         sawStop_ |= fired(slot::kStop);
@@ -77,12 +79,13 @@ private:
 
     // A key held for one frame.
     void press(std::int32_t key) {
-        KeyDown(key);
+        p_.keyDown(key);
         ++result_.keyDownCalls;
         frame(0.0f);
-        KeyUp(key);
+        p_.keyUp(key);
     }
 
+    const PluginCalls& p_;
     std::array<std::int32_t, 239> panel_{};
     std::array<std::int32_t, 161> sound_{};
     std::int32_t t_ = 0;
@@ -98,6 +101,6 @@ private:
 
 }  // namespace
 
-StopRun runTypicalStop() {
-    return Stop{}.run();
+StopRun runTypicalStop(const PluginCalls& plugin) {
+    return Stop{plugin}.run();
 }

@@ -1,15 +1,19 @@
-// One station stop from approach to departure, driven through the exported
-// functions as the host would: the fixed sequence the instruction counts run.
+// One station stop from approach to departure, driven through a loaded
+// plugin's exports as the host would: the fixed sequence the instruction
+// counts run.
 #pragma once
 
 #include <cstdint>
 
+#include "bench/plugin_calls.h"
+
 struct StopRun {
     std::int64_t elapseCalls = 0;
     std::int64_t keyDownCalls = 0;
-    // Whether the stop went as a stop goes: every cue of the sequence reached
-    // the sound slots in its phase.
+    // Whether the stop went as a stop goes, judged from the slots alone: every
+    // cue of the sequence reached the sound slots in its phase.
     bool complete = false;
 };
 
-StopRun runTypicalStop();
+// For a plugin freshly loaded with the default settings.
+StopRun runTypicalStop(const PluginCalls& plugin);
