@@ -1,2 +1,41 @@
+#include <filesystem>
+#include <fstream>
+#include <iostream>
+#include <sstream>
+
 #include "host/commands.h"
-namespace host { int lintCommand(const Args&) { return 2; } }
+#include "host/lint.h"
+
+namespace host {
+
+int lintCommand(const Args& args) {
+    if (args.size() != 1) {
+        std::cerr << "usage: atshost lint INI\n";
+        return 2;
+    }
+    const std::string& file = args[0];
+    std::error_code ec;
+    if (std::filesystem::is_directory(file, ec)) {
+        std::cerr << file << ": is a directory, not a settings file\n";
+        return 2;
+    }
+    std::ifstream in(file, std::ios::binary);
+    if (!in) {
+        std::cerr << file << ": cannot read the file\n";
+        return 2;
+    }
+    std::ostringstream text;
+    text << in.rdbuf();
+    int counts[3] = {};
+    for (const LintFinding& f : lintSettings(text.str())) {
+        static constexpr const char* names[] = {"error", "warning", "note"};
+        ++counts[f.severity];
+        std::cout << file << (f.line > 0 ? ":" + std::to_string(f.line) : std::string()) << ": " << names[f.severity] << ": "
+                  << f.message << "\n";
+    }
+    std::cout << file << ": " << counts[0] << (counts[0] == 1 ? " error, " : " errors, ") << counts[1]
+              << (counts[1] == 1 ? " warning, " : " warnings, ") << counts[2] << (counts[2] == 1 ? " note" : " notes") << "\n";
+    return counts[0] > 0 ? 1 : 0;
+}
+
+}  // namespace host
