@@ -32,14 +32,18 @@ if(DOORCTL_ATSHOST)
   endif()
   install(PROGRAMS "${DOORCTL_ATSHOST}" DESTINATION .)
   # The scenarios the manual's walk through a stop replays.
-  file(GLOB doorctl_scenarios ${doorctl_root}/scenarios/*.txt ${doorctl_root}/scenarios/*.scn)
+  file(GLOB doorctl_scenarios ${doorctl_root}/scenarios/*.scn)
   if(doorctl_scenarios)
     install(FILES ${doorctl_scenarios} DESTINATION scenarios)
+  endif()
+  if(EXISTS ${doorctl_root}/docs/scenarios.md)
+    install(FILES ${doorctl_root}/docs/scenarios.md DESTINATION .)
   endif()
   string(CONCAT DOORCTL_README_HOST
     "  atshost.exe       test host (64-bit): atshost lint doorctl.ini\n"
     "                                        atshost validate x64\\doorctl.dll\n"
-    "                                        atshost run x64\\doorctl.dll scenarios\\...\n")
+    "                                        atshost run x64\\doorctl.dll scenarios\\typical-stop.scn\n"
+    "  scenarios\\       sample stops for atshost run; scenarios.md: their format\n")
 endif()
 # Windows readers open text files with Notepad: CRLF line ends.
 configure_file(${doorctl_root}/packaging/README.txt ${CMAKE_CURRENT_BINARY_DIR}/README.txt

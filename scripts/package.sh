@@ -24,7 +24,8 @@ for arch in x64 x86; do
 done
 
 atshost=""
-if cmake --build build/pkg-x64 --target help 2>/dev/null | grep -qw atshost; then
+targets=$(cmake --build build/pkg-x64 --target help 2>/dev/null || true)
+if grep -qw atshost <<<"$targets"; then
   echo "== package: atshost.exe"
   cmake --build build/pkg-x64 -j "$jobs" --target atshost
   atshost=$(find build/pkg-x64 -name atshost.exe -type f -print -quit)

@@ -44,9 +44,10 @@ with_host=no
 if [[ -f $root/host/CMakeLists.txt ]]; then
   with_host=yes
   expected+=(atshost.exe)
-  for scenario in "$root"/scenarios/*.txt "$root"/scenarios/*.scn; do
+  for scenario in "$root"/scenarios/*.scn; do
     [[ -e $scenario ]] && expected+=("scenarios/$(basename "$scenario")")
   done
+  [[ -f $root/docs/scenarios.md ]] && expected+=(scenarios.md)
 fi
 want=$(printf '%s\n' "${expected[@]}" | sort)
 got=$(cd "$pkg" && find . -type f | sed 's|^\./||' | sort)
