@@ -36,18 +36,23 @@ if(DOORCTL_ATSHOST)
   if(doorctl_scenarios)
     install(FILES ${doorctl_scenarios} DESTINATION scenarios)
   endif()
+  set(doorctl_scenario_format "")
   if(EXISTS ${doorctl_root}/docs/scenarios.md)
     install(FILES ${doorctl_root}/docs/scenarios.md DESTINATION .)
+    set(doorctl_scenario_format "; scenarios.md: their format")
   endif()
   string(CONCAT DOORCTL_README_HOST
     "  atshost.exe       test host (64-bit): atshost lint doorctl.ini\n"
     "                                        atshost validate x64\\doorctl.dll\n"
     "                                        atshost run x64\\doorctl.dll scenarios\\typical-stop.scn\n"
-    "  scenarios\\       sample stops for atshost run; scenarios.md: their format\n")
+    "  scenarios\\        sample stops for atshost run${doorctl_scenario_format}\n")
 endif()
-# Windows readers open text files with Notepad: CRLF line ends.
-configure_file(${doorctl_root}/packaging/README.txt ${CMAKE_CURRENT_BINARY_DIR}/README.txt
-               @ONLY NEWLINE_STYLE CRLF)
+# Windows readers open text files with Notepad: CRLF line ends, the inserted
+# lines included.
+configure_file(${doorctl_root}/packaging/README.txt ${CMAKE_CURRENT_BINARY_DIR}/README.lf @ONLY)
+file(READ ${CMAKE_CURRENT_BINARY_DIR}/README.lf doorctl_readme)
+string(REPLACE "\n" "\r\n" doorctl_readme "${doorctl_readme}")
+file(WRITE ${CMAKE_CURRENT_BINARY_DIR}/README.txt "${doorctl_readme}")
 install(FILES ${CMAKE_CURRENT_BINARY_DIR}/README.txt DESTINATION .)
 
 set(CPACK_GENERATOR ZIP)
