@@ -73,9 +73,7 @@ std::int32_t enterState(DoorState state) {
     return t;
 }
 
-float speedIn(DoorState state) {
-    return state == DoorState::moving ? 60.0f : 0.0f;
-}
+float speedIn(DoorState state) { return state == DoorState::moving ? 60.0f : 0.0f; }
 
 bool inState(DoorState state) {
     const RunState& s = runState;

@@ -12,5 +12,4 @@ extern "C" {
 // returns handles it already holds: no decisions, only the unavoidable loads
 // and stores.
 Handles DOORCTL_CALL frameFloor(VehicleState state, std::int32_t* panel, std::int32_t* sound);
-
 }

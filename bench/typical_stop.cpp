@@ -8,8 +8,8 @@ namespace {
 
 constexpr std::int32_t kStep = 16;  // ms per frame
 // The default bindings.
-constexpr std::int32_t kDoorL = 7;   // D
-constexpr std::int32_t kDoorC = 8;   // E
+constexpr std::int32_t kDoorL = 7;  // D
+constexpr std::int32_t kDoorC = 8;  // E
 
 class Stop {
 public:
@@ -54,8 +54,7 @@ public:
         for (int ms = 0; ms < 20'000; ms += kStep) frame(2.0f * ms / 1000.0f);
         for (int ms = 0; ms < 15'000; ms += kStep) frame(40.0f);
 
-        result_.complete =
-            stopped && sawStop_ && released && shut && sawDepart_ && sawDelayed_;
+        result_.complete = stopped && sawStop_ && released && shut && sawDepart_ && sawDelayed_;
         return result_;
     }
 
@@ -67,7 +66,9 @@ private:
         vs.time = t_;
         p_.elapse(vs, panel_.data(), sound_.data());
         ++result_.elapseCalls;
-        const auto fired = [this](int slotNumber) { return sound_[slotNumber] == sound::kPlayOnce; };
+        const auto fired = [this](int slotNumber) {
+            return sound_[slotNumber] == sound::kPlayOnce;
+        };
         sawStop_ |= fired(slot::kStop);
         sawRelease_ |= fired(slot::kRelease);
         sawOpen_ |= fired(slot::kOpenLeft);
@@ -101,6 +102,4 @@ private:
 
 }  // namespace
 
-StopRun runTypicalStop(const PluginCalls& plugin) {
-    return Stop{plugin}.run();
-}
+StopRun runTypicalStop(const PluginCalls& plugin) { return Stop{plugin}.run(); }
