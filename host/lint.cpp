@@ -189,7 +189,7 @@ void Linter::collisions() {
                                                : "each press runs close, release left, release right, mode and re-open "
                                                  "checks in that order, each seeing what the earlier ones changed";
         add(LintFinding::warning, line,
-            list + " are all bound to key " + keyNameOf(code) + " (" + std::string(line == 0 ? "by default" : "with the defaults for keys not in this file") +
+            list + (names.size() == 2 ? " are both bound to key " : " are all bound to key ") + keyNameOf(code) + " (" + std::string(line == 0 ? "by default" : "with the defaults for keys not in this file") +
                 "): " + effect);
     }
 }

@@ -355,8 +355,9 @@ void Parser::statement(int line, const std::vector<std::string>& w) {
         scenario_.title = t;
     } else if (verb == "step") {
         needArgs(w, 2, 2, "step TIME");
-        step_ = parseTime(w[1]);
-        if (step_ <= 0) throw Error{"the frame step must be positive"};
+        const std::int64_t step = parseTime(w[1]);
+        if (step <= 0) throw Error{"the frame step must be positive"};
+        step_ = step;
     } else if (verb == "setting") {
         setting(line, w, true);
     } else if (verb == "ats-ini") {

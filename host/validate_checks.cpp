@@ -370,8 +370,10 @@ CheckResult frameCost(const CheckContext& c) {
     char text[200];
     std::snprintf(text, sizeof text, "per frame with its events: median %.2f us, 99%% %.2f us, worst %.1f us over %d frames",
                   median / 1000, p99 / 1000, worst / 1000, frames);
-    // A frame of a 60 Hz host lasts 16.7 ms; a plugin should take a sliver.
-    if (median > 100000 || worst > 5e6) return {Status::warning, std::string(text) + " (slow)", {}};
+    // A frame of a 60 Hz host lasts 16.7 ms; a plugin should take a sliver of
+    // it. The worst frame is reported but not judged: on a busy machine it
+    // measures the scheduler more than the plugin.
+    if (median > 100000 || p99 > 1e6) return {Status::warning, std::string(text) + " (slow)", {}};
     return passed(text);
 }
 

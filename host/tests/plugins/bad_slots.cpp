@@ -1,0 +1,12 @@
+// Writes a panel slot past the documented ones and an invalid sound value.
+#include "base.h"
+
+extern "C" {
+Handles DOORCTL_CALL Elapse(VehicleState state, std::int32_t* panel, std::int32_t* sound) {
+    writeQuietSlots(panel, sound);
+    if (state.time > 1000) panel[240] = 1;
+    if (state.time > 2000) sound[154] = 5;
+    return Handles{0, 0, 0, 0};
+}
+void DOORCTL_CALL KeyDown(std::int32_t) {}
+}

@@ -1,0 +1,139 @@
+#include <gtest/gtest.h>
+
+#include "host/scenario.h"
+
+namespace host {
+namespace {
+
+Scenario parsed(const std::string& text) {
+    ParseResult r = parseScenario(text, "t.scn");
+    EXPECT_TRUE(r.errors.empty()) << (r.errors.empty() ? "" : r.errors.front());
+    return r.scenario ? *r.scenario : Scenario{};
+}
+
+std::vector<FrameAction> framesOf(const Scenario& s) {
+    std::vector<FrameAction> out;
+    for (const Action& a : s.actions) {
+        if (const auto* f = std::get_if<FrameAction>(&a.what)) out.push_back(*f);
+    }
+    return out;
+}
+
+std::vector<CallAction> callsOf(const Scenario& s) {
+    std::vector<CallAction> out;
+    for (const Action& a : s.actions) {
+        if (const auto* c = std::get_if<CallAction>(&a.what)) out.push_back(*c);
+    }
+    return out;
+}
+
+TEST(ScenarioParser, RunEndsWithAFrameAtExactlyItsEnd) {
+    const auto f = framesOf(parsed("run 100ms\n"));
+    ASSERT_EQ(f.size(), 7u);
+    EXPECT_EQ(f.front().time, 16);
+    EXPECT_EQ(f[5].time, 96);
+    EXPECT_EQ(f.back().time, 100);
+}
+
+TEST(ScenarioParser, StepUnitsRampsAndSingleFrames) {
+    const auto f = framesOf(parsed("step 250ms\nframe 0\nrun 1s from 40 to 0\nframe\nuntil 2.5s at 12km/h\n"));
+    ASSERT_EQ(f.size(), 1u + 4u + 1u + 5u);
+    EXPECT_EQ(f[0].time, 0);
+    EXPECT_FLOAT_EQ(f[1].speed, 30.0f);  // a quarter of the way down
+    EXPECT_FLOAT_EQ(f[4].speed, 0.0f);
+    EXPECT_EQ(f[5].time, 1250);
+    EXPECT_FLOAT_EQ(f[5].speed, 0.0f);  // the ramp's end speed stays
+    EXPECT_EQ(f[6].time, 1500);
+    EXPECT_EQ(f.back().time, 2500);
+    EXPECT_FLOAT_EQ(f.back().speed, 12.0f);
+}
+
+TEST(ScenarioParser, KeysByBindingFollowTheSettingsLayers) {
+    struct Case {
+        const char* settings;
+        std::int32_t code;
+    } cases[] = {
+        {"", 7},                                                       // default DoorL = D
+        {"ats-ini Key DoorL B1\n", 3},                                  // ./ATS.ini over the default
+        {"ats-ini Key DoorL B1\nsetting Key DoorL A2\n", 2},            // the plugin's own file wins
+        {"setting Key DoorL A2\nats-ini Key DoorL B1\n", 2},            // whatever the order of lines
+        {"setting key doorl C2\n", 6},                                  // names match regardless of case
+    };
+    for (const Case& c : cases) {
+        const auto calls = callsOf(parsed(std::string(c.settings) + "key down DoorL\nrun 1s\n"));
+        ASSERT_EQ(calls.size(), 1u) << c.settings;
+        EXPECT_EQ(calls[0].call, Call::keyDown);
+        EXPECT_EQ(calls[0].a, c.code) << c.settings;
+    }
+}
+
+TEST(ScenarioParser, StartsItselfUnlessTheScenarioCallsSpecOrInit) {
+    EXPECT_TRUE(parsed("run 1s\n").autoStart);
+    EXPECT_FALSE(parsed("key down D\ninit\nrun 1s\n").autoStart);
+    EXPECT_FALSE(parsed("spec\nrun 1s\n").autoStart);
+}
+
+TEST(ScenarioParser, ExpectationWindows) {
+    const Scenario s = parsed(
+        "run 1s\n"
+        "run 1s\n"
+        "expect power = 0 always\n"
+        "expect power = 0 never from 0.5s to 1s\n"
+        "expect sound shut = play-once at least 2 times from 0.5s\n"
+        "expect panel 20 = on at 1.01s\n");
+    ASSERT_EQ(s.expectations.size(), 4u);
+    const Expectation& lastRun = s.expectations[0];
+    EXPECT_EQ(lastRun.first, 63u);  // the second run's frames: 63 .. 125
+    EXPECT_EQ(lastRun.last, 125u);
+    const Expectation& between = s.expectations[1];
+    EXPECT_EQ(between.quantifier, Quantifier::never);
+    EXPECT_EQ(between.first, 31u);  // 512 ms
+    EXPECT_EQ(between.last, 62u);   // 1000 ms
+    const Expectation& atLeast = s.expectations[2];
+    EXPECT_EQ(atLeast.quantifier, Quantifier::atLeast);
+    EXPECT_EQ(atLeast.count, 2);
+    EXPECT_EQ(atLeast.slot, 154);
+    EXPECT_EQ(atLeast.last, 125u);  // to the current time
+    const Expectation& at = s.expectations[3];
+    EXPECT_EQ(at.first, 62u);  // the frame at or before 1010 ms
+}
+
+TEST(ScenarioParser, ErrorsNameFileAndLineAndNothingRuns) {
+    struct Case {
+        const char* text;
+        const char* message;
+    } cases[] = {
+        {"run 1s\nrnu 1s\n", "t.scn:2: unknown statement \"rnu\": did you mean \"run\"?"},
+        {"press ReOpen\nrun 1s\n", "t.scn:1: ReOpen is bound to \"Z\", which names no key"},
+        {"press d\nrun 1s\n", "t.scn:1: unknown key \"d\": did you mean \"D\"?"},
+        {"run 1s\nsetting DATA closetime 1\n", "t.scn:2: settings must come before the first call or frame"},
+        {"run 1s\nexpect panel 20 = on at 5s\n", "t.scn:2: time 5.000s lies after the current time 1.000s"},
+        {"expect power = 0\nrun 1s\n", "t.scn:1: no frame has run yet"},
+        {"run 2s\nuntil 1s\n", "t.scn:2: time goes backwards"},
+        {"step 0\nrun 1s\n", "t.scn:1: the frame step must be positive"},
+        {"run 1.0005s\n", "t.scn:1: time 1.0005s is not a whole number of milliseconds"},
+        {"run 1s\nexpect sound 154 = 1 3 tims\n", "t.scn:2: expected \"times\" after the count 3"},
+        {"run 1s\nexpect sound 300 = 1\n", "t.scn:2: unknown slot 300"},
+        {"run 1s\nexpect panel door-shut = on\n", "t.scn:2: unknown panel slot \"door-shut\": did you mean \"doors-shut\"?"},
+        {"setting Key DoorL \"A1\nrun 1s\n", "t.scn:1: unterminated quoted text"},
+        {"beacon 87 3000000000\nrun 1s\n", "t.scn:1: beacon value 3000000000 does not fit in 32 bits"},
+        {"# nothing\n", "the scenario runs no frame"},
+    };
+    for (const Case& c : cases) {
+        const ParseResult r = parseScenario(c.text, "t.scn");
+        EXPECT_FALSE(r.scenario.has_value()) << c.text;
+        ASSERT_FALSE(r.errors.empty()) << c.text;
+        EXPECT_NE(r.errors.front().find(c.message), std::string::npos) << "got: " << r.errors.front();
+    }
+}
+
+TEST(ScenarioParser, ReportsEveryBadLine) {
+    const ParseResult r = parseScenario("run 1s\npress q\nbeacon x 1\nrun 1s at fast\n", "t.scn");
+    ASSERT_EQ(r.errors.size(), 3u);
+    EXPECT_EQ(r.errors[0].rfind("t.scn:2:", 0), 0u);
+    EXPECT_EQ(r.errors[1].rfind("t.scn:3:", 0), 0u);
+    EXPECT_EQ(r.errors[2].rfind("t.scn:4:", 0), 0u);
+}
+
+}  // namespace
+}  // namespace host
