@@ -65,6 +65,8 @@ check "CHANGELOG.md is CHANGELOG.md" cmp -s "$pkg/CHANGELOG.md" "$root/CHANGELOG
 version=$(basename "$zip" | sed -E 's/^doorctl-([0-9.]+)-windows\.zip$/\1/')
 check "CHANGELOG.md has an entry for $version" grep -q "^## $version " "$pkg/CHANGELOG.md"
 check "README.txt names version $version" grep -q "doorctl $version " "$pkg/README.txt"
+project_version=$(sed -n -E 's/^project\(doorctl VERSION ([0-9.]+).*/\1/p' "$root/CMakeLists.txt")
+check "the zip's version $version is the project's ($project_version)" test "$version" = "$project_version"
 
 # Every picture the manual shows is in the zip.
 missing_images=()
@@ -85,6 +87,11 @@ only_system_imports() {  # only_system_imports FILE OBJDUMP
 }
 check "x64/doorctl.dll is a 64-bit DLL" format_is "$pkg/x64/doorctl.dll" x86_64-w64-mingw32-objdump pei-x86-64
 check "x86/doorctl.dll is a 32-bit DLL" format_is "$pkg/x86/doorctl.dll" i686-w64-mingw32-objdump pei-i386
+resource_version_is() {  # resource_version_is FILE WINDRES VERSION
+  "$2" -i "$1" -O rc 2>/dev/null | grep -q "VALUE \"FileVersion\", \"$3\""
+}
+check "x64/doorctl.dll carries version $version" resource_version_is "$pkg/x64/doorctl.dll" x86_64-w64-mingw32-windres "$version"
+check "x86/doorctl.dll carries version $version" resource_version_is "$pkg/x86/doorctl.dll" i686-w64-mingw32-windres "$version"
 check "x64/doorctl.dll imports only system DLLs" only_system_imports "$pkg/x64/doorctl.dll" x86_64-w64-mingw32-objdump
 check "x86/doorctl.dll imports only system DLLs" only_system_imports "$pkg/x86/doorctl.dll" i686-w64-mingw32-objdump
 
