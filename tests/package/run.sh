@@ -76,6 +76,16 @@ done < <(grep -oE '\]\(images/[^)]+\)' "$pkg/manual.md" | sed -E 's/^\]\((.*)\)$
 check "every image the manual shows is in the zip${missing_images[*]:+ (missing: ${missing_images[*]})}" \
   test ${#missing_images[@]} -eq 0
 
+# Every sample stop the manual names is in the zip (once the host ships).
+if [[ $with_host == yes ]]; then
+  missing_scenarios=()
+  while read -r scenario; do
+    [[ -f $pkg/$scenario ]] || missing_scenarios+=("$scenario")
+  done < <(grep -oE 'scenarios[/\\][A-Za-z0-9_.-]+\.scn' "$pkg/manual.md" | tr '\\' / | sort -u)
+  check "every scenario the manual names is in the zip${missing_scenarios[*]:+ (missing: ${missing_scenarios[*]})}" \
+    test ${#missing_scenarios[@]} -eq 0
+fi
+
 format_is() {  # format_is FILE OBJDUMP FORMAT
   "$2" -f "$1" | grep -q "file format $3\$"
 }
