@@ -7,15 +7,29 @@
 #include "platform/profile.h"
 
 namespace profile {
+namespace {
+
+// The ANSI profile functions take a full path of at most MAX_PATH - 1
+// characters. Wine 8, given a longer one, writes to a file of a garbled name
+// in the current directory instead of failing, so such a path is never
+// handed to them: reads give the fallback and writes do nothing.
+bool reachable(const std::string& path) {
+    const DWORD size = GetFullPathNameA(path.c_str(), 0, nullptr, nullptr);  // with the terminator
+    return size != 0 && size <= MAX_PATH;
+}
+
+}  // namespace
 
 std::int32_t readInt(const std::string& path, const char* section, const char* key,
                      std::int32_t fallback) {
+    if (!reachable(path)) return fallback;
     // The UINT result is the int the function parsed, so the cast is exact.
     return static_cast<std::int32_t>(GetPrivateProfileIntA(section, key, fallback, path.c_str()));
 }
 
 std::string readText(const std::string& path, const char* section, const char* key,
                      const std::string& fallback) {
+    if (!reachable(path)) return fallback.substr(0, kMaxText);
     char buffer[kMaxText + 1] = {};
     const DWORD length = GetPrivateProfileStringA(section, key, fallback.c_str(), buffer,
                                                   sizeof buffer, path.c_str());
@@ -25,10 +39,12 @@ std::string readText(const std::string& path, const char* section, const char* k
 
 void writeText(const std::string& path, const char* section, const char* key,
                const std::string& text) {
+    if (!reachable(path)) return;
     WritePrivateProfileStringA(section, key, text.c_str(), path.c_str());
 }
 
 bool exists(const std::string& path) {
+    if (!reachable(path)) return false;
     WIN32_FIND_DATAA found;
     const HANDLE handle = FindFirstFileA(path.c_str(), &found);
     if (handle == INVALID_HANDLE_VALUE) return false;
