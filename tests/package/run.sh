@@ -130,6 +130,19 @@ for arch in x64 x86; do
     bash -c 'cd "$1" && wine "$2" "$3" 7 8 5000' _ "$cwd" "$loader" "$(winpath "$train/doorctl.dll")"
   check "$arch: the shipped doorctl.ini is left as it was" cmp -s "$train/doorctl.ini" "$pkg/doorctl.ini"
 
+  # The file beside the DLL wins over ./ATS.ini in the simulator's folder.
+  sim=$work/sim-$arch
+  mkdir -p "$sim"
+  printf '[DATA]\r\nclosetime=2000\r\n[Key]\r\nDoorL=A2\r\n' >"$sim/ATS.ini"
+  check "$arch: with the shipped doorctl.ini, ./ATS.ini changes neither key nor closing time" \
+    bash -c 'cd "$1" && wine "$2" "$3" 7 8 5000' _ "$sim" "$loader" "$(winpath "$train/doorctl.dll")"
+  # ...and without one, ./ATS.ini does take effect: it is read from there.
+  fresh=$work/fresh-$arch
+  mkdir -p "$fresh"
+  cp "$pkg/$arch/doorctl.dll" "$fresh/"
+  check "$arch: without a file beside the DLL, ./ATS.ini takes effect (key A2, 2000 ms)" \
+    bash -c 'cd "$1" && wine "$2" "$3" 2 8 2000' _ "$sim" "$loader" "$(winpath "$fresh/doorctl.dll")"
+
   # The shipped file edited as a vehicle author would: its values take effect.
   edited=$work/edited-$arch
   mkdir -p "$edited"
