@@ -130,6 +130,7 @@ inline const std::vector<TextCase>& textCases() {
          std::string(254, 'x')},
         {"lone CR ends the file", "[Key]\nDoorL=A1\r", "Key", "DoorL", "A1"},
         {"lone CR between lines", "[Key]\rDoorL=A1\rDoorR=F\r", "Key", "DoorL", "A1"},
+        {"CR before CRLF ends the line", "[Key]\r\nDoorL=A1\r\r\n", "Key", "DoorL", "A1"},
     };
     return cases;
 }
