@@ -3,6 +3,8 @@
 # every test under Wine.
 set -euo pipefail
 cd "$(dirname "$0")/../.."
+# Also run on its own: MinGW-w64 and Wine come from scripts/packages.txt.
+scripts/install-deps.sh
 jobs=$(nproc)
 for preset in mingw-x64 mingw-x86; do
   echo "== $preset"
