@@ -263,8 +263,6 @@ void Picture::doorsLane(double top, double height) {
     for (int k = 1; k <= most; ++k) {
         s_ << "<line x1=\"" << kLeft << "\" x2=\"" << kRight << "\" y1=\"" << num(y(k)) << "\" y2=\"" << num(y(k))
            << "\" stroke=\"#e5e7eb\"/>\n";
-        s_ << "<text x=\"" << kLeft + 4 << "\" y=\"" << num(y(k) + 4) << "\" font-size=\"10\" fill=\"#6b7280\">" << k
-           << "</text>\n";
     }
     for (const Span& sp : spans(open)) {
         if (sp.value == 0) continue;
@@ -272,6 +270,10 @@ void Picture::doorsLane(double top, double height) {
         const double x1 = xEnd(sp.last);
         s_ << "<rect x=\"" << num(x0) << "\" y=\"" << num(y(sp.value)) << "\" width=\"" << num(std::max(1.0, x1 - x0))
            << "\" height=\"" << num(y(0) - y(sp.value)) << "\" fill=\"#86c99a\" stroke=\"#1b9e4b\"/>\n";
+    }
+    for (int k = 1; k <= most; ++k) {
+        s_ << "<text x=\"" << kLeft - 4 << "\" y=\"" << num(y(k) + 4) << "\" text-anchor=\"end\" font-size=\"10\" "
+              "fill=\"#6b7280\">" << k << "</text>\n";
     }
 }
 
@@ -380,8 +382,9 @@ double Picture::cueLane(double top) {
         s_ << "<line x1=\"" << num(m.x) << "\" x2=\"" << num(m.x) << "\" y1=\"" << num(top) << "\" y2=\"" << num(yy)
            << "\" stroke=\"" << m.colour << "\" stroke-opacity=\"0.5\"/>\n";
         s_ << "<circle cx=\"" << num(m.x) << "\" cy=\"" << num(yy) << "\" r=\"4\" fill=\"" << m.colour << "\"/>\n";
-        s_ << "<text x=\"" << num(m.x + 6) << "\" y=\"" << num(yy + 4) << "\" font-size=\"11\" fill=\"" << m.colour
-           << "\">" << escaped(m.label) << "</text>\n";
+        const bool flip = m.x + 6.3 * static_cast<double>(m.label.size()) + 8 > kWidth;
+        s_ << "<text x=\"" << num(flip ? m.x - 6 : m.x + 6) << "\" y=\"" << num(yy + 4) << "\"" << (flip ? " text-anchor=\"end\"" : "")
+           << " font-size=\"11\" fill=\"" << m.colour << "\">" << escaped(m.label) << "</text>\n";
     }
     return height;
 }
@@ -397,8 +400,9 @@ void Picture::keyLane(double top, double height) {
         row = xx < lastEnd ? 1 - row : 0;
         const double yy = top + 13 + 12 * row;
         s_ << "<path d=\"M" << num(xx) << "," << num(top + 3) << " l4,7 l-8,0 z\" fill=\"#111827\"/>\n";
-        s_ << "<text x=\"" << num(xx + 6) << "\" y=\"" << num(yy) << "\" font-size=\"11\" fill=\"#111827\">"
-           << escaped(label) << "</text>\n";
+        const bool flip = xx + 6.3 * static_cast<double>(label.size()) + 8 > kWidth;
+        s_ << "<text x=\"" << num(flip ? xx - 6 : xx + 6) << "\" y=\"" << num(yy) << "\"" << (flip ? " text-anchor=\"end\"" : "")
+           << " font-size=\"11\" fill=\"#111827\">" << escaped(label) << "</text>\n";
         lastEnd = xx + 6.3 * static_cast<double>(label.size()) + 10;
     }
 }
