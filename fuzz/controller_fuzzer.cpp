@@ -23,9 +23,9 @@ constexpr std::size_t kSoundSize = 161;  // highest sound slot is 160
 constexpr std::int32_t kUntouched = 0x5A5A5A5A;
 
 constexpr int kPanelSlots[] = {20, 200, 201, 202, 203, 204, 205, 206, 207, 210, 238};
-constexpr int kCueSlots[] = {95, 96, 154, 155, 156, 157, 160};   // 1 or 2
-constexpr int kDoorCueSlots[] = {150, 151, 152, 153};            // also stopped
-constexpr int kLoopSlots[] = {158, 159};                         // 0 or stopped
+constexpr int kCueSlots[] = {95, 96, 154, 155, 156, 157, 160};  // 1 or 2
+constexpr int kDoorCueSlots[] = {150, 151, 152, 153};           // also stopped
+constexpr int kLoopSlots[] = {158, 159};                        // 0 or stopped
 
 // What each slot may hold, looked up per index.
 enum class Kind : std::uint8_t { untouched, flag, cue, doorCue, loop };
@@ -49,8 +49,8 @@ const char* const kKeyNames[] = {"S", "A1", "A2", "B1", "B2", "C1", "C2", "D", "
 std::int32_t edgeInt(ByteReader& in) {
     constexpr std::int32_t kMin = std::numeric_limits<std::int32_t>::min();
     constexpr std::int32_t kMax = std::numeric_limits<std::int32_t>::max();
-    const std::int32_t edges[] = {kMin, kMin + 1, -1, 0, 1, 2, 3, 85, 86, 87, 88, 89,
-                                  499, 500, 501, 1000, 5000, kMax - 1, kMax};
+    const std::int32_t edges[] = {kMin, kMin + 1, -1,  0,   1,   2,    3,    85,       86,  87,
+                                  88,   89,       499, 500, 501, 1000, 5000, kMax - 1, kMax};
     const std::uint8_t pick = in.u8();
     if (pick < 128) return edges[pick % (sizeof edges / sizeof edges[0])];
     if (pick < 192) return static_cast<std::int8_t>(in.u8());
@@ -97,10 +97,18 @@ std::int32_t nextTime(ByteReader& in, std::int32_t last) {
 void changeSetting(ByteReader& in) {
     Settings& s = settings();
     switch (in.u8() % 9) {
-        case 0: s.closetime = edgeInt(in); break;
-        case 1: s.doorlock = edgeInt(in); break;
-        case 2: s.DoorNum = edgeInt(in); break;
-        case 3: s.DIR = edgeInt(in); break;
+        case 0:
+            s.closetime = edgeInt(in);
+            break;
+        case 1:
+            s.doorlock = edgeInt(in);
+            break;
+        case 2:
+            s.DoorNum = edgeInt(in);
+            break;
+        case 3:
+            s.DIR = edgeInt(in);
+            break;
         default: {
             const char* name = kKeyNames[in.u8() % (sizeof kKeyNames / sizeof kKeyNames[0])];
             std::string* bindings[] = {&s.DoorL, &s.DoorR, &s.DoorC, &s.DoorCar, &s.ReOpen};
@@ -145,10 +153,18 @@ void frame(ByteReader& in, Host& host, std::int32_t* panel, std::int32_t* sound)
     for (std::size_t i = 0; i < kSoundSize; ++i) {
         const std::int32_t v = sound[i];
         switch (kinds.sound[i]) {
-            case Kind::cue: FUZZ_CHECK(v == 1 || v == 2); break;
-            case Kind::doorCue: FUZZ_CHECK(v == 1 || v == 2 || v == -10000); break;
-            case Kind::loop: FUZZ_CHECK(v == 0 || v == -10000); break;
-            default: FUZZ_CHECK(v == kUntouched); break;
+            case Kind::cue:
+                FUZZ_CHECK(v == 1 || v == 2);
+                break;
+            case Kind::doorCue:
+                FUZZ_CHECK(v == 1 || v == 2 || v == -10000);
+                break;
+            case Kind::loop:
+                FUZZ_CHECK(v == 0 || v == -10000);
+                break;
+            default:
+                FUZZ_CHECK(v == kUntouched);
+                break;
         }
     }
     FUZZ_CHECK(panel[20] == (runState.doorsShut ? 1 : 0));
@@ -170,26 +186,54 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     ByteReader in(data, size);
     while (!in.empty()) {
         switch (in.u8() % 17) {
-            case 0: Load(); break;
-            case 1: Dispose(); break;
-            case 2: FUZZ_CHECK(GetPluginVersion() == 0x00020000); break;
+            case 0:
+                Load();
+                break;
+            case 1:
+                Dispose();
+                break;
+            case 2:
+                FUZZ_CHECK(GetPluginVersion() == 0x00020000);
+                break;
             case 3: {
                 VehicleSpec spec{};
                 for (std::int32_t& x : spec.hostOnly) x = in.i32();
                 SetVehicleSpec(spec);
                 break;
             }
-            case 4: Initialize(edgeInt(in)); break;
-            case 5: frame(in, host, panel, sound); break;
-            case 6: SetPower(host.power = edgeInt(in)); break;
-            case 7: SetBrake(host.brake = edgeInt(in)); break;
-            case 8: SetReverser(host.reverser = edgeInt(in)); break;
-            case 9: KeyDown(keyCode(in)); break;
-            case 10: KeyUp(keyCode(in)); break;
-            case 11: HornBlow(edgeInt(in)); break;
-            case 12: DoorOpen(); break;
-            case 13: DoorClose(); break;
-            case 14: SetSignal(edgeInt(in)); break;
+            case 4:
+                Initialize(edgeInt(in));
+                break;
+            case 5:
+                frame(in, host, panel, sound);
+                break;
+            case 6:
+                SetPower(host.power = edgeInt(in));
+                break;
+            case 7:
+                SetBrake(host.brake = edgeInt(in));
+                break;
+            case 8:
+                SetReverser(host.reverser = edgeInt(in));
+                break;
+            case 9:
+                KeyDown(keyCode(in));
+                break;
+            case 10:
+                KeyUp(keyCode(in));
+                break;
+            case 11:
+                HornBlow(edgeInt(in));
+                break;
+            case 12:
+                DoorOpen();
+                break;
+            case 13:
+                DoorClose();
+                break;
+            case 14:
+                SetSignal(edgeInt(in));
+                break;
             case 15: {
                 BeaconData beacon{};
                 beacon.type = edgeInt(in);
@@ -199,7 +243,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
                 SetBeaconData(beacon);
                 break;
             }
-            default: changeSetting(in); break;
+            default:
+                changeSetting(in);
+                break;
         }
     }
     delete[] panel;

@@ -41,15 +41,24 @@ constexpr std::size_t kSaved[] = {0, 2, 3, 4, 5, 6, 7};
 
 std::string valueOf(const Settings& s, std::size_t k) {
     switch (k) {
-        case 0: return std::to_string(s.closetime);
-        case 1: return std::to_string(s.doorlock);
-        case 2: return std::to_string(s.DoorNum);
-        case 3: return std::to_string(s.DIR);
-        case 4: return s.DoorL;
-        case 5: return s.DoorR;
-        case 6: return s.DoorC;
-        case 7: return s.DoorCar;
-        default: return s.ReOpen;
+        case 0:
+            return std::to_string(s.closetime);
+        case 1:
+            return std::to_string(s.doorlock);
+        case 2:
+            return std::to_string(s.DoorNum);
+        case 3:
+            return std::to_string(s.DIR);
+        case 4:
+            return s.DoorL;
+        case 5:
+            return s.DoorR;
+        case 6:
+            return s.DoorC;
+        case 7:
+            return s.DoorCar;
+        default:
+            return s.ReOpen;
     }
 }
 
@@ -69,7 +78,8 @@ bool readsBackExactly(std::string_view v) {
     if (v.size() > profile::kMaxText) return false;
     if (v.find_first_of("\r\n") != std::string_view::npos) return false;
     if (!v.empty() && (isBlank(v.front()) || isBlank(v.back()))) return false;
-    if (v.size() >= 2 && (v.front() == '"' || v.front() == '\'') && v.back() == v.front()) return false;
+    if (v.size() >= 2 && (v.front() == '"' || v.front() == '\'') && v.back() == v.front())
+        return false;
     return true;
 }
 
@@ -106,7 +116,8 @@ std::size_t count(std::string_view s, char c) {
 // at most three line breaks' worth of text put in: every other byte is kept.
 void checkOnlyOneLineTouched(std::string_view before, std::string_view after) {
     std::size_t prefix = 0;
-    while (prefix < before.size() && prefix < after.size() && before[prefix] == after[prefix]) ++prefix;
+    while (prefix < before.size() && prefix < after.size() && before[prefix] == after[prefix])
+        ++prefix;
     std::size_t suffix = 0;
     while (suffix < before.size() - prefix && suffix < after.size() - prefix &&
            before[before.size() - 1 - suffix] == after[after.size() - 1 - suffix]) {

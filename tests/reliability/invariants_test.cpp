@@ -68,7 +68,7 @@ private:
 
     void initialize() {
         Initialize(static_cast<std::int32_t>(pick(0, 2)));
-        prevMoving_ = false;        // moving is cleared without a cue
+        prevMoving_ = false;  // moving is cleared without a cue
         expectedMode_ = 1;
         sideReleased_ = false;
         pendingDelayed_.reset();
@@ -84,7 +84,10 @@ private:
             KeyUp(chance(0.7) ? reopenKey_ : static_cast<std::int32_t>(pick(0, 16)) - 1);
         } else if (r < 83) {
             // The host mostly follows the plugin's doors, with some lag and noise.
-            if (chance(0.8) == prevShut_) DoorClose(); else DoorOpen();
+            if (chance(0.8) == prevShut_)
+                DoorClose();
+            else
+                DoorOpen();
         } else if (r < 88) {
             beacon();
         } else if (r < 96) {
@@ -116,10 +119,22 @@ private:
     void beacon() {
         BeaconData b{};
         switch (pick(0, 3)) {
-            case 0: b.type = 86; b.value = static_cast<std::int32_t>(pick(0, 6)); break;
-            case 1: b.type = 87; b.value = static_cast<std::int32_t>(pick(0, 1200)) - 600; break;
-            case 2: b.type = 88; b.value = static_cast<std::int32_t>(pick(0, 600)); break;
-            default: b.type = static_cast<std::int32_t>(pick(0, 200)); b.value = static_cast<std::int32_t>(rng_()); break;
+            case 0:
+                b.type = 86;
+                b.value = static_cast<std::int32_t>(pick(0, 6));
+                break;
+            case 1:
+                b.type = 87;
+                b.value = static_cast<std::int32_t>(pick(0, 1200)) - 600;
+                break;
+            case 2:
+                b.type = 88;
+                b.value = static_cast<std::int32_t>(pick(0, 600));
+                break;
+            default:
+                b.type = static_cast<std::int32_t>(pick(0, 200));
+                b.value = static_cast<std::int32_t>(rng_());
+                break;
         }
         SetBeaconData(b);
     }
@@ -130,9 +145,15 @@ private:
                                                : static_cast<std::int32_t>(pick(0, 10)) - 2;
         };
         switch (pick(0, 2)) {
-            case 0: SetPower(power_ = value()); break;
-            case 1: SetBrake(brake_ = value()); break;
-            default: SetReverser(reverser_ = value()); break;
+            case 0:
+                SetPower(power_ = value());
+                break;
+            case 1:
+                SetBrake(brake_ = value());
+                break;
+            default:
+                SetReverser(reverser_ = value());
+                break;
         }
     }
 
@@ -144,7 +165,8 @@ private:
             return jumps[pick(0, 4)];
         }
         const auto dt = static_cast<std::int32_t>(pick(0, 250)) - (config_.wild ? 40 : 0);
-        return static_cast<std::int32_t>(static_cast<std::uint32_t>(time_) + static_cast<std::uint32_t>(dt));
+        return static_cast<std::int32_t>(static_cast<std::uint32_t>(time_) +
+                                         static_cast<std::uint32_t>(dt));
     }
 
     float nextSpeed() {
@@ -157,7 +179,10 @@ private:
         if (config_.wild && chance(0.01)) {
             const float odd[] = {std::numeric_limits<float>::quiet_NaN(),
                                  std::numeric_limits<float>::infinity(),
-                                 -std::numeric_limits<float>::infinity(), 5.0f, 5.01f, -5.01f};
+                                 -std::numeric_limits<float>::infinity(),
+                                 5.0f,
+                                 5.01f,
+                                 -5.01f};
             reported = odd[pick(0, 5)];
         }
         return reported;
@@ -262,6 +287,8 @@ private:
     int shuts_ = 0;
     int delayedCues_ = 0;
 };
+
+void PrintTo(const RunConfig& config, std::ostream* os) { *os << config.name; }
 
 class Invariants : public Reliability, public ::testing::WithParamInterface<RunConfig> {};
 

@@ -52,14 +52,17 @@ std::size_t lineBreaks(std::string_view s) {
 // one place holding at most three line breaks (a line end, a header, a key).
 void expectOnlyOneLineTouched(const std::string& before, const std::string& after) {
     std::size_t prefix = 0;
-    while (prefix < before.size() && prefix < after.size() && before[prefix] == after[prefix]) ++prefix;
+    while (prefix < before.size() && prefix < after.size() && before[prefix] == after[prefix])
+        ++prefix;
     std::size_t suffix = 0;
     while (suffix < before.size() - prefix && suffix < after.size() - prefix &&
            before[before.size() - 1 - suffix] == after[after.size() - 1 - suffix]) {
         ++suffix;
     }
-    const std::string_view removed = std::string_view(before).substr(prefix, before.size() - prefix - suffix);
-    const std::string_view added = std::string_view(after).substr(prefix, after.size() - prefix - suffix);
+    const std::string_view removed =
+        std::string_view(before).substr(prefix, before.size() - prefix - suffix);
+    const std::string_view added =
+        std::string_view(after).substr(prefix, after.size() - prefix - suffix);
     EXPECT_EQ(lineBreaks(removed), 0u) << "lines lost";
     EXPECT_LE(lineBreaks(added), 3u) << "more than a key was added";
 }
@@ -79,15 +82,19 @@ std::string repeat(std::string_view piece, std::size_t times) {
     return out;
 }
 
-std::vector<FileCase> fileCases() {
+std::vector<FileCase> fileCases(bool withTenMegabytes) {
     std::vector<FileCase> cases;
     cases.push_back({"empty file", "", {}, "[DATA]\nDoorNum=9\n"});
-    {
+    if (withTenMegabytes) {
         // 10 MB of comments inside [DATA]: the new key goes after them.
-        const std::string filler = repeat("; a comment line that pads the file out to ten megabytes\n", 180000);
+        const std::string filler =
+            repeat("; a comment line that pads the file out to ten megabytes\n", 180000);
         std::string text = "[DATA]\nclosetime=600\n" + filler + "[Key]\nDoorL=A1\n";
         std::string after = "[DATA]\nclosetime=600\n" + filler + "DoorNum=9\n[Key]\nDoorL=A1\n";
-        cases.push_back({"10 MB of text", std::move(text), {.closetime = 600, .DoorL = "A1"}, std::move(after)});
+        cases.push_back({"10 MB of text",
+                         std::move(text),
+                         {.closetime = 600, .DoorL = "A1"},
+                         std::move(after)});
     }
     {
         const std::string mb(1 << 20, 'x');
@@ -97,53 +104,84 @@ std::vector<FileCase> fileCases() {
                          "[Key]\nDoorL=" + mb + "\n;" + mb + "\nDoorR=A2\n[DATA]\nDoorNum=9\n"});
     }
     cases.push_back({"NUL bytes are ordinary bytes",
-                     "[DATA]\nclosetime=12\0""34\nDIR=0\n[Key]\nDoorL=A\0B\n\0\0\n"s,
+                     "[DATA]\nclosetime=12\0"
+                     "34\nDIR=0\n[Key]\nDoorL=A\0B\n\0\0\n"s,
                      {.closetime = 12, .DIR = 0, .DoorL = "A\0B"s},
-                     "[DATA]\nclosetime=12\0""34\nDIR=0\nDoorNum=9\n[Key]\nDoorL=A\0B\n\0\0\n"s});
-    cases.push_back({"UTF-8 byte-order mark", "\xEF\xBB\xBF[DATA]\nclosetime=600\n", {.closetime = 600},
+                     "[DATA]\nclosetime=12\0"
+                     "34\nDIR=0\nDoorNum=9\n[Key]\nDoorL=A\0B\n\0\0\n"s});
+    cases.push_back({"UTF-8 byte-order mark",
+                     "\xEF\xBB\xBF[DATA]\nclosetime=600\n",
+                     {.closetime = 600},
                      "\xEF\xBB\xBF[DATA]\nclosetime=600\nDoorNum=9\n"});
-    cases.push_back({"CRLF", "[DATA]\r\nclosetime=600\r\nDIR=0\r\n[Key]\r\nDoorL=A1\r\n",
+    cases.push_back({"CRLF",
+                     "[DATA]\r\nclosetime=600\r\nDIR=0\r\n[Key]\r\nDoorL=A1\r\n",
                      {.closetime = 600, .DIR = 0, .DoorL = "A1"},
                      "[DATA]\r\nclosetime=600\r\nDIR=0\r\nDoorNum=9\r\n[Key]\r\nDoorL=A1\r\n"});
     // A lone CR does not end a line: all of this is one line, a header with
     // an odd name, so nothing is found.
-    cases.push_back({"lone CR", "[DATA]\rclosetime=600\r[Key]\rDoorL=A1\r", {},
+    cases.push_back({"lone CR",
+                     "[DATA]\rclosetime=600\r[Key]\rDoorL=A1\r",
+                     {},
                      "[DATA]\rclosetime=600\r[Key]\rDoorL=A1\r\n[DATA]\nDoorNum=9\n"});
-    cases.push_back({"CR before CRLF stays in the value", "[Key]\r\nDoorL=A1\r\r\n", {.DoorL = "A1\r"},
+    cases.push_back({"CR before CRLF stays in the value",
+                     "[Key]\r\nDoorL=A1\r\r\n",
+                     {.DoorL = "A1\r"},
                      "[Key]\r\nDoorL=A1\r\r\n[DATA]\r\nDoorNum=9\r\n"});
-    cases.push_back({"lines without =", "[DATA]\nclosetime\ngarbage line\nDoorNum\t= 4 ; four\nDIR=0\n",
-                     {.DoorNum = 4, .DIR = 0}, "[DATA]\nclosetime\ngarbage line\nDoorNum=9\nDIR=0\n"});
-    cases.push_back({"unterminated [section", "[Key]\nDoorL=A1\n[DATA\nclosetime=600\n", {.DoorL = "A1"},
+    cases.push_back({"lines without =",
+                     "[DATA]\nclosetime\ngarbage line\nDoorNum\t= 4 ; four\nDIR=0\n",
+                     {.DoorNum = 4, .DIR = 0},
+                     "[DATA]\nclosetime\ngarbage line\nDoorNum=9\nDIR=0\n"});
+    cases.push_back({"unterminated [section",
+                     "[Key]\nDoorL=A1\n[DATA\nclosetime=600\n",
+                     {.DoorL = "A1"},
                      "[Key]\nDoorL=A1\n[DATA\nclosetime=600\n[DATA]\nDoorNum=9\n"});
-    cases.push_back({"keys before any section", "closetime=600\nDoorL=A1\n[DATA]\nDIR=0\n", {.DIR = 0},
+    cases.push_back({"keys before any section",
+                     "closetime=600\nDoorL=A1\n[DATA]\nDIR=0\n",
+                     {.DIR = 0},
                      "closetime=600\nDoorL=A1\n[DATA]\nDIR=0\nDoorNum=9\n"});
-    cases.push_back({"x=;y is a value, ;x=y a comment", "[Key]\nDoorL=;A1\n;DoorR=A2\n x = ; y\n",
-                     {.DoorL = ";A1"}, "[Key]\nDoorL=;A1\n;DoorR=A2\n x = ; y\n[DATA]\nDoorNum=9\n"});
-    cases.push_back({"tabs around everything", "\t[\tDATA\t]\t\n\tclosetime\t=\t600\t\n\t\n[Key]\nDoorL=\t'A1'\t\n",
-                     {.closetime = 600, .DoorL = "A1"},
-                     "\t[\tDATA\t]\t\n\tclosetime\t=\t600\t\nDoorNum=9\n\t\n[Key]\nDoorL=\t'A1'\t\n"});
-    cases.push_back({"invalid UTF-8", "[Key]\nDoorL=\xFF\xFE\xC3\n[D\xE9TA]\nclosetime=1\n",
+    cases.push_back({"x=;y is a value, ;x=y a comment",
+                     "[Key]\nDoorL=;A1\n;DoorR=A2\n x = ; y\n",
+                     {.DoorL = ";A1"},
+                     "[Key]\nDoorL=;A1\n;DoorR=A2\n x = ; y\n[DATA]\nDoorNum=9\n"});
+    cases.push_back(
+        {"tabs around everything",
+         "\t[\tDATA\t]\t\n\tclosetime\t=\t600\t\n\t\n[Key]\nDoorL=\t'A1'\t\n",
+         {.closetime = 600, .DoorL = "A1"},
+         "\t[\tDATA\t]\t\n\tclosetime\t=\t600\t\nDoorNum=9\n\t\n[Key]\nDoorL=\t'A1'\t\n"});
+    cases.push_back({"invalid UTF-8",
+                     "[Key]\nDoorL=\xFF\xFE\xC3\n[D\xE9TA]\nclosetime=1\n",
                      {.DoorL = "\xFF\xFE\xC3"},
                      "[Key]\nDoorL=\xFF\xFE\xC3\n[D\xE9TA]\nclosetime=1\n[DATA]\nDoorNum=9\n"});
-    cases.push_back({"no newline at the end", "[DATA]\nclosetime=600", {.closetime = 600},
+    cases.push_back({"no newline at the end",
+                     "[DATA]\nclosetime=600",
+                     {.closetime = 600},
                      "[DATA]\nclosetime=600\nDoorNum=9\n"});
-    cases.push_back({"no newline at the end of a CRLF file", "[DATA]\r\nclosetime=600", {.closetime = 600},
+    cases.push_back({"no newline at the end of a CRLF file",
+                     "[DATA]\r\nclosetime=600",
+                     {.closetime = 600},
                      "[DATA]\r\nclosetime=600\r\nDoorNum=9\r\n"});
     // Only the first section of a name counts, and in it the first key.
-    cases.push_back({"duplicate sections and keys",
-                     "[DATA]\nclosetime=600\nclosetime=700\n[Key]\nDoorL=A1\n[data]\nclosetime=800\nDIR=0\n"
-                     "[KEY]\nDoorL=A2\nDoorR=B1\n",
-                     {.closetime = 600, .DoorL = "A1"},
-                     "[DATA]\nclosetime=600\nclosetime=700\nDoorNum=9\n[Key]\nDoorL=A1\n[data]\nclosetime=800\n"
-                     "DIR=0\n[KEY]\nDoorL=A2\nDoorR=B1\n"});
-    cases.push_back({"empty and blank values", "[DATA]\nclosetime=\nDIR= \t\n[Key]\nDoorL=\nDoorR=  \n",
-                     {.DoorL = "", .DoorR = ""}, std::nullopt});
-    cases.push_back({"quotes", "[Key]\nDoorL=\"A1\"\nDoorR='A2\nDoorC=\"'B1'\"\nDoorCar=\"\"\n",
-                     {.DoorL = "A1", .DoorR = "'A2", .DoorC = "'B1'", .DoorCar = ""}, std::nullopt});
-    cases.push_back({"names in any letter case", "[data]\nCLOSETIME=600\nDoorLock=0\n[KEY]\ndoorl=A1\nreopen=B2\n",
+    cases.push_back(
+        {"duplicate sections and keys",
+         "[DATA]\nclosetime=600\nclosetime=700\n[Key]\nDoorL=A1\n[data]\nclosetime=800\nDIR=0\n"
+         "[KEY]\nDoorL=A2\nDoorR=B1\n",
+         {.closetime = 600, .DoorL = "A1"},
+         "[DATA]\nclosetime=600\nclosetime=700\nDoorNum=9\n[Key]\nDoorL=A1\n[data]\nclosetime=800\n"
+         "DIR=0\n[KEY]\nDoorL=A2\nDoorR=B1\n"});
+    cases.push_back({"empty and blank values",
+                     "[DATA]\nclosetime=\nDIR= \t\n[Key]\nDoorL=\nDoorR=  \n",
+                     {.DoorL = "", .DoorR = ""},
+                     std::nullopt});
+    cases.push_back({"quotes",
+                     "[Key]\nDoorL=\"A1\"\nDoorR='A2\nDoorC=\"'B1'\"\nDoorCar=\"\"\n",
+                     {.DoorL = "A1", .DoorR = "'A2", .DoorC = "'B1'", .DoorCar = ""},
+                     std::nullopt});
+    cases.push_back({"names in any letter case",
+                     "[data]\nCLOSETIME=600\nDoorLock=0\n[KEY]\ndoorl=A1\nreopen=B2\n",
                      {.closetime = 600, .doorlock = 0, .DoorL = "A1", .ReOpen = "B2"},
                      "[data]\nCLOSETIME=600\nDoorLock=0\nDoorNum=9\n[KEY]\ndoorl=A1\nreopen=B2\n"});
-    cases.push_back({"only the byte-order mark", "\xEF\xBB\xBF", {}, "\xEF\xBB\xBF\n[DATA]\nDoorNum=9\n"});
+    cases.push_back(
+        {"only the byte-order mark", "\xEF\xBB\xBF", {}, "\xEF\xBB\xBF\n[DATA]\nDoorNum=9\n"});
     return cases;
 }
 
@@ -152,7 +190,7 @@ using SettingsBattery = Reliability;
 TEST_F(SettingsBattery, EachOddFileLoadsAsExpectedAndAWriteLosesNothing) {
     const TempDir dir;
     const std::string path = dir / "doorctl.ini";
-    for (const FileCase& c : fileCases()) {
+    for (const FileCase& c : fileCases(true)) {
         SCOPED_TRACE(c.name);
         writeFile(path, c.text);
         settings().setDefaults();
@@ -232,7 +270,8 @@ TEST_F(SettingsBattery, TextsOfAnyLengthAreCutTo255OnReadAndKeptWholeInTheFile) 
 TEST_F(SettingsBattery, ASaveIntoAnOddFileKeepsItsLinesAndReadsBackTheSavedKeys) {
     const TempDir dir;
     const std::string path = dir / "doorctl.ini";
-    for (const FileCase& c : fileCases()) {
+    // The 10 MB file is left to the case above: here it would only be slow.
+    for (const FileCase& c : fileCases(false)) {
         SCOPED_TRACE(c.name);
         writeFile(path, c.text);
         Settings& s = settings();
@@ -254,7 +293,8 @@ TEST_F(SettingsBattery, ASaveIntoAnOddFileKeepsItsLinesAndReadsBackTheSavedKeys)
             const std::string line = c.text.substr(pos, end - pos);
             // Only a line that names one of the saved keys may be rewritten.
             std::string lower = line;
-            for (char& ch : lower) ch = static_cast<char>(std::tolower(static_cast<unsigned char>(ch)));
+            for (char& ch : lower)
+                ch = static_cast<char>(std::tolower(static_cast<unsigned char>(ch)));
             const bool savedKeyLine = lower.find("closetime") != std::string::npos ||
                                       lower.find("dir") != std::string::npos ||
                                       lower.find("door") != std::string::npos;

@@ -52,7 +52,9 @@ private:
 
 class WorkingDirectory {
 public:
-    explicit WorkingDirectory(const std::string& dir) : old_(fs::current_path()) { fs::current_path(dir); }
+    explicit WorkingDirectory(const std::string& dir) : old_(fs::current_path()) {
+        fs::current_path(dir);
+    }
     ~WorkingDirectory() { fs::current_path(old_); }
     WorkingDirectory(const WorkingDirectory&) = delete;
     WorkingDirectory& operator=(const WorkingDirectory&) = delete;
@@ -72,7 +74,8 @@ std::vector<std::string> entries(const std::string& dir) {
 // settings step for that folder, in its own copy of the settings and run state.
 class LoadedPlugin {
 public:
-    explicit LoadedPlugin(const std::string& path) : handle_(::dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL)) {}
+    explicit LoadedPlugin(const std::string& path)
+        : handle_(::dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL)) {}
     ~LoadedPlugin() {
         if (handle_ != nullptr) ::dlclose(handle_);
     }
@@ -132,7 +135,8 @@ TEST_F(SettingsFiles, AFolderThatTakesNoWritesLeavesTheValuesInEffectAndTheNextL
         }
         ::chmod(folder.c_str(), 0755);
         ASSERT_TRUE(lib->loaded()) << ::dlerror();
-        EXPECT_EQ(entries(folder), std::vector<std::string>{"doorctl.so"}) << "no file, not even a partial one";
+        EXPECT_EQ(entries(folder), std::vector<std::string>{"doorctl.so"})
+            << "no file, not even a partial one";
 
         // The values from ./ATS.ini are in effect all the same: DoorL=A1 releases
         // the left side, and with DIR=0 traction is not cut while released.
@@ -159,8 +163,9 @@ TEST_F(SettingsFiles, AFolderThatTakesNoWritesLeavesTheValuesInEffectAndTheNextL
     // The next load, with the folder writable again, writes the file.
     const LoadedPlugin again(plugin);
     ASSERT_TRUE(again.loaded()) << ::dlerror();
-    EXPECT_EQ(readFile(folder + "/doorctl.ini"),
-              "[DATA]\nclosetime=5000\nDoorNum=3\nDIR=0\n[Key]\nDoorL=A1\nDoorR=F\nDoorC=E\nDoorCar=G\n");
+    EXPECT_EQ(
+        readFile(folder + "/doorctl.ini"),
+        "[DATA]\nclosetime=5000\nDoorNum=3\nDIR=0\n[Key]\nDoorL=A1\nDoorR=F\nDoorC=E\nDoorCar=G\n");
     EXPECT_EQ(entries(folder), (std::vector<std::string>{"doorctl.ini", "doorctl.so"}));
 }
 
@@ -178,14 +183,19 @@ TEST_F(SettingsFiles, AFailedSaveInProcessKeepsTheValuesAndAnyOldFile) {
     EXPECT_EQ(s.closetime, 600);
     EXPECT_EQ(s.DoorL, "B2");
     EXPECT_EQ(readFile(path), "; mine\n[DATA]\nclosetime=600\n");
-    EXPECT_EQ(entries(dir.path()), std::vector<std::string>{"doorctl.ini"}) << "temporary files left";
+    EXPECT_EQ(entries(dir.path()), std::vector<std::string>{"doorctl.ini"})
+        << "temporary files left";
     s.transfer(path, Direction::save);
-    EXPECT_EQ(readFile(path), "; mine\n[DATA]\nclosetime=600\nDoorNum=3\nDIR=1\n[Key]\nDoorL=B2\nDoorR=F\nDoorC=E\nDoorCar=G\n");
+    EXPECT_EQ(readFile(path),
+              "; "
+              "mine\n[DATA]\nclosetime=600\nDoorNum=3\nDIR=1\n[Key]\nDoorL=B2\nDoorR=F\nDoorC="
+              "E\nDoorCar=G\n");
 }
 
 TEST_F(SettingsFiles, APathWithNonAsciiCharactersWorksLikeAnyOther) {
     const TempDir root;
-    const std::string folder = root / "Z\xC3\xBCrich Hbf \xE3\x83\x89\xE3\x82\xA2";  // Zürich Hbf ドア
+    const std::string folder =
+        root / "Z\xC3\xBCrich Hbf \xE3\x83\x89\xE3\x82\xA2";  // Zürich Hbf ドア
     fs::create_directory(folder);
     const std::string plugin = folder + "/doorctl.so";
     fs::copy_file(DOORCTL_PLUGIN_PATH, plugin);
@@ -249,16 +259,18 @@ TEST_F(SettingsFiles, ASaveKilledAtAnyMomentLeavesTheOldFileOrTheNewOneNeverAMix
         ASSERT_GE(child, 0);
         if (child == 0) {
             // Flip the one key back and forth until killed.
-            for (int i = 0;; ++i) profile::writeText(path, "Key", "DoorL", i % 2 == 0 ? "B2" : "A1");
+            for (int i = 0;; ++i)
+                profile::writeText(path, "Key", "DoorL", i % 2 == 0 ? "B2" : "A1");
         }
-        std::this_thread::sleep_for(std::chrono::microseconds(
-            std::uniform_int_distribution<int>(200, 30000)(rng)));
+        std::this_thread::sleep_for(
+            std::chrono::microseconds(std::uniform_int_distribution<int>(200, 30000)(rng)));
         ::kill(child, SIGKILL);
         int status = 0;
         ASSERT_EQ(::waitpid(child, &status, 0), child);
         ASSERT_TRUE(WIFSIGNALED(status));
         const std::string now = readFile(path);
-        ASSERT_TRUE(now == a || now == b) << "round " << round << ": a mix of " << now.size() << " bytes";
+        ASSERT_TRUE(now == a || now == b)
+            << "round " << round << ": a mix of " << now.size() << " bytes";
         // Litter from a save cut short (its temporary file) is allowed, never
         // in place of the settings file.
         for (const std::string& name : entries(dir.path())) {
