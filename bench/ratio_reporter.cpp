@@ -37,6 +37,15 @@ void RatioReporter::ReportRuns(const std::vector<Run>& runs) {
         const std::string name = run.run_name.function_name;
         nanoseconds_[name] = toNanoseconds(run.GetAdjustedRealTime(), run.time_unit);
         completed.push_back(name);
+        // A benchmark that timed both sides itself reports its own ratio.
+        const auto own = run.counters.find("ratio");
+        if (own != run.counters.end()) {
+            char line[256];
+            std::snprintf(line, sizeof line, "  ratio %s (Elapse / floor, interleaved) = %.2f",
+                          name.c_str(), own->second.value);
+            GetOutputStream() << line << '\n';
+            summary_.push_back(line);
+        }
     }
     for (const std::string& name : completed) {
         for (const auto& [measured, yardstick] : pairs_) {
