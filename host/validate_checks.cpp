@@ -61,6 +61,16 @@ public:
 
     // The host's calls before one frame, then the frame itself.
     Handles step(const Plugin& p, std::int32_t* panel, std::int32_t* sound) {
+        events(p);
+        return frame(p, panel, sound);
+    }
+
+    Handles frame(const Plugin& p, std::int32_t* panel, std::int32_t* sound) {
+        time_ += pick(1, 33);
+        return p.elapse(time_, speed_, panel, sound);
+    }
+
+    void events(const Plugin& p) {
         const PluginApi& api = p.api();
         if (--phaseLeft_ <= 0) {
             standing_ = !standing_;
@@ -81,8 +91,6 @@ public:
         else if (roll == 26 && pick(0, 99) == 0) p.setVehicleSpec();
         else if (roll == 27) api.hornBlow(pick(0, 2));
         else if (roll == 28) api.setSignal(pick(0, 6));
-        time_ += pick(1, 33);
-        return p.elapse(time_, speed_, panel, sound);
     }
 
     std::int32_t time() const { return time_; }
@@ -308,6 +316,33 @@ CheckResult documentedSlots(const CheckContext& c) {
     return out;
 }
 
+CheckResult arraysOnlyInElapse(const CheckContext& c) {
+    Fresh f(c);
+    start(f);
+    Arrays a;
+    Workload w(c.seed);
+    const std::int64_t frames = std::min<std::int64_t>(c.frames, 200000);
+    for (std::int64_t i = 0; i < frames; ++i) {
+        const Arrays before = a;
+        w.events(*f.plugin);
+        if (a.panel == before.panel && a.sound == before.sound) {
+            w.frame(*f.plugin, a.panelSlots(), a.soundSlots());
+            continue;
+        }
+        for (int k = 0; k < kGuard + kBigArray; ++k) {
+            const auto at = static_cast<std::size_t>(k);
+            if (a.panel[at] != before.panel[at] || a.sound[at] != before.sound[at]) {
+                const bool panel = a.panel[at] != before.panel[at];
+                return failed(std::string("the ") + (panel ? "panel" : "sound") + " array changed between frames (" +
+                              slotName(panel ? "panel" : "sound", k - kGuard) + " before frame " + std::to_string(i) +
+                              "): the plugin kept a pointer to it past Elapse");
+            }
+        }
+        w.frame(*f.plugin, a.panelSlots(), a.soundSlots());
+    }
+    return passed(std::to_string(frames) + " frames: the arrays change only while Elapse runs");
+}
+
 CheckResult soundCommands(const CheckContext& c) {
     Fresh f(c);
     start(f);
@@ -410,6 +445,7 @@ constexpr Check kChecks[] = {
     {"hostile-inputs", "extreme key codes, notches, beacons, NaN and infinite speeds, wrapping times", hostileInputs},
     {"soak", "a long random drive (--frames, default a million) is survived", soak},
     {"documented-slots", "only the documented panel and sound slots are written (canary-filled, oversized arrays)", documentedSlots},
+    {"arrays-only-in-elapse", "the panel and sound arrays are not written between frames (no pointer kept)", arraysOnlyInElapse},
     {"sound-commands", "every value written to a sound slot is -10000, 0, 1 or 2", soundCommands},
     {"quiet-start", "the first frames of a standing train start no sound looping", quietStart},
     {"frame-cost", "time per frame: median and worst (a warning when slow)", frameCost},
