@@ -116,10 +116,12 @@ void updateDoorState(std::int32_t t, std::int32_t prev, bool shutAtStart) {
 
 void updateMoving() {
     RunState& s = runState;
-    if (s.speed <= kMovingAbove && s.moving) {
-        s.moving = false;
-        s.cueStop = sound::kPlayOnce;
-    } else if (s.speed > kMovingAbove && !s.moving) {
+    if (s.moving) {
+        if (s.speed <= kMovingAbove) {
+            s.moving = false;
+            s.cueStop = sound::kPlayOnce;
+        }
+    } else if (s.speed > kMovingAbove) {
         s.moving = true;
         s.cueDepart = sound::kPlayOnce;
         s.hasDeparted = true;
@@ -141,7 +143,8 @@ void writeOutputs(std::int32_t t, std::int32_t* panel, std::int32_t* sound) {
     panel[slot::kDoorCarMode] = s.doorCarMode;
     panel[slot::kLeftSwitch] = s.leftSwitch;
     panel[slot::kRightSwitch] = s.rightSwitch;
-    panel[slot::kHostOpenBlink] = (t % 1000) / 500 != 0 && !s.hostDoorsClosed && !s.doorsShut;
+    // The division only when the lamp can be lit at all.
+    panel[slot::kHostOpenBlink] = !s.doorsShut && !s.hostDoorsClosed && (t % 1000) / 500 != 0;
     panel[slot::kShutWhileHostOpen] = s.shutWhileHostOpen;
     panel[slot::kMoving] = s.moving;
 
@@ -182,7 +185,7 @@ Handles frameUpdate(float speed, std::int32_t t, std::int32_t* panel, std::int32
     s.outHandles.reverser = s.reverserPosition;
     s.speed = std::fabs(speed);
     s.outHandles.constantSpeed = 0;
-    s.outHandles.power = settings().DIR == 0 || shutAtStart ? s.powerNotch : 0;
+    s.outHandles.power = shutAtStart || settings().DIR == 0 ? s.powerNotch : 0;
 
     startClosingIfDue(t);
     endClosingIfDue(t);

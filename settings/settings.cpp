@@ -19,7 +19,14 @@ void Settings::setDefaults() {
     ReOpen = "Z";
 }
 
-Settings& settings() {
-    static Settings instance{""};
-    return instance;
+namespace settings_detail {
+
+Settings* instance = nullptr;
+
+Settings& construct() {
+    static Settings object{""};
+    instance = &object;
+    return object;
 }
+
+}  // namespace settings_detail

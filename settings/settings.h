@@ -35,10 +35,18 @@ struct Settings {
     void transfer(const std::string& path, Direction direction);
 };
 
+namespace settings_detail {
+extern Settings* instance;
+Settings& construct();
+}  // namespace settings_detail
+
 // The one object. Constructed on first use, so it exists before the library's
 // entry routine or any export reaches it, whatever order the platform runs
-// initialisers in.
-Settings& settings();
+// initialisers in. Inline: the frame path pays one pointer test, not a call.
+inline Settings& settings() {
+    Settings* const s = settings_detail::instance;
+    return s != nullptr ? *s : settings_detail::construct();
+}
 
 // The load-time step: read the settings file named after the library that
 // contains `module`, or write it from the values in effect when it is missing.
