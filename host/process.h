@@ -26,4 +26,11 @@ ChildResult run(const std::string& exe, const std::vector<std::string>& args, co
 // its cause, not open a debugger or a dialog box.
 void prepareChild();
 
+// From now on a crash prints "atshost: the plugin crashed (CAUSE) CONTEXT"
+// on standard error and ends the process with status kCrashStatus. The
+// context is what setCrashContext last gave.
+inline constexpr int kCrashStatus = 3;
+void reportCrashes();
+void setCrashContext(const char* text);
+
 }  // namespace host::process

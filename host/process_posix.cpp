@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <cstdio>
 #include <cstring>
 #include <thread>
 
@@ -70,5 +71,50 @@ ChildResult run(const std::string& exe, const std::vector<std::string>& args, co
 }
 
 void prepareChild() {}
+
+namespace {
+
+char crashContext[512] = "";
+// Room to report a stack overflow, which leaves no stack to run on.
+alignas(16) char alternateStack[64 * 1024];
+
+void writeAll(const char* text) {
+    std::size_t n = std::strlen(text);
+    while (n > 0) {
+        const ssize_t w = write(2, text, n);
+        if (w <= 0) return;
+        text += w;
+        n -= static_cast<std::size_t>(w);
+    }
+}
+
+void onCrash(int sig) {
+    // Only async-signal-safe calls from here on.
+    writeAll("atshost: the plugin crashed (SIG");
+    const char* name = sigabbrev_np(sig);
+    writeAll(name != nullptr ? name : "?");
+    writeAll(") ");
+    writeAll(crashContext);
+    writeAll("\n");
+    _exit(kCrashStatus);
+}
+
+}  // namespace
+
+void reportCrashes() {
+    stack_t stack{};
+    stack.ss_sp = alternateStack;
+    stack.ss_size = sizeof alternateStack;
+    sigaltstack(&stack, nullptr);
+    struct sigaction action{};
+    action.sa_handler = onCrash;
+    action.sa_flags = SA_ONSTACK;
+    sigemptyset(&action.sa_mask);
+    for (const int sig : {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT}) sigaction(sig, &action, nullptr);
+}
+
+void setCrashContext(const char* text) {
+    std::snprintf(crashContext, sizeof crashContext, "%s", text);
+}
 
 }  // namespace host::process

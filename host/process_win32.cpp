@@ -44,6 +44,19 @@ LONG WINAPI endOnCrash(EXCEPTION_POINTERS* info) {
     ExitProcess(info->ExceptionRecord->ExceptionCode);
 }
 
+char crashContext[512] = "";
+
+LONG WINAPI reportCrash(EXCEPTION_POINTERS* info) {
+    char text[700];
+    const DWORD code = info->ExceptionRecord->ExceptionCode;
+    const char* name = exceptionName(code);
+    const int n = std::snprintf(text, sizeof text, "atshost: the plugin crashed (exception 0x%08lX%s%s) %s\n",
+                                static_cast<unsigned long>(code), name ? ", " : "", name ? name : "", crashContext);
+    DWORD written = 0;
+    WriteFile(GetStdHandle(STD_ERROR_HANDLE), text, static_cast<DWORD>(n > 0 ? n : 0), &written, nullptr);
+    ExitProcess(kCrashStatus);
+}
+
 }  // namespace
 
 std::string selfPath() {
@@ -106,6 +119,15 @@ ChildResult run(const std::string& exe, const std::vector<std::string>& args, co
 void prepareChild() {
     SetErrorMode(SEM_FAILCRITICALERRORS | SEM_NOGPFAULTERRORBOX | SEM_NOOPENFILEERRORBOX);
     SetUnhandledExceptionFilter(endOnCrash);
+}
+
+void reportCrashes() {
+    SetErrorMode(SEM_FAILCRITICALERRORS | SEM_NOGPFAULTERRORBOX | SEM_NOOPENFILEERRORBOX);
+    SetUnhandledExceptionFilter(reportCrash);
+}
+
+void setCrashContext(const char* text) {
+    std::snprintf(crashContext, sizeof crashContext, "%s", text);
 }
 
 }  // namespace host::process

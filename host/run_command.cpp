@@ -2,6 +2,7 @@
 #include <iostream>
 
 #include "host/commands.h"
+#include "host/process.h"
 #include "host/runner.h"
 #include "host/svg.h"
 
@@ -45,6 +46,8 @@ int runCommand(const Args& args) {
         return 2;
     }
     const std::filesystem::path svgPath = svgFile.empty() ? std::filesystem::path() : std::filesystem::absolute(svgFile);
+    process::reportCrashes();
+    process::setCrashContext("while loading");
     RunOutcome outcome = runScenario(*parsed.scenario, plugin, options);
     if (!outcome.loaded) {
         std::cerr << "atshost run: " << outcome.error << "\n";

@@ -2,7 +2,10 @@
 
 #include <stdexcept>
 
+#include <cstdio>
+
 #include "host/plugin.h"
+#include "host/process.h"
 #include "host/sandbox.h"
 
 namespace host {
@@ -160,6 +163,7 @@ RunOutcome runScenario(const Scenario& scenario, const std::filesystem::path& pl
         const Plugin& plugin = *loaded.plugin;
         outcome.loaded = true;
         Recorder recorder(outcome.trace);
+        process::setCrashContext("in SetVehicleSpec or Initialize, called before the scenario");
         if (scenario.autoStart) {
             for (const Call c : {Call::setVehicleSpec, Call::initialize}) {
                 const CallAction action{c, 0, 0, "(by the host, before the scenario)"};
@@ -167,14 +171,24 @@ RunOutcome runScenario(const Scenario& scenario, const std::filesystem::path& pl
                 invoke(plugin, action);
             }
         }
+        // A crash inside the plugin names the call and the scenario line.
+        char where[400];
         for (const Action& a : scenario.actions) {
             if (const auto* c = std::get_if<CallAction>(&a.what)) {
                 recorder.call(a.line, a.time, *c);
+                std::snprintf(where, sizeof where, "in %s(%d) at %s:%d", std::string(callName(c->call)).c_str(), c->a,
+                              scenario.file.c_str(), a.line);
+                process::setCrashContext(where);
                 invoke(plugin, *c);
             } else {
-                recorder.frame(plugin, a.line, std::get<FrameAction>(a.what));
+                const FrameAction& f = std::get<FrameAction>(a.what);
+                std::snprintf(where, sizeof where, "in Elapse at %s s, %s:%d", secondsText(f.time).c_str(),
+                              scenario.file.c_str(), a.line);
+                process::setCrashContext(where);
+                recorder.frame(plugin, a.line, f);
             }
         }
+        process::setCrashContext("in Dispose or while unloading");
         plugin.api().dispose();
     } catch (const std::exception& e) {
         outcome.error = e.what();
