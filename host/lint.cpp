@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <cctype>
+#include <charconv>
 #include <map>
 #include <optional>
 
@@ -118,15 +119,15 @@ void Linter::integer(int line, std::string_view key, std::string_view value) {
                 std::to_string(read));
         return;
     }
-    if (std::to_string(read) != value && !(value[0] == '+' && std::to_string(read) == value.substr(1))) {
-        // Leading zeros are harmless; anything else that changes is overflow.
-        const std::string_view stripped = value.substr(value.find_first_not_of("+-0") == std::string_view::npos ? value.size() - 1 : value.find_first_not_of("+-0"));
-        if (stripped.size() > 9) {
-            add(LintFinding::error, line,
-                std::string(key) + " = " + std::string(value) + " does not fit in 32 bits: the plugin reads it as " +
-                    std::to_string(read));
-            return;
-        }
+    // The plugin's reader wraps at 32 bits; say so when that changes the value.
+    std::int64_t exact = 0;
+    const auto [end, ec] = std::from_chars(digits.data(), digits.data() + digits.size(), exact);
+    if (value[0] == '-') exact = -exact;
+    if (ec != std::errc() || exact != read) {
+        add(LintFinding::error, line,
+            std::string(key) + " = " + std::string(value) + " does not fit in 32 bits: the plugin reads it as " +
+                std::to_string(read));
+        return;
     }
     if (key == "closetime" && read <= 0) {
         add(LintFinding::warning, line, "closetime " + std::to_string(read) + ": every closing ends at once");

@@ -1,5 +1,6 @@
 #include <algorithm>
 #include <array>
+#include <cctype>
 #include <charconv>
 #include <cmath>
 #include <fstream>
@@ -443,9 +444,9 @@ void Parser::statement(int line, const std::vector<std::string>& w) {
     } else if (verb == "expect") {
         expectation(line, w);
     } else {
-        static constexpr std::array<std::string_view, 22> verbs = {
-            "title", "step", "setting", "ats-ini", "spec", "init", "load", "dispose", "horn", "signal", "power",
-            "brake", "reverser", "speed", "key", "press", "door", "beacon", "frame", "run", "until", "expect"};
+        static constexpr std::array<std::string_view, 23> verbs = {
+            "title", "step", "setting", "ats-ini", "spec", "init", "load", "dispose", "horn", "signal", "power", "brake",
+            "reverser", "speed", "key", "press", "door", "beacon", "frame", "run", "until", "time", "expect"};
         const std::string hint = nearestName(verb, verbs);
         throw Error{"unknown statement \"" + verb + "\"" + (hint.empty() ? "" : ": did you mean \"" + hint + "\"?")};
     }

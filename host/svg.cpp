@@ -341,7 +341,7 @@ double Picture::cueLane(double top) {
     std::vector<Marker> markers;
     std::int32_t lastShut = 0;
     bool haveShut = false;
-    std::vector<std::pair<double, double>> delays;  // shut x, delayed x
+    std::vector<std::pair<std::int32_t, std::int32_t>> delays;  // shut time, delayed cue time
     for (std::size_t i = 0; i < f.size(); ++i) {
         for (const SlotChange& ch : f[i].changes) {
             if (ch.array != Array::sound || ch.after != kSoundOnce) continue;
@@ -352,7 +352,7 @@ double Picture::cueLane(double top) {
                     lastShut = f[i].time;
                     haveShut = true;
                 }
-                if (cue.slot == 160 && haveShut) delays.emplace_back(x(lastShut), x(f[i].time));
+                if (cue.slot == 160 && haveShut) delays.emplace_back(lastShut, f[i].time);
             }
         }
     }
@@ -369,13 +369,15 @@ double Picture::cueLane(double top) {
     const double rowHeight = 15;
     const double height = std::max<double>(40, 16 + rowHeight * static_cast<double>(std::max<std::size_t>(1, rowEnd.size())) + 14);
     laneFrame(top, height, "Cues", "sounds fired once");
-    for (const auto& [from, to] : delays) {
+    for (const auto& [shutAt, cueAt] : delays) {
+        const double from = x(shutAt);
+        const double to = x(cueAt);
         const double yy = top + height - 8;
         s_ << "<line x1=\"" << num(from) << "\" x2=\"" << num(to) << "\" y1=\"" << num(yy) << "\" y2=\"" << num(yy)
            << "\" stroke=\"#c2185b\" stroke-dasharray=\"2 2\" marker-end=\"url(#arrow)\"/>\n";
         s_ << "<text x=\"" << num((from + to) / 2) << "\" y=\"" << num(yy - 3)
            << "\" text-anchor=\"middle\" font-size=\"10\" fill=\"#c2185b\">delayed cue "
-           << duration(static_cast<std::int32_t>(std::lround((to - from) / (kRight - kLeft) * span_))) << " s after shut</text>\n";
+           << duration(cueAt - shutAt) << " s after shut</text>\n";
     }
     for (const Marker& m : markers) {
         const double yy = top + 12 + rowHeight * m.row;
