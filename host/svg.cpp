@@ -242,7 +242,6 @@ void Picture::doorsLane(double top, double height) {
         const bool openCue = sound(150) == kSoundOnce || sound(151) == kSoundOnce;
         const bool closeCue = sound(152) == kSoundOnce || sound(153) == kSoundOnce;
         const bool openStopped = sound(150) == kSoundStop || sound(151) == kSoundStop;
-        const bool closeStopped = sound(152) == kSoundStop || sound(153) == kSoundStop;
         const bool fresh = [&] {
             for (const SlotChange& ch : f[i].changes) {
                 if (ch.array == Array::sound && ch.slot >= 150 && ch.slot <= 153) return true;
@@ -250,9 +249,9 @@ void Picture::doorsLane(double top, double height) {
             return false;
         }();
         if (fresh) {
+            if (closeCue && openStopped) n = 0;            // a closing began: every door is on its way shut
+            if (closeCue && !openStopped) n = std::max(0, n - 1);  // a trial closed one door
             if (openCue) ++n;                              // an opening, or a re-open during a closing
-            if (closeCue && !openStopped) n = std::max(0, n - 1);  // a single door closed
-            (void)closeStopped;
         }
         if (trace_.valueAt(Array::panel, 20, i) != 0) n = 0;
         open[i] = n;
@@ -304,8 +303,10 @@ void Picture::closingLane(double top, double height) {
         s_ << "<rect x=\"" << num(x0) << "\" y=\"" << num(top + 4) << "\" width=\"" << num(std::max(1.0, x1 - x0))
            << "\" height=\"" << num(height - 8) << "\" rx=\"3\" fill=\"#f59f6b\" stroke=\"#d9480f\"/>\n";
         const std::int32_t ms = (sp.last + 1 < f.size() ? f[sp.last + 1].time : f[sp.last].time) - f[sp.first].time;
-        s_ << "<text x=\"" << num(x1 + 5) << "\" y=\"" << num(top + height / 2 + 4)
-           << "\" font-size=\"11\" fill=\"#9a3412\">closing " << duration(ms) << " s</text>\n";
+        const bool inside = x1 + 85 > kRight;
+        s_ << "<text x=\"" << num(inside ? x1 - 5 : x1 + 5) << "\" y=\"" << num(top + height / 2 + 4) << "\""
+           << (inside ? " text-anchor=\"end\"" : "") << " font-size=\"11\" fill=\"#9a3412\">closing " << duration(ms)
+           << " s</text>\n";
     }
 }
 
@@ -395,9 +396,20 @@ void Picture::keyLane(double top, double height) {
     laneFrame(top, height, "Keys", "driver presses");
     double lastEnd = 0;
     int row = 0;
-    for (const TraceCall& c : trace_.calls) {
+    for (std::size_t k = 0; k < trace_.calls.size(); ++k) {
+        const TraceCall& c = trace_.calls[k];
         if (c.call.call != Call::keyDown) continue;
         const double xx = x(c.time);
+        // A key held across frames is a bar up to its KeyUp.
+        for (std::size_t u = k + 1; u < trace_.calls.size(); ++u) {
+            const TraceCall& up = trace_.calls[u];
+            if (up.call.call != Call::keyUp || up.call.a != c.call.a) continue;
+            if (up.beforeFrame > c.beforeFrame) {
+                s_ << "<rect x=\"" << num(xx) << "\" y=\"" << num(top + height - 9) << "\" width=\""
+                   << num(std::max(1.0, x(up.time) - xx)) << "\" height=\"5\" rx=\"2\" fill=\"#111827\" fill-opacity=\"0.6\"/>\n";
+            }
+            break;
+        }
         std::string label = c.call.note.empty() ? std::to_string(c.call.a) : c.call.note;
         row = xx < lastEnd ? 1 - row : 0;
         const double yy = top + 13 + 12 * row;
