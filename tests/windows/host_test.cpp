@@ -260,6 +260,29 @@ TEST(Host, PathLongerThanMaxPathIsNeverTruncated) {
     RemoveDirectoryW((L"\\\\?\\" + folder).c_str());
 }
 
+DWORD WINAPI doNothing(void*) { return 0; }
+
+TEST(Host, SettingsStepRunsOnlyWhenTheLibraryIsLoaded) {
+    const Site site;
+    const fs::path ini = site.folder("plugin") / "doorctl.ini";
+    const std::string dll = site.copyDll(site.root.path() / "plugin" / "doorctl.dll");
+    const CurrentDir cwd(site.host);
+    {
+        PluginHost plugin(dll);
+        ASSERT_TRUE(plugin.loaded());
+        ASSERT_TRUE(fs::exists(ini));
+        ASSERT_TRUE(fs::remove(ini));
+        // A thread of the host starting and ending does not run it again...
+        const HANDLE thread = CreateThread(nullptr, 0, doNothing, nullptr, 0, nullptr);
+        ASSERT_NE(thread, nullptr);
+        WaitForSingleObject(thread, INFINITE);
+        CloseHandle(thread);
+        EXPECT_FALSE(fs::exists(ini));
+    }
+    // ...nor does the unload.
+    EXPECT_FALSE(fs::exists(ini));
+}
+
 TEST(Host, ShortStopThroughElapse) {
     const Site site;
     const std::string dll = site.copyDll(site.folder("plugin") / "doorctl.dll");
