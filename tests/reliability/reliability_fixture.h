@@ -3,13 +3,14 @@
 #pragma once
 
 #include <gtest/gtest.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
-#include <cstdlib>
+#include <chrono>
+#include <cstdint>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <random>
+#include <stdexcept>
 #include <string>
 
 #include "controller/draws.h"
@@ -32,20 +33,33 @@ protected:
 class TempDir {
 public:
     TempDir() {
-        const char* base = std::getenv("TMPDIR");
-        std::string pattern = std::string(base != nullptr && *base != '\0' ? base : "/tmp") +
-                              "/doorctl-reliability-XXXXXX";
-        if (::mkdtemp(pattern.data()) == nullptr) throw std::runtime_error("mkdtemp failed");
-        path_ = pattern;
+        std::mt19937_64 rng(std::random_device{}() ^
+                            static_cast<std::uint64_t>(
+                                std::chrono::steady_clock::now().time_since_epoch().count()));
+        for (int attempt = 0; attempt < 100; ++attempt) {
+            const std::filesystem::path candidate =
+                std::filesystem::temp_directory_path() /
+                ("doorctl-reliability-" + std::to_string(rng()));
+            std::error_code ec;
+            if (std::filesystem::create_directory(candidate, ec)) {
+                path_ = candidate.string();
+                return;
+            }
+        }
+        throw std::runtime_error("cannot make a temporary folder");
     }
     ~TempDir() {
         // Give back write permission that a case took away, then remove all.
         std::error_code ec;
+        const auto writable = std::filesystem::perms::owner_all;
+        std::filesystem::permissions(path_, writable, std::filesystem::perm_options::add, ec);
         for (auto it = std::filesystem::recursive_directory_iterator(path_, ec);
              it != std::filesystem::recursive_directory_iterator(); it.increment(ec)) {
-            if (it->is_directory(ec)) ::chmod(it->path().c_str(), 0700);
+            if (it->is_directory(ec)) {
+                std::filesystem::permissions(it->path(), writable,
+                                             std::filesystem::perm_options::add, ec);
+            }
         }
-        ::chmod(path_.c_str(), 0700);
         std::filesystem::remove_all(path_, ec);
     }
     TempDir(const TempDir&) = delete;

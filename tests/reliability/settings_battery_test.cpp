@@ -13,9 +13,18 @@
 #include "platform/profile.h"
 #include "reliability_fixture.h"
 
+#ifndef DOORCTL_KERNEL32_PROFILE
+#define DOORCTL_KERNEL32_PROFILE 0
+#endif
+
 namespace {
 
 using namespace std::string_literals;
+
+// The Windows build reads and writes through the KERNEL32 profile functions:
+// they read a few odd files differently, and rewrite the whole file in their
+// own layout, so there only the values are compared, not the bytes.
+constexpr bool kKernel32 = DOORCTL_KERNEL32_PROFILE != 0;
 
 struct Values {
     std::int32_t closetime = 5000;
@@ -73,6 +82,12 @@ struct FileCase {
     Values loaded;
     // The file after DoorNum=9 is written into it, where it is short enough to spell out.
     std::optional<std::string> afterWrite;
+    // What the KERNEL32 profile functions read, where it differs.
+    std::optional<Values> loadedByKernel32 = std::nullopt;
+
+    const Values& expected() const {
+        return kKernel32 && loadedByKernel32 ? *loadedByKernel32 : loaded;
+    }
 };
 
 std::string repeat(std::string_view piece, std::size_t times) {
@@ -108,7 +123,9 @@ std::vector<FileCase> fileCases(bool withTenMegabytes) {
                      "34\nDIR=0\n[Key]\nDoorL=A\0B\n\0\0\n"s,
                      {.closetime = 12, .DIR = 0, .DoorL = "A\0B"s},
                      "[DATA]\nclosetime=12\0"
-                     "34\nDIR=0\nDoorNum=9\n[Key]\nDoorL=A\0B\n\0\0\n"s});
+                     "34\nDIR=0\nDoorNum=9\n[Key]\nDoorL=A\0B\n\0\0\n"s,
+                     // KERNEL32 ends a text at a NUL byte.
+                     Values{.closetime = 12, .DIR = 0, .DoorL = "A"}});
     cases.push_back({"UTF-8 byte-order mark",
                      "\xEF\xBB\xBF[DATA]\nclosetime=600\n",
                      {.closetime = 600},
@@ -122,11 +139,14 @@ std::vector<FileCase> fileCases(bool withTenMegabytes) {
     cases.push_back({"lone CR",
                      "[DATA]\rclosetime=600\r[Key]\rDoorL=A1\r",
                      {},
-                     "[DATA]\rclosetime=600\r[Key]\rDoorL=A1\r\n[DATA]\nDoorNum=9\n"});
+                     "[DATA]\rclosetime=600\r[Key]\rDoorL=A1\r\n[DATA]\nDoorNum=9\n",
+                     // KERNEL32 ends a line at a lone CR too.
+                     Values{.closetime = 600, .DoorL = "A1"}});
     cases.push_back({"CR before CRLF stays in the value",
                      "[Key]\r\nDoorL=A1\r\r\n",
                      {.DoorL = "A1\r"},
-                     "[Key]\r\nDoorL=A1\r\r\n[DATA]\r\nDoorNum=9\r\n"});
+                     "[Key]\r\nDoorL=A1\r\r\n[DATA]\r\nDoorNum=9\r\n",
+                     Values{.DoorL = "A1"}});
     cases.push_back({"lines without =",
                      "[DATA]\nclosetime\ngarbage line\nDoorNum\t= 4 ; four\nDIR=0\n",
                      {.DoorNum = 4, .DIR = 0},
@@ -195,16 +215,18 @@ TEST_F(SettingsBattery, EachOddFileLoadsAsExpectedAndAWriteLosesNothing) {
         writeFile(path, c.text);
         settings().setDefaults();
         ASSERT_TRUE(settings().tryLoad(path));
-        expectValues(c.loaded, "load");
+        expectValues(c.expected(), "load");
 
         profile::writeText(path, "DATA", "DoorNum", "9");
         const std::string after = readFile(path);
-        expectOnlyOneLineTouched(c.text, after);
-        if (c.afterWrite) {
-            EXPECT_EQ(after.size(), c.afterWrite->size());
-            EXPECT_TRUE(after == *c.afterWrite) << "file after the write differs";
+        if (!kKernel32) {
+            expectOnlyOneLineTouched(c.text, after);
+            if (c.afterWrite) {
+                EXPECT_EQ(after.size(), c.afterWrite->size());
+                EXPECT_TRUE(after == *c.afterWrite) << "file after the write differs";
+            }
         }
-        Values reread = c.loaded;
+        Values reread = c.expected();
         reread.DoorNum = 9;
         settings().setDefaults();
         ASSERT_TRUE(settings().tryLoad(path));
@@ -216,6 +238,7 @@ TEST_F(SettingsBattery, IntegersReadAsTheProfileFunctionReadsThemWrappingAt32Bit
     struct Row {
         const char* text;
         std::int32_t value;
+        std::optional<std::int32_t> kernel32 = std::nullopt;  // where it reads otherwise
     };
     const Row rows[] = {
         {"2147483647", 2147483647},
@@ -228,7 +251,7 @@ TEST_F(SettingsBattery, IntegersReadAsTheProfileFunctionReadsThemWrappingAt32Bit
         {"99999999999999999999", 1661992959},
         {"+600", 600},
         {"  -42abc", -42},
-        {"0x1F", 0},
+        {"0x1F", 0, 31},  // KERNEL32 reads hexadecimal after 0x
         {"abc", 0},
         {"-", 0},
         {"1e3", 1},
@@ -241,8 +264,10 @@ TEST_F(SettingsBattery, IntegersReadAsTheProfileFunctionReadsThemWrappingAt32Bit
         writeFile(path, "[DATA]\nclosetime="s + row.text + "\n");
         settings().setDefaults();
         ASSERT_TRUE(settings().tryLoad(path));
-        EXPECT_EQ(settings().closetime, row.value);
-        EXPECT_EQ(ini::parseInt(row.text), row.value);
+        EXPECT_EQ(settings().closetime, kKernel32 && row.kernel32 ? *row.kernel32 : row.value);
+        if (!kKernel32) {
+            EXPECT_EQ(ini::parseInt(row.text), row.value);
+        }
     }
 }
 
@@ -262,7 +287,12 @@ TEST_F(SettingsBattery, TextsOfAnyLengthAreCutTo255OnReadAndKeptWholeInTheFile) 
 
         // Written as it is, whatever its length; read back cut.
         profile::writeText(path, "Key", "DoorC", value);
-        EXPECT_EQ(readFile(path), "[Key]\nDoorL=" + value + "\nDoorR=A2\nDoorC=" + value + "\n");
+        const std::string after = readFile(path);
+        if (kKernel32) {
+            EXPECT_NE(after.find("DoorC=" + value), std::string::npos);
+        } else {
+            EXPECT_EQ(after, "[Key]\nDoorL=" + value + "\nDoorR=A2\nDoorC=" + value + "\n");
+        }
         EXPECT_EQ(profile::readText(path, "Key", "DoorC", "E"), value.substr(0, 255));
     }
 }
@@ -287,7 +317,7 @@ TEST_F(SettingsBattery, ASaveIntoAnOddFileKeepsItsLinesAndReadsBackTheSavedKeys)
         const std::string after = readFile(path);
         // Every line of the old file is still there, in order.
         std::size_t from = 0;
-        for (std::size_t pos = 0; pos < c.text.size();) {
+        for (std::size_t pos = 0; !kKernel32 && pos < c.text.size();) {
             const std::size_t lf = c.text.find('\n', pos);
             const std::size_t end = lf == std::string::npos ? c.text.size() : lf;
             const std::string line = c.text.substr(pos, end - pos);
@@ -305,7 +335,7 @@ TEST_F(SettingsBattery, ASaveIntoAnOddFileKeepsItsLinesAndReadsBackTheSavedKeys)
             }
             pos = end + 1;
         }
-        Values want = c.loaded;
+        Values want = c.expected();
         want.closetime = 4321;
         want.DoorNum = -7;
         want.DIR = 0;

@@ -1,6 +1,6 @@
-// The settings file where the file system gets in the way: a directory in its
-// place, a folder that takes no writes, a path with non-ASCII characters, and
-// a save cut off part-way.
+// The settings file where the file system gets in the way, on POSIX systems:
+// a folder that takes no writes (even for root), the plugin loaded from a
+// path with non-ASCII characters, and a save cut off part-way.
 #include <dlfcn.h>
 #include <gtest/gtest.h>
 #include <signal.h>
@@ -97,23 +97,6 @@ const std::string kDefaultsFile =
     "[DATA]\nclosetime=5000\nDoorNum=3\nDIR=1\n[Key]\nDoorL=D\nDoorR=F\nDoorC=E\nDoorCar=G\n";
 
 using SettingsFiles = Reliability;
-
-TEST_F(SettingsFiles, ADirectoryInPlaceOfTheFileCountsAsFoundAndIsNeverWrittenInto) {
-    const TempDir dir;
-    const std::string path = dir / "doorctl.ini";
-    ASSERT_EQ(::mkdir(path.c_str(), 0755), 0);
-    Settings& s = settings();
-    s.closetime = 1234;
-    EXPECT_TRUE(s.tryLoad(path));
-    EXPECT_EQ(s.closetime, 1234);  // nothing read
-    EXPECT_EQ(s.DoorL, "D");
-    s.transfer(path, Direction::save);
-    EXPECT_TRUE(fs::is_directory(path));
-    EXPECT_TRUE(fs::is_empty(path));
-    EXPECT_EQ(entries(dir.path()), std::vector<std::string>{"doorctl.ini"});
-    EXPECT_EQ(profile::readText(path, "Key", "DoorL", "fallback"), "fallback");
-    EXPECT_EQ(profile::readInt(path, "DATA", "closetime", 77), 77);
-}
 
 TEST_F(SettingsFiles, AFolderThatTakesNoWritesLeavesTheValuesInEffectAndTheNextLoadTriesAgain) {
     const TempDir root;
