@@ -147,6 +147,13 @@ std::vector<FileCase> fileCases(bool withTenMegabytes) {
                      {.DoorL = "A1\r"},
                      "[Key]\r\nDoorL=A1\r\r\n[DATA]\r\nDoorNum=9\r\n",
                      Values{.DoorL = "A1"}});
+    // Found by the fuzzer: a CRLF file whose last line ends in a lone CR. The
+    // line break added before the new section must not push that CR into the
+    // value (the re-open binding would be lost).
+    cases.push_back({"lone CR at the end of a CRLF file",
+                     "[Key]\r\nDoorL=A1\r\nReOpen=B2\r",
+                     {.DoorL = "A1", .ReOpen = "B2"},
+                     "[Key]\r\nDoorL=A1\r\nReOpen=B2\r\n[DATA]\r\nDoorNum=9\r\n"});
     cases.push_back({"lines without =",
                      "[DATA]\nclosetime\ngarbage line\nDoorNum\t= 4 ; four\nDIR=0\n",
                      {.DoorNum = 4, .DIR = 0},
