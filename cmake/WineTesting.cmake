@@ -6,7 +6,8 @@
 if(NOT CMAKE_CROSSCOMPILING_EMULATOR)
   message(FATAL_ERROR
     "Windows tests of a cross build need CMAKE_CROSSCOMPILING_EMULATOR "
-    "(the mingw-x64 and mingw-x86 presets set cmake/wine-run.sh)")
+    "(the mingw-x64 and mingw-x86 presets set cmake/wine-run.sh), "
+    "or DOORCTL_TESTS=OFF")
 endif()
 
 add_test(NAME wine_prefix_setup COMMAND ${CMAKE_CROSSCOMPILING_EMULATOR} wineboot --init)

@@ -1,6 +1,7 @@
 // Settings-file cases on which our INI layer and the Windows profile
-// functions must agree. The expected values are what KERNEL32 returns; the
-// same table runs against the platform seam of every build.
+// functions must agree. The expected values are what KERNEL32 returns (as
+// Wine 8 implements it). The table runs through the platform seam, so it
+// checks KERNEL32 on Windows and our INI layer on a native build.
 #pragma once
 
 #include <cstdint>
