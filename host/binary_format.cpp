@@ -55,16 +55,18 @@ BinaryFormat sniffBinary(const std::filesystem::path& file) {
     return {};
 }
 
+// Every machine name here (x86, x86-64, ARM, AArch64, unknown) is said with
+// a vowel sound first.
 std::string formatMismatch(const std::filesystem::path& file) {
     const BinaryFormat found = sniffBinary(file);
     const loader::NativeFormat native = loader::nativeFormat();
-    const std::string wanted = std::string("a ") + native.machine + " " + native.container +
+    const std::string wanted = std::string("an ") + native.machine + " " + native.container +
                                " library (" + native.extension + ")";
     if (found.container.empty()) return "not a library (neither an ELF nor a PE file); expected " + wanted;
     const std::string what = found.machine + " " + found.container +
                              (found.container == "PE" ? " file (.dll)" : " file (.so)");
-    if (found.container != native.container) return "a " + what + ", but this atshost loads " + wanted;
-    if (found.machine != native.machine) return "a " + what + " of the wrong architecture; expected " + wanted;
+    if (found.container != native.container) return "an " + what + ", but this atshost loads " + wanted;
+    if (found.machine != native.machine) return "an " + what + " of the wrong architecture; expected " + wanted;
     return {};
 }
 

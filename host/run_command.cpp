@@ -2,6 +2,7 @@
 #include <iostream>
 
 #include "host/commands.h"
+#include "host/json.h"
 #include "host/process.h"
 #include "host/runner.h"
 #include "host/svg.h"
@@ -71,6 +72,13 @@ int runCommand(const Args& args) {
             return 2;
         }
         std::cerr << "timeline picture written to " << svgPath.string() << "\n";
+    }
+    if (format == "jsonl") {
+        // The verdict as the last line, for tools that read only the stream.
+        std::cout << "{\"type\":\"result\",\"expectations\":" << outcome.expectationsChecked << ",\"failures\":[";
+        for (std::size_t i = 0; i < outcome.failures.size(); ++i) std::cout << (i ? "," : "") << jsonString(outcome.failures[i]);
+        std::cout << "]}\n";
+        std::cout.flush();
     }
     for (const std::string& f : outcome.failures) std::cerr << f << "\n";
     const std::size_t n = outcome.expectationsChecked;

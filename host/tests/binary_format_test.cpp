@@ -56,7 +56,7 @@ TEST(BinaryFormat, ExplainsWhyThisBuildCannotLoadIt) {
     const std::string arm = formatMismatch(fileWith("atshost-arm.so", elf(2, 183)));
     EXPECT_NE(arm.find("AArch64 ELF file (.so) of the wrong architecture"), std::string::npos) << arm;
     const std::string dll = formatMismatch(fileWith("atshost-pe64.dll", pe(0x64, 0x86)));
-    EXPECT_NE(dll.find("a x86-64 PE file (.dll), but this atshost loads"), std::string::npos) << dll;
+    EXPECT_NE(dll.find("an x86-64 PE file (.dll), but this atshost loads"), std::string::npos) << dll;
 }
 
 }  // namespace
