@@ -31,8 +31,8 @@ Plugin::~Plugin() {
 }
 
 void Plugin::setVehicleSpec() const {
-    VehicleSpec spec{};
-    api_.setVehicleSpec(spec);
+    VehicleSpec record{};
+    api_.setVehicleSpec(record);
 }
 
 Handles Plugin::elapse(std::int32_t timeMs, float speed, std::int32_t* panel, std::int32_t* sound) const {

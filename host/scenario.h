@@ -70,7 +70,7 @@ struct Scenario {
     std::string title;
     std::vector<SettingLine> pluginIni;  // written beside the plugin
     std::vector<SettingLine> atsIni;     // written as ./ATS.ini
-    bool autoStart = true;     // no spec/init statement: call both after loading
+    bool autoStart = true;     // no SetVehicleSpec/Initialize statement: call both after loading
     std::vector<Action> actions;
     std::vector<Expectation> expectations;
     std::size_t frames = 0;

@@ -363,12 +363,12 @@ void Parser::statement(int line, const std::vector<std::string>& w) {
         setting(line, w, true);
     } else if (verb == "ats-ini") {
         setting(line, w, false);
-    } else if (verb == "spec") {
-        needArgs(w, 1, 1, "spec");
+    } else if (verb == "SetVehicleSpec") {
+        needArgs(w, 1, 1, "SetVehicleSpec");
         scenario_.autoStart = false;
         call(line, Call::setVehicleSpec);
-    } else if (verb == "init") {
-        needArgs(w, 1, 2, "init [MODE]");
+    } else if (verb == "Initialize") {
+        needArgs(w, 1, 2, "Initialize [MODE]");
         scenario_.autoStart = false;
         call(line, Call::initialize, w.size() == 2 ? parseInt32(w[1], "mode") : 0);
     } else if (verb == "load" || verb == "dispose") {
@@ -445,7 +445,7 @@ void Parser::statement(int line, const std::vector<std::string>& w) {
         expectation(line, w);
     } else {
         static constexpr std::array<std::string_view, 23> verbs = {
-            "title", "step", "setting", "ats-ini", "spec", "init", "load", "dispose", "horn", "signal", "power", "brake",
+            "title", "step", "setting", "ats-ini", "SetVehicleSpec", "Initialize", "load", "dispose", "horn", "signal", "power", "brake",
             "reverser", "speed", "key", "press", "door", "beacon", "frame", "run", "until", "time", "expect"};
         const std::string hint = nearestName(verb, verbs);
         throw Error{"unknown statement \"" + verb + "\"" + (hint.empty() ? "" : ": did you mean \"" + hint + "\"?")};

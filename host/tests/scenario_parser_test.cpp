@@ -67,10 +67,10 @@ TEST(ScenarioParser, KeysByBindingFollowTheSettingsLayers) {
     }
 }
 
-TEST(ScenarioParser, StartsItselfUnlessTheScenarioCallsSpecOrInit) {
+TEST(ScenarioParser, StartsItselfUnlessTheScenarioMakesEitherCall) {
     EXPECT_TRUE(parsed("run 1s\n").autoStart);
-    EXPECT_FALSE(parsed("key down D\ninit\nrun 1s\n").autoStart);
-    EXPECT_FALSE(parsed("spec\nrun 1s\n").autoStart);
+    EXPECT_FALSE(parsed("key down D\nInitialize\nrun 1s\n").autoStart);
+    EXPECT_FALSE(parsed("SetVehicleSpec\nrun 1s\n").autoStart);
 }
 
 TEST(ScenarioParser, ExpectationWindows) {
