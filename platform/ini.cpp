@@ -7,7 +7,7 @@ namespace {
 
 constexpr std::string_view kBom = "\xEF\xBB\xBF";
 
-bool isBlank(char c) { return c == ' ' || c == '\t'; }
+bool isBlank(char c) { return c == ' ' || c == '\t' || c == '\v' || c == '\f'; }
 
 std::string_view trim(std::string_view s) {
     while (!s.empty() && isBlank(s.front())) s.remove_prefix(1);
@@ -33,12 +33,12 @@ struct Line {
     std::size_t next;
 };
 
+// A line ends at LF, CRLF or a lone CR, as the Windows reader splits them.
 Line lineAt(std::string_view text, std::size_t begin) {
-    const std::size_t lf = text.find('\n', begin);
-    const std::size_t next = lf == std::string_view::npos ? text.size() : lf + 1;
-    std::size_t end = lf == std::string_view::npos ? text.size() : lf;
-    if (end > begin && text[end - 1] == '\r') --end;
-    return {begin, end, next};
+    const std::size_t end = text.find_first_of("\r\n", begin);
+    if (end == std::string_view::npos) return {begin, text.size(), text.size()};
+    const bool crlf = text[end] == '\r' && end + 1 < text.size() && text[end + 1] == '\n';
+    return {begin, end, end + (crlf ? 2 : 1)};
 }
 
 enum class Kind { blank, comment, section, key, other };
@@ -100,11 +100,17 @@ SectionSpan locate(std::string_view text, std::string_view section) {
 }
 
 // Ends the text's last line before something is added after it. A CR at the
-// very end already ended that line for the reader, so only a LF joins it:
-// a full line break there would leave the CR inside the line's value.
+// very end already ends that line, so nothing is added after it.
 void endLastLine(std::string& out, std::string_view eol) {
-    if (out.empty() || out.back() == '\n') return;
-    out.append(out.back() == '\r' ? std::string_view{"\n"} : eol);
+    if (out.empty() || out.back() == '\n' || out.back() == '\r') return;
+    out.append(eol);
+}
+
+int digitValue(char c) {
+    if (c >= '0' && c <= '9') return c - '0';
+    if (c >= 'a' && c <= 'z') return c - 'a' + 10;
+    if (c >= 'A' && c <= 'Z') return c - 'A' + 10;
+    return 99;
 }
 
 }  // namespace
@@ -124,9 +130,10 @@ std::optional<std::string_view> find(std::string_view text, std::string_view sec
 
 std::string update(std::string_view text, std::string_view section, std::string_view key,
                    std::string_view value) {
+    // New lines end the way the file's first line does.
     const Line first = lineAt(text, firstLine(text));
-    const bool crlf = first.end < first.next && first.next - first.end == 2;
-    const std::string_view eol = crlf ? "\r\n" : "\n";
+    const std::string_view eol =
+        first.next > first.end ? text.substr(first.end, first.next - first.end) : "\n";
 
     std::string out;
     out.reserve(text.size() + section.size() + key.size() + value.size() + 8);
@@ -160,16 +167,26 @@ std::string update(std::string_view text, std::string_view section, std::string_
 }
 
 std::int32_t parseInt(std::string_view value) {
+    // The Windows reader takes the value through a buffer of 30 characters.
+    value = value.substr(0, kIntDigits);
     std::size_t i = 0;
-    while (i < value.size() && isBlank(value[i])) ++i;
+    while (i < value.size() && static_cast<unsigned char>(value[i]) <= ' ') ++i;
     bool negative = false;
     if (i < value.size() && (value[i] == '+' || value[i] == '-')) {
         negative = value[i] == '-';
         ++i;
     }
+    unsigned base = 10;
+    if (i + 1 < value.size() && value[i] == '0') {
+        const char prefix = value[i + 1];
+        base = prefix == 'x' ? 16 : prefix == 'o' ? 8 : prefix == 'b' ? 2 : 10;
+        if (base != 10) i += 2;
+    }
     std::uint32_t magnitude = 0;
-    for (; i < value.size() && value[i] >= '0' && value[i] <= '9'; ++i) {
-        magnitude = magnitude * 10u + static_cast<std::uint32_t>(value[i] - '0');
+    for (; i < value.size(); ++i) {
+        const auto digit = static_cast<unsigned>(digitValue(value[i]));
+        if (digit >= base) break;
+        magnitude = magnitude * base + digit;
     }
     return static_cast<std::int32_t>(negative ? 0u - magnitude : magnitude);
 }

@@ -3,8 +3,8 @@
 //
 // Section and key names match case-insensitively; white space around names
 // and values is ignored; a value in matching single or double quotes loses
-// them; a line whose first non-blank character is ';' is a comment; LF and
-// CRLF both end a line; a UTF-8 byte-order mark is skipped. Only the first
+// them; a line whose first non-blank character is ';' is a comment; LF, CRLF
+// and a lone CR each end a line; a UTF-8 byte-order mark is skipped. Only the first
 // section of a name is searched, and in it the first key of a name.
 #pragma once
 
@@ -26,9 +26,13 @@ std::optional<std::string_view> find(std::string_view text, std::string_view sec
 std::string update(std::string_view text, std::string_view section, std::string_view key,
                    std::string_view value);
 
-// An integer as the profile functions read one: leading blanks, an optional
-// sign, then decimal digits up to the first non-digit, wrapping at 32 bits.
-// No digits gives 0.
+// How many characters of a value an integer read looks at.
+inline constexpr std::size_t kIntDigits = 29;
+
+// An integer as the Windows profile functions read one: of the first 29
+// characters, leading blanks, an optional sign, an optional "0x", "0o" or
+// "0b" prefix (hexadecimal, octal, binary), then digits up to the first that
+// does not belong, wrapping at 32 bits. No digits gives 0.
 std::int32_t parseInt(std::string_view value);
 
 }  // namespace ini

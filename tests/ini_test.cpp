@@ -23,6 +23,8 @@ TEST(IniFind, ReadsValuesAsTheProfileFunctionsDo) {
         {"[data]\nCLOSETIME=600\n", "DATA", "closetime", "600"},
         {"  [ DATA ]  \n  closetime  =  600  \n", "DATA", "closetime", "600"},
         {"[DATA]\r\nclosetime=600\r\nDIR=0\r\n", "DATA", "DIR", "0"},
+        {"[DATA]\rclosetime=600\rDIR=0", "DATA", "DIR", "0"},
+        {"[DATA]\r\nDIR=0\r\r\n", "DATA", "DIR", "0"},
         {"\xEF\xBB\xBF[Key]\nDoorL=A1", "Key", "DoorL", "A1"},
         {"[Key]\nDoorL=\"A1\"\n", "Key", "DoorL", "A1"},
         {"[Key]\nDoorL='A1'\n", "Key", "DoorL", "A1"},
@@ -55,9 +57,13 @@ TEST(IniFind, ReadsValuesAsTheProfileFunctionsDo) {
 TEST(IniParseInt, LeadingDigitsWithOptionalSign) {
     const std::pair<const char*, std::int32_t> cases[] = {
         {"5000", 5000},       {"+7", 7},          {"-12", -12},         {"5000ms", 5000},
-        {"abc", 0},           {" 42", 42},        {"0x10", 0},          {"12 34", 12},
+        {"abc", 0},           {" 42", 42},        {"0x10", 16},          {"12 34", 12},
         {"-", 0},             {"--5", 0},         {"2147483647", INT_MAX}, {"-2147483648", INT_MIN},
-        {"4294967297", 1},    {"007", 7},
+        {"4294967297", 1},    {"007", 7},         {"0b101", 5},         {"0o17", 15},
+        {"0X1A", 0},          {"-0x10", -16},     {"0xffffffff", -1},
+        // Only the first 29 characters are read.
+        {"99999999999999999999999999999", -1610612737},
+        {"9999999999999999999999999999999999999999", -1610612737},
     };
     for (const auto& [text, value] : cases) EXPECT_EQ(ini::parseInt(text), value) << text;
 }

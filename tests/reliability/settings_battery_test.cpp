@@ -134,26 +134,22 @@ std::vector<FileCase> fileCases(bool withTenMegabytes) {
                      "[DATA]\r\nclosetime=600\r\nDIR=0\r\n[Key]\r\nDoorL=A1\r\n",
                      {.closetime = 600, .DIR = 0, .DoorL = "A1"},
                      "[DATA]\r\nclosetime=600\r\nDIR=0\r\nDoorNum=9\r\n[Key]\r\nDoorL=A1\r\n"});
-    // A lone CR does not end a line: all of this is one line, a header with
-    // an odd name, so nothing is found.
+    // A lone CR ends a line, as KERNEL32 reads it; new lines end like the first.
     cases.push_back({"lone CR",
                      "[DATA]\rclosetime=600\r[Key]\rDoorL=A1\r",
-                     {},
-                     "[DATA]\rclosetime=600\r[Key]\rDoorL=A1\r\n[DATA]\nDoorNum=9\n",
-                     // KERNEL32 ends a line at a lone CR too.
-                     Values{.closetime = 600, .DoorL = "A1"}});
-    cases.push_back({"CR before CRLF stays in the value",
+                     {.closetime = 600, .DoorL = "A1"},
+                     "[DATA]\rclosetime=600\rDoorNum=9\r[Key]\rDoorL=A1\r"});
+    cases.push_back({"CR before CRLF ends the line",
                      "[Key]\r\nDoorL=A1\r\r\n",
-                     {.DoorL = "A1\r"},
-                     "[Key]\r\nDoorL=A1\r\r\n[DATA]\r\nDoorNum=9\r\n",
-                     Values{.DoorL = "A1"}});
-    // Found by the fuzzer: a CRLF file whose last line ends in a lone CR. The
-    // line break added before the new section must not push that CR into the
-    // value (the re-open binding would be lost).
+                     {.DoorL = "A1"},
+                     "[Key]\r\nDoorL=A1\r\r\n[DATA]\r\nDoorNum=9\r\n"});
+    // Found by the fuzzer: a CRLF file whose last line ends in a lone CR. That
+    // CR already ends the line, so nothing may push it into the value (the
+    // re-open binding would be lost).
     cases.push_back({"lone CR at the end of a CRLF file",
                      "[Key]\r\nDoorL=A1\r\nReOpen=B2\r",
                      {.DoorL = "A1", .ReOpen = "B2"},
-                     "[Key]\r\nDoorL=A1\r\nReOpen=B2\r\n[DATA]\r\nDoorNum=9\r\n"});
+                     "[Key]\r\nDoorL=A1\r\nReOpen=B2\r[DATA]\r\nDoorNum=9\r\n"});
     cases.push_back({"lines without =",
                      "[DATA]\nclosetime\ngarbage line\nDoorNum\t= 4 ; four\nDIR=0\n",
                      {.DoorNum = 4, .DIR = 0},
@@ -258,7 +254,7 @@ TEST_F(SettingsBattery, IntegersReadAsTheProfileFunctionReadsThemWrappingAt32Bit
         {"99999999999999999999", 1661992959},
         {"+600", 600},
         {"  -42abc", -42},
-        {"0x1F", 0, 31},  // KERNEL32 reads hexadecimal after 0x
+        {"0x1F", 31},  // hexadecimal after 0x, as KERNEL32 reads it
         {"abc", 0},
         {"-", 0},
         {"1e3", 1},
