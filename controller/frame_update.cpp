@@ -130,21 +130,30 @@ void updateMoving() {
 
 void writeOutputs(std::int32_t t, std::int32_t* panel, std::int32_t* sound) {
     const RunState& s = runState;
-    const std::int32_t releasedMode0 =
-        !s.doorsShut && s.doorCarMode == 0 ? sound::kLoop : sound::kStop;
-    const std::int32_t releasedMode1 =
-        !s.doorsShut && s.doorCarMode == 1 ? sound::kLoop : sound::kStop;
-
+    // This frame's door state set doorsShut together with openSide and
+    // indicatorSide: shut means no side and no indicator, so those slots are
+    // constants then.
+    if (s.doorsShut) {
+        panel[slot::kRightReleased] = 0;
+        panel[slot::kLeftReleased] = 0;
+        panel[slot::kRightIndicator] = 0;
+        panel[slot::kLeftIndicator] = 0;
+        panel[slot::kHostOpenBlink] = 0;
+        sound[slot::kReleasedMode0] = sound::kStop;
+        sound[slot::kReleasedMode1] = sound::kStop;
+    } else {
+        panel[slot::kRightReleased] = s.openSide > 0;
+        panel[slot::kLeftReleased] = s.openSide < 0;
+        panel[slot::kRightIndicator] = s.indicatorSide > 0;
+        panel[slot::kLeftIndicator] = s.indicatorSide < 0;
+        panel[slot::kHostOpenBlink] = !s.hostDoorsClosed && (t % 1000) / 500 != 0;
+        sound[slot::kReleasedMode0] = s.doorCarMode == 0 ? sound::kLoop : sound::kStop;
+        sound[slot::kReleasedMode1] = s.doorCarMode == 1 ? sound::kLoop : sound::kStop;
+    }
     panel[slot::kDoorsShut] = s.doorsShut;
-    panel[slot::kRightReleased] = s.openSide > 0;
-    panel[slot::kLeftReleased] = s.openSide < 0;
-    panel[slot::kRightIndicator] = s.indicatorSide > 0;
-    panel[slot::kLeftIndicator] = s.indicatorSide < 0;
     panel[slot::kDoorCarMode] = s.doorCarMode;
     panel[slot::kLeftSwitch] = s.leftSwitch;
     panel[slot::kRightSwitch] = s.rightSwitch;
-    // The division only when the lamp can be lit at all.
-    panel[slot::kHostOpenBlink] = !s.doorsShut && !s.hostDoorsClosed && (t % 1000) / 500 != 0;
     panel[slot::kShutWhileHostOpen] = s.shutWhileHostOpen;
     panel[slot::kMoving] = s.moving;
 
@@ -158,8 +167,6 @@ void writeOutputs(std::int32_t t, std::int32_t* panel, std::int32_t* sound) {
     sound[slot::kRelease] = s.cueRelease;
     sound[slot::kSwitch] = s.cueSwitch;
     sound[slot::kModeSwitch] = s.cueModeSwitch;
-    sound[slot::kReleasedMode0] = releasedMode0;
-    sound[slot::kReleasedMode1] = releasedMode1;
     sound[slot::kDelayed] = s.cueDelayed;
 }
 

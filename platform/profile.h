@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <vector>
 
 namespace profile {
 
@@ -26,6 +27,17 @@ std::string readText(const std::string& path, const char* section, const char* k
 // Failure is not reported: the caller's values in memory stay in effect.
 void writeText(const std::string& path, const char* section, const char* key,
                const std::string& text);
+
+// One key to write: see writeTexts.
+struct KeyText {
+    const char* section;
+    const char* key;
+    std::string text;
+};
+
+// As writeText for each entry in order. Our own layer reads and replaces the
+// file once for all of them, so a new file appears whole or not at all.
+void writeTexts(const std::string& path, const std::vector<KeyText>& entries);
 
 // Whether a file or a directory of that name exists.
 bool exists(const std::string& path);

@@ -75,17 +75,22 @@ std::string readText(const std::string& path, const char* section, const char* k
 
 void writeText(const std::string& path, const char* section, const char* key,
                const std::string& text) {
+    writeTexts(path, {{section, key, text}});
+}
+
+void writeTexts(const std::string& path, const std::vector<KeyText>& entries) {
     struct stat st {};
     mode_t mode = newFileMode();
-    std::string old;
+    std::string text;
     if (::stat(path.c_str(), &st) == 0) {
         if (!S_ISREG(st.st_mode)) return;
         std::optional<std::string> content = readFile(path);
         if (!content) return;  // never replace a file we could not read whole
-        old = std::move(*content);
+        text = std::move(*content);
         mode = st.st_mode & 07777;
     }
-    replaceFile(path, ini::update(old, section, key, text), mode);
+    for (const KeyText& entry : entries) text = ini::update(text, entry.section, entry.key, entry.text);
+    replaceFile(path, text, mode);
 }
 
 bool exists(const std::string& path) {

@@ -43,6 +43,10 @@ void writeText(const std::string& path, const char* section, const char* key,
     WritePrivateProfileStringA(section, key, text.c_str(), path.c_str());
 }
 
+void writeTexts(const std::string& path, const std::vector<KeyText>& entries) {
+    for (const KeyText& entry : entries) writeText(path, entry.section, entry.key, entry.text);
+}
+
 bool exists(const std::string& path) {
     if (!reachable(path)) return false;
     WIN32_FIND_DATAA found;

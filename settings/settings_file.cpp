@@ -2,27 +2,31 @@
 #include <cstdint>
 #include <string>
 #include <utility>
+#include <vector>
 
 #include "platform/profile.h"
 #include "settings/settings.h"
 
 namespace {
 
+// Saved keys are gathered and written in one go, in the table's order.
+using SavedKeys = std::vector<profile::KeyText>;
+
 void transferInt(Direction direction, const std::string& path, const char* section,
-                 const char* key, std::int32_t& field) {
+                 const char* key, std::int32_t& field, SavedKeys& saved) {
     if (direction == Direction::load) {
         field = profile::readInt(path, section, key, field);
     } else {
-        profile::writeText(path, section, key, std::to_string(field));
+        saved.push_back({section, key, std::to_string(field)});
     }
 }
 
 void transferText(Direction direction, const std::string& path, const char* section,
-                  const char* key, std::string& field) {
+                  const char* key, std::string& field, SavedKeys& saved) {
     if (direction == Direction::load) {
         field = profile::readText(path, section, key, field);
     } else {
-        profile::writeText(path, section, key, field);
+        saved.push_back({section, key, field});
     }
 }
 
@@ -30,17 +34,19 @@ void transferText(Direction direction, const std::string& path, const char* sect
 
 void Settings::transfer(const std::string& path, Direction direction) {
     const bool loading = direction == Direction::load;
+    SavedKeys saved;
     // "doorlock" and "ReOpen" are read but never written: a file the plugin
     // creates does not switch re-opening on or pin the interlock.
-    transferInt(direction, path, "DATA", "closetime", closetime);
-    if (loading) transferInt(direction, path, "DATA", "doorlock", doorlock);
-    transferInt(direction, path, "DATA", "DoorNum", DoorNum);
-    transferInt(direction, path, "DATA", "DIR", DIR);
-    transferText(direction, path, "Key", "DoorL", DoorL);
-    transferText(direction, path, "Key", "DoorR", DoorR);
-    transferText(direction, path, "Key", "DoorC", DoorC);
-    transferText(direction, path, "Key", "DoorCar", DoorCar);
-    if (loading) transferText(direction, path, "Key", "ReOpen", ReOpen);
+    transferInt(direction, path, "DATA", "closetime", closetime, saved);
+    if (loading) transferInt(direction, path, "DATA", "doorlock", doorlock, saved);
+    transferInt(direction, path, "DATA", "DoorNum", DoorNum, saved);
+    transferInt(direction, path, "DATA", "DIR", DIR, saved);
+    transferText(direction, path, "Key", "DoorL", DoorL, saved);
+    transferText(direction, path, "Key", "DoorR", DoorR, saved);
+    transferText(direction, path, "Key", "DoorC", DoorC, saved);
+    transferText(direction, path, "Key", "DoorCar", DoorCar, saved);
+    if (loading) transferText(direction, path, "Key", "ReOpen", ReOpen, saved);
+    if (!loading) profile::writeTexts(path, saved);
 }
 
 bool Settings::tryLoad(std::string path) {
