@@ -15,9 +15,15 @@ bool bound(const std::string& binding, std::int32_t key) {
     return code != kNoKey && code == key;
 }
 
-bool releaseAllowed() {
-    const RunState& s = runState;
-    return !s.moving && s.openSide == 0 && s.leftSwitch == 0 && s.rightSwitch == 0;
+// Turns on one release switch, only at rest with no side released or pending.
+void release(std::int32_t& on, std::int32_t& off) {
+    RunState& s = runState;
+    if (!s.moving && s.openSide == 0 && s.leftSwitch == 0 && s.rightSwitch == 0) {
+        on = 1;
+        off = 0;
+        s.closeDeadline = 0;
+    }
+    s.cueSwitch = sound::kPlayOnce;
 }
 
 }  // namespace
@@ -33,22 +39,8 @@ void onKeyDown(std::int32_t key) {
         }
         s.cueSwitch = sound::kPlayOnce;
     }
-    if (bound(cfg.DoorL, key)) {
-        if (releaseAllowed()) {
-            s.leftSwitch = 1;
-            s.rightSwitch = 0;
-            s.closeDeadline = 0;
-        }
-        s.cueSwitch = sound::kPlayOnce;
-    }
-    if (bound(cfg.DoorR, key)) {
-        if (releaseAllowed()) {
-            s.rightSwitch = 1;
-            s.leftSwitch = 0;
-            s.closeDeadline = 0;
-        }
-        s.cueSwitch = sound::kPlayOnce;
-    }
+    if (bound(cfg.DoorL, key)) release(s.leftSwitch, s.rightSwitch);
+    if (bound(cfg.DoorR, key)) release(s.rightSwitch, s.leftSwitch);
     if (bound(cfg.DoorCar, key) && s.openSide == 0) {
         s.doorCarMode = s.doorCarMode == 1 ? 0 : 1;
         s.cueModeSwitch = sound::kPlayOnce;
