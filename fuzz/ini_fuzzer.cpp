@@ -106,12 +106,15 @@ std::string readFile(const std::string& path) {
     return {std::istreambuf_iterator<char>(in), {}};
 }
 
-std::size_t count(std::string_view s, char c) {
+// Line ends in text[begin, end) as the reader sees them: LF, CRLF, lone CR.
+std::size_t lineEnds(std::string_view text, std::size_t begin, std::size_t end) {
     std::size_t n = 0;
-    for (char x : s) n += x == c;
+    for (std::size_t i = begin; i < end; ++i) {
+        if (text[i] == '\n') ++n;
+        if (text[i] == '\r' && (i + 1 >= text.size() || text[i + 1] != '\n')) ++n;
+    }
     return n;
 }
-
 // `after` is `before` with one stretch inside a single line replaced, or with
 // at most three line breaks' worth of text put in: every other byte is kept.
 void checkOnlyOneLineTouched(std::string_view before, std::string_view after) {
@@ -123,10 +126,8 @@ void checkOnlyOneLineTouched(std::string_view before, std::string_view after) {
            before[before.size() - 1 - suffix] == after[after.size() - 1 - suffix]) {
         ++suffix;
     }
-    const std::string_view removed = before.substr(prefix, before.size() - prefix - suffix);
-    const std::string_view added = after.substr(prefix, after.size() - prefix - suffix);
-    FUZZ_CHECK(count(removed, '\n') == 0);
-    FUZZ_CHECK(count(added, '\n') <= 3);
+    FUZZ_CHECK(lineEnds(before, prefix, before.size() - suffix) == 0);
+    FUZZ_CHECK(lineEnds(after, prefix, after.size() - suffix) <= 3);
 }
 
 }  // namespace
@@ -146,6 +147,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         // A text the settings code holds came from one line of a file.
         for (char& c : value) {
             if (c == '\n') c = 'n';
+            if (c == '\r') c = 'r';
         }
     }
     const std::string file = in.rest();

@@ -51,9 +51,13 @@ void expectValues(const Values& want, const std::string& context) {
     EXPECT_EQ(s.ReOpen, want.ReOpen) << context;
 }
 
-std::size_t lineBreaks(std::string_view s) {
+// Line ends in text[begin, end) as the reader sees them: LF, CRLF, lone CR.
+std::size_t lineEnds(std::string_view text, std::size_t begin, std::size_t end) {
     std::size_t n = 0;
-    for (const char c : s) n += c == '\n';
+    for (std::size_t i = begin; i < end; ++i) {
+        if (text[i] == '\n') ++n;
+        if (text[i] == '\r' && (i + 1 >= text.size() || text[i + 1] != '\n')) ++n;
+    }
     return n;
 }
 
@@ -68,12 +72,8 @@ void expectOnlyOneLineTouched(const std::string& before, const std::string& afte
            before[before.size() - 1 - suffix] == after[after.size() - 1 - suffix]) {
         ++suffix;
     }
-    const std::string_view removed =
-        std::string_view(before).substr(prefix, before.size() - prefix - suffix);
-    const std::string_view added =
-        std::string_view(after).substr(prefix, after.size() - prefix - suffix);
-    EXPECT_EQ(lineBreaks(removed), 0u) << "lines lost";
-    EXPECT_LE(lineBreaks(added), 3u) << "more than a key was added";
+    EXPECT_EQ(lineEnds(before, prefix, before.size() - suffix), 0u) << "lines lost";
+    EXPECT_LE(lineEnds(after, prefix, after.size() - suffix), 3u) << "more than a key was added";
 }
 
 struct FileCase {
