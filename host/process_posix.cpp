@@ -74,7 +74,7 @@ void prepareChild() {}
 
 namespace {
 
-char crashContext[512] = "";
+char crashContext[1024] = "";
 // Room to report a stack overflow, which leaves no stack to run on.
 alignas(16) char alternateStack[64 * 1024];
 

@@ -44,10 +44,10 @@ LONG WINAPI endOnCrash(EXCEPTION_POINTERS* info) {
     ExitProcess(info->ExceptionRecord->ExceptionCode);
 }
 
-char crashContext[512] = "";
+char crashContext[1024] = "";
 
 LONG WINAPI reportCrash(EXCEPTION_POINTERS* info) {
-    char text[700];
+    char text[1200];
     const DWORD code = info->ExceptionRecord->ExceptionCode;
     const char* name = exceptionName(code);
     const int n = std::snprintf(text, sizeof text, "atshost: the plugin crashed (exception 0x%08lX%s%s) %s\n",

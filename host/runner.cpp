@@ -171,19 +171,21 @@ RunOutcome runScenario(const Scenario& scenario, const std::filesystem::path& pl
                 invoke(plugin, action);
             }
         }
-        // A crash inside the plugin names the call and the scenario line.
-        char where[400];
+        // A crash inside the plugin names the call, the scenario line and the
+        // folder, which nothing can remove after a crash.
+        const std::string folder = sandbox.dir().string();
+        char where[800];
         for (const Action& a : scenario.actions) {
             if (const auto* c = std::get_if<CallAction>(&a.what)) {
                 recorder.call(a.line, a.time, *c);
-                std::snprintf(where, sizeof where, "in %s(%d) at %s:%d", std::string(callName(c->call)).c_str(), c->a,
-                              scenario.file.c_str(), a.line);
+                std::snprintf(where, sizeof where, "in %s(%d) at %s:%d; its folder stays: %s",
+                              std::string(callName(c->call)).c_str(), c->a, scenario.file.c_str(), a.line, folder.c_str());
                 process::setCrashContext(where);
                 invoke(plugin, *c);
             } else {
                 const FrameAction& f = std::get<FrameAction>(a.what);
-                std::snprintf(where, sizeof where, "in Elapse at %s s, %s:%d", secondsText(f.time).c_str(),
-                              scenario.file.c_str(), a.line);
+                std::snprintf(where, sizeof where, "in Elapse at %s s, %s:%d; its folder stays: %s",
+                              secondsText(f.time).c_str(), scenario.file.c_str(), a.line, folder.c_str());
                 process::setCrashContext(where);
                 recorder.frame(plugin, a.line, f);
             }

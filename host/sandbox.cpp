@@ -8,10 +8,10 @@
 namespace host {
 namespace fs = std::filesystem;
 
-Sandbox::Sandbox(const fs::path& plugin) {
+Sandbox::Sandbox(const fs::path& plugin, const fs::path& under) {
     std::random_device entropy;
     std::error_code ec;
-    const fs::path base = fs::temp_directory_path(ec);
+    const fs::path base = under.empty() ? fs::temp_directory_path(ec) : under;
     if (ec) throw std::runtime_error("no temporary folder: " + ec.message());
     for (int attempt = 0; attempt < 100; ++attempt) {
         const fs::path candidate = base / ("atshost-" + std::to_string(entropy() % 100000000u));

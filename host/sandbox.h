@@ -11,9 +11,10 @@ namespace host {
 
 class Sandbox {
 public:
-    // Copies `plugin` into a new folder under the system's temporary folder.
-    // Throws std::runtime_error when the folder or the copy cannot be made.
-    explicit Sandbox(const std::filesystem::path& plugin);
+    // Copies `plugin` into a new folder under `base` (default: the system's
+    // temporary folder). Throws std::runtime_error when the folder or the
+    // copy cannot be made.
+    explicit Sandbox(const std::filesystem::path& plugin, const std::filesystem::path& base = {});
     Sandbox(const Sandbox&) = delete;
     Sandbox& operator=(const Sandbox&) = delete;
     // Leaves the folder and removes it, unless keep() was called.

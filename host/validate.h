@@ -24,6 +24,7 @@ struct CheckContext {
     std::filesystem::path plugin;  // absolute
     std::uint64_t seed = 0;
     std::int64_t frames = 1000000;  // for the soak; other checks use fewer
+    std::filesystem::path workDir;  // where plugin copies go; empty: the temporary folder
 };
 
 struct Check {

@@ -29,7 +29,7 @@ struct CheckError {
 
 // A fresh copy of the plugin in its own folder, loaded with all exports.
 struct Fresh {
-    explicit Fresh(const CheckContext& c) : sandbox(c.plugin) {
+    explicit Fresh(const CheckContext& c) : sandbox(c.plugin, c.workDir) {
         sandbox.enter();
         LoadResult r = loadPlugin(sandbox.plugin());
         if (!r.plugin) throw CheckError{"cannot load the plugin: " + r.error};
@@ -122,7 +122,7 @@ std::string hex(std::int32_t v) {
 }
 
 CheckResult exportsPresent(const CheckContext& c) {
-    Sandbox sandbox(c.plugin);
+    Sandbox sandbox(c.plugin, c.workDir);
     sandbox.enter();
     LoadResult r = loadPlugin(sandbox.plugin());
     if (r.plugin) return passed("all sixteen exports found");

@@ -29,6 +29,7 @@ struct Options {
     std::vector<std::string> exclude;
     std::string child;       // internal: run this one check and write its result
     std::string resultFile;  // internal
+    std::string workDir;     // internal: where the child puts its plugin copies
 };
 
 bool glob(std::string_view pattern, std::string_view name) {
@@ -89,6 +90,7 @@ Options parse(const Args& args) {
         else if (a == "--exclude") addPatterns(o.exclude, value());
         else if (a == "--child") o.child = value();
         else if (a == "--result-file") o.resultFile = value();
+        else if (a == "--work-dir") o.workDir = value();
         else if (a.rfind("--", 0) == 0) throw std::runtime_error("unknown option " + a);
         else positional.push_back(a);
     }
@@ -134,14 +136,23 @@ std::vector<std::string> lastLines(const std::string& file, std::size_t n) {
 }
 
 CheckResult inChild(const Options& o, const Check& check, const CheckContext& context, double& seconds) {
-    const auto base = std::filesystem::temp_directory_path() /
-                      ("atshost-check-" + std::to_string(std::random_device{}() % 100000000u));
-    const std::string resultFile = base.string() + ".result";
-    const std::string logFile = base.string() + ".log";
+    // One folder per child for its result, its output and its plugin copies,
+    // removed here even when the child could not clean up after itself.
+    std::filesystem::path base;
+    std::error_code ec;
+    for (int attempt = 0; attempt < 100 && base.empty(); ++attempt) {
+        const auto candidate = std::filesystem::temp_directory_path() /
+                               ("atshost-check-" + std::to_string(std::random_device{}() % 100000000u));
+        if (std::filesystem::create_directory(candidate, ec)) base = candidate;
+    }
+    if (base.empty()) return {Status::crashed, "cannot make a folder for the check's process", {}};
+    const std::string resultFile = (base / "result").string();
+    const std::string logFile = (base / "output.log").string();
     const process::ChildResult child =
         process::run(process::selfPath(),
                      {"validate", context.plugin.string(), "--child", check.name, "--seed", std::to_string(context.seed),
-                      "--frames", std::to_string(context.frames), "--result-file", resultFile},
+                      "--frames", std::to_string(context.frames), "--result-file", resultFile, "--work-dir",
+                      base.string()},
                      logFile, o.timeout);
     seconds = child.seconds;
     CheckResult r;
@@ -166,9 +177,7 @@ CheckResult inChild(const Options& o, const Check& check, const CheckContext& co
         for (const std::string& l : lastLines(logFile, 8)) r.details.push_back("output: " + l);
     }
     in.close();
-    std::error_code ec;
-    std::filesystem::remove(resultFile, ec);
-    std::filesystem::remove(logFile, ec);
+    std::filesystem::remove_all(base, ec);
     return r;
 }
 
@@ -184,6 +193,7 @@ int validateCommand(const Args& args) {
     context.plugin = std::filesystem::absolute(o.plugin);
     context.frames = o.frames;
     context.seed = o.seedGiven ? o.seed : std::random_device{}() % 1000000000u;
+    context.workDir = o.workDir;
     if (!o.child.empty()) return childMain(o, context);
 
     if (!std::filesystem::exists(context.plugin)) {

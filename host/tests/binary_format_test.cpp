@@ -10,12 +10,25 @@
 namespace host {
 namespace {
 
-std::filesystem::path fileWith(const std::string& name, const std::vector<unsigned char>& bytes) {
-    const auto path = std::filesystem::temp_directory_path() / name;
-    std::ofstream out(path, std::ios::binary);
-    out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
-    return path;
-}
+// A file holding `bytes`, removed when the test ends.
+class TempFile {
+public:
+    TempFile(const std::string& name, const std::vector<unsigned char>& bytes)
+        : path_(std::filesystem::temp_directory_path() / name) {
+        std::ofstream out(path_, std::ios::binary);
+        out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+    }
+    ~TempFile() {
+        std::error_code ec;
+        std::filesystem::remove(path_, ec);
+    }
+    operator const std::filesystem::path&() const { return path_; }
+
+private:
+    std::filesystem::path path_;
+};
+
+TempFile fileWith(const std::string& name, const std::vector<unsigned char>& bytes) { return TempFile(name, bytes); }
 
 std::vector<unsigned char> elf(unsigned char cls, unsigned char machine) {
     std::vector<unsigned char> b(64, 0);

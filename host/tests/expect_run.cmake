@@ -5,6 +5,10 @@
 string(REPLACE "|" ";" command "${COMMAND}")
 execute_process(COMMAND ${command} RESULT_VARIABLE rc OUTPUT_VARIABLE out ERROR_VARIABLE err)
 set(all "${out}${err}")
+# A plugin crash leaves its folder behind; a test that provokes one tidies up.
+if(all MATCHES "its folder stays: (/[^\r\n]*)")
+  file(REMOVE_RECURSE "${CMAKE_MATCH_1}")
+endif()
 set(problems "")
 if(NOT rc STREQUAL "${EXIT}")
   string(APPEND problems "exit status ${rc}, expected ${EXIT}\n")
