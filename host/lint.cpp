@@ -119,6 +119,13 @@ void Linter::integer(int line, std::string_view key, std::string_view value) {
                 std::to_string(read));
         return;
     }
+    if (value.size() > ini::kIntDigits) {
+        add(LintFinding::error, line,
+            std::string(key) + " = " + std::string(value) + " is longer than " + std::to_string(ini::kIntDigits) +
+                " characters: the plugin reads only the first " + std::to_string(ini::kIntDigits) + ", which give " +
+                std::to_string(read));
+        return;
+    }
     // The plugin's reader wraps at 32 bits; say so when that changes the value.
     std::int64_t exact = 0;
     const auto [end, ec] = std::from_chars(digits.data(), digits.data() + digits.size(), exact);

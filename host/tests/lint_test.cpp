@@ -18,6 +18,8 @@ TEST(Lint, FindingsOnTheLineTheyConcern) {
         {"[DATA]\nDoorNum=abc\n", S::error, 2, "the plugin reads it as 0"},
         {"[DATA]\nDIR=4294967297\n", S::error, 2, "does not fit in 32 bits: the plugin reads it as 1"},
         {"[DATA]\nclosetime=0\n", S::warning, 2, "every closing ends at once"},
+        {"[DATA]\nclosetime=0x10\n", S::error, 2, "is not a plain decimal integer: the plugin reads it as 16"},
+        {"[DATA]\nclosetime=0000000000000000000000000005000\n", S::error, 2, "reads only the first 29, which give 50"},
         {"[DATA]\nDoorNum=-1\n", S::warning, 2, "random door openings never happen"},
         {"[DATA]\nclosetime=1\nclosetime=2\n", S::warning, 3, "duplicate closetime (first on line 2): only the first is read"},
         {"[DATA]\nclosetme=1\n", S::error, 2, "unknown key \"closetme\" in [DATA]: the plugin ignores it; did you mean \"closetime\"?"},
