@@ -70,7 +70,7 @@ std::string lowered(std::string_view s) {
     return out;
 }
 
-bool isBlank(char c) { return c == ' ' || c == '\t'; }
+bool isBlank(char c) { return c == ' ' || c == '\t' || c == '\v' || c == '\f'; }
 
 // Whether a read can give back exactly this text: reads stop at the line end,
 // trim blanks, lose one pair of matching quotes and keep 255 characters.
