@@ -86,6 +86,7 @@ inline const std::vector<TextCase>& textCases() {
         {"UTF-8 byte-order mark", "\xEF\xBB\xBF[Key]\nDoorL=A1\n", "Key", "DoorL", "A1"},
         {"blanks around", "[Key]\n \t DoorL \t= \t A1 \t \n", "Key", "DoorL", "A1"},
         {"blank inside value kept", keyLine("A 1"), "Key", "DoorL", "A 1"},
+        {"vertical tab and form feed around", "[Key]\n\vDoorL\f=\v A1 \f\n", "Key", "DoorL", "A1"},
         {"section name in other case", "[KEY]\nDoorL=A1\n", "Key", "DoorL", "A1"},
         {"key name in other case", "[Key]\ndoorl=A1\n", "Key", "DoorL", "A1"},
         {"value case kept", keyLine("aBc"), "Key", "DoorL", "aBc"},
