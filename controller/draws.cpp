@@ -4,6 +4,4 @@ namespace {
 std::minstd_rand generator;  // default seed
 }
 
-std::minstd_rand& drawGenerator() {
-    return generator;
-}
+std::minstd_rand& drawGenerator() { return generator; }

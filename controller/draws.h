@@ -9,6 +9,4 @@
 std::minstd_rand& drawGenerator();
 
 // 0 to 999.
-inline std::int32_t draw() {
-    return static_cast<std::int32_t>(drawGenerator()() % 1000u);
-}
+inline std::int32_t draw() { return static_cast<std::int32_t>(drawGenerator()() % 1000u); }

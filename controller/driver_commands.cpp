@@ -33,7 +33,8 @@ void onKeyDown(std::int32_t key) {
     const Settings& cfg = settings();
 
     if (bound(cfg.DoorC, key)) {
-        if (s.closeDeadline == 0 && !s.doorsShut && (s.hostDoorsClosed || !s.closeNeedsHostClosed)) {
+        if (s.closeDeadline == 0 && !s.doorsShut &&
+            (s.hostDoorsClosed || !s.closeNeedsHostClosed)) {
             s.leftSwitch = 0;
             s.rightSwitch = 0;
         }

@@ -50,8 +50,7 @@ void endClosingIfDue(std::int32_t t) {
     s.closeDeadline = 0;
     s.openSide = 0;
     // t + 13000 + 200 * (t rem 100): 13 to 32.8 s after the shut.
-    s.delayedCueTime =
-        wrap::add(wrap::sub(wrap::mul(t, 201), wrap::mul(t / 100, 20000)), 13000);
+    s.delayedCueTime = wrap::add(wrap::sub(wrap::mul(t, 201), wrap::mul(t / 100, 20000)), 13000);
 }
 
 void fireDelayedCueIfDue(std::int32_t t) {

@@ -9,9 +9,7 @@ namespace {
 constexpr std::int32_t kMaxChance = 500;  // per mille
 }
 
-void onVehicleSpec() {
-    runState.closeNeedsHostClosed = settings().doorlock != 0;
-}
+void onVehicleSpec() { runState.closeNeedsHostClosed = settings().doorlock != 0; }
 
 void onInitialize() {
     RunState& s = runState;

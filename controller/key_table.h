@@ -14,7 +14,8 @@ constexpr std::int32_t keyCodeOf(std::string_view name) {
         if (c >= 'D' && c <= 'L') return 7 + (c - 'D');
         return kNoKey;
     }
-    if (name.size() == 2 && (name[1] == '1' || name[1] == '2') && name[0] >= 'A' && name[0] <= 'C') {
+    if (name.size() == 2 && (name[1] == '1' || name[1] == '2') && name[0] >= 'A' &&
+        name[0] <= 'C') {
         return 1 + 2 * (name[0] - 'A') + (name[1] - '1');
     }
     return kNoKey;

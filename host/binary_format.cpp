@@ -17,20 +17,29 @@ std::uint32_t little(const std::vector<unsigned char>& b, std::size_t at, int by
 
 std::string elfMachine(std::uint32_t m) {
     switch (m) {
-        case 3: return "x86";
-        case 62: return "x86-64";
-        case 40: return "ARM";
-        case 183: return "AArch64";
-        default: return "unknown";
+        case 3:
+            return "x86";
+        case 62:
+            return "x86-64";
+        case 40:
+            return "ARM";
+        case 183:
+            return "AArch64";
+        default:
+            return "unknown";
     }
 }
 
 std::string peMachine(std::uint32_t m) {
     switch (m) {
-        case 0x14c: return "x86";
-        case 0x8664: return "x86-64";
-        case 0xaa64: return "AArch64";
-        default: return "unknown";
+        case 0x14c:
+            return "x86";
+        case 0x8664:
+            return "x86-64";
+        case 0xaa64:
+            return "AArch64";
+        default:
+            return "unknown";
     }
 }
 
@@ -41,7 +50,8 @@ BinaryFormat sniffBinary(const std::filesystem::path& file) {
     std::vector<unsigned char> head(4096);
     in.read(reinterpret_cast<char*>(head.data()), static_cast<std::streamsize>(head.size()));
     head.resize(static_cast<std::size_t>(in.gcount()));
-    if (head.size() >= 20 && head[0] == 0x7f && head[1] == 'E' && head[2] == 'L' && head[3] == 'F') {
+    if (head.size() >= 20 && head[0] == 0x7f && head[1] == 'E' && head[2] == 'L' &&
+        head[3] == 'F') {
         return {"ELF", elfMachine(little(head, 18, 2))};
     }
     if (head.size() >= 0x40 && head[0] == 'M' && head[1] == 'Z') {
@@ -62,11 +72,14 @@ std::string formatMismatch(const std::filesystem::path& file) {
     const loader::NativeFormat native = loader::nativeFormat();
     const std::string wanted = std::string("an ") + native.machine + " " + native.container +
                                " library (" + native.extension + ")";
-    if (found.container.empty()) return "not a library (neither an ELF nor a PE file); expected " + wanted;
+    if (found.container.empty())
+        return "not a library (neither an ELF nor a PE file); expected " + wanted;
     const std::string what = found.machine + " " + found.container +
                              (found.container == "PE" ? " file (.dll)" : " file (.so)");
-    if (found.container != native.container) return "an " + what + ", but this atshost loads " + wanted;
-    if (found.machine != native.machine) return "an " + what + " of the wrong architecture; expected " + wanted;
+    if (found.container != native.container)
+        return "an " + what + ", but this atshost loads " + wanted;
+    if (found.machine != native.machine)
+        return "an " + what + " of the wrong architecture; expected " + wanted;
     return {};
 }
 

@@ -30,11 +30,12 @@ int lintCommand(const Args& args) {
     for (const LintFinding& f : lintSettings(text.str())) {
         static constexpr const char* names[] = {"error", "warning", "note"};
         ++counts[f.severity];
-        std::cout << file << (f.line > 0 ? ":" + std::to_string(f.line) : std::string()) << ": " << names[f.severity] << ": "
-                  << f.message << "\n";
+        std::cout << file << (f.line > 0 ? ":" + std::to_string(f.line) : std::string()) << ": "
+                  << names[f.severity] << ": " << f.message << "\n";
     }
-    std::cout << file << ": " << counts[0] << (counts[0] == 1 ? " error, " : " errors, ") << counts[1]
-              << (counts[1] == 1 ? " warning, " : " warnings, ") << counts[2] << (counts[2] == 1 ? " note" : " notes") << "\n";
+    std::cout << file << ": " << counts[0] << (counts[0] == 1 ? " error, " : " errors, ")
+              << counts[1] << (counts[1] == 1 ? " warning, " : " warnings, ") << counts[2]
+              << (counts[2] == 1 ? " note" : " notes") << "\n";
     return counts[0] > 0 ? 1 : 0;
 }
 

@@ -15,7 +15,8 @@ void* open(const std::string& path, std::string& error) {
         const DWORD n = FormatMessageA(FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS,
                                        nullptr, code, 0, text, sizeof text, nullptr);
         std::string reason(text, n);
-        while (!reason.empty() && (reason.back() == '\n' || reason.back() == '\r')) reason.pop_back();
+        while (!reason.empty() && (reason.back() == '\n' || reason.back() == '\r'))
+            reason.pop_back();
         error = "LoadLibraryA failed with error " + std::to_string(code) +
                 (reason.empty() ? "" : " (" + reason + ")");
     }
@@ -28,8 +29,6 @@ RawFunction symbol(void* library, const char* name) {
 
 void close(void* library) { FreeLibrary(static_cast<HMODULE>(library)); }
 
-NativeFormat nativeFormat() {
-    return {"PE", sizeof(void*) == 8 ? "x86-64" : "x86", ".dll"};
-}
+NativeFormat nativeFormat() { return {"PE", sizeof(void*) == 8 ? "x86-64" : "x86", ".dll"}; }
 
 }  // namespace host::loader

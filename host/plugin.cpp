@@ -35,7 +35,8 @@ void Plugin::setVehicleSpec() const {
     api_.setVehicleSpec(record);
 }
 
-Handles Plugin::elapse(std::int32_t timeMs, float speed, std::int32_t* panel, std::int32_t* sound) const {
+Handles Plugin::elapse(std::int32_t timeMs, float speed, std::int32_t* panel,
+                       std::int32_t* sound) const {
     VehicleState state{};
     state.speed = speed;
     state.time = timeMs;
@@ -92,7 +93,8 @@ LoadResult loadPlugin(const std::filesystem::path& file) {
     bind(library, "SetSignal", a.setSignal, m);
     bind(library, "SetBeaconData", a.setBeaconData, m);
     if (!m.empty()) {
-        result.error = file.string() + ": missing export" + (m.size() > 1 ? "s: " : ": ") + joined(m);
+        result.error =
+            file.string() + ": missing export" + (m.size() > 1 ? "s: " : ": ") + joined(m);
         return result;
     }
     result.plugin = std::move(plugin);

@@ -44,9 +44,9 @@ struct PluginApi {
 
 // The names the host looks up, in the interface's order.
 inline constexpr std::array<const char*, 16> kExportNames = {
-    "Load",    "Dispose",  "GetPluginVersion", "SetVehicleSpec", "Initialize", "Elapse",
-    "SetPower", "SetBrake", "SetReverser",     "KeyDown",        "KeyUp",      "HornBlow",
-    "DoorOpen", "DoorClose", "SetSignal",      "SetBeaconData"};
+    "Load",     "Dispose",   "GetPluginVersion", "SetVehicleSpec", "Initialize", "Elapse",
+    "SetPower", "SetBrake",  "SetReverser",      "KeyDown",        "KeyUp",      "HornBlow",
+    "DoorOpen", "DoorClose", "SetSignal",        "SetBeaconData"};
 
 class Plugin {
 public:
@@ -59,7 +59,8 @@ public:
 
     // Convenience calls with the records the host would pass.
     void setVehicleSpec() const;
-    Handles elapse(std::int32_t timeMs, float speed, std::int32_t* panel, std::int32_t* sound) const;
+    Handles elapse(std::int32_t timeMs, float speed, std::int32_t* panel,
+                   std::int32_t* sound) const;
     void beacon(std::int32_t type, std::int32_t value) const;
 
 private:
@@ -72,9 +73,9 @@ private:
 };
 
 struct LoadResult {
-    std::unique_ptr<Plugin> plugin;       // set when the library loaded with all exports
-    std::string error;                    // otherwise why not, in one line
-    std::vector<std::string> missing;     // exports not found, when the library loaded
+    std::unique_ptr<Plugin> plugin;    // set when the library loaded with all exports
+    std::string error;                 // otherwise why not, in one line
+    std::vector<std::string> missing;  // exports not found, when the library loaded
 };
 
 // Loads the library at `file` (best given as an absolute path) and resolves

@@ -19,8 +19,8 @@ struct ChildResult {
 
 // Runs `exe` with `args`, its standard output and error going to `logFile`;
 // kills it after `timeoutSeconds`.
-ChildResult run(const std::string& exe, const std::vector<std::string>& args, const std::string& logFile,
-                double timeoutSeconds);
+ChildResult run(const std::string& exe, const std::vector<std::string>& args,
+                const std::string& logFile, double timeoutSeconds);
 
 // Called first thing in a child: a crash must end the process at once with
 // its cause, not open a debugger or a dialog box.

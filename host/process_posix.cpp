@@ -19,8 +19,8 @@ std::string selfPath() {
     return std::string(buf, static_cast<std::size_t>(n));
 }
 
-ChildResult run(const std::string& exe, const std::vector<std::string>& args, const std::string& logFile,
-                double timeoutSeconds) {
+ChildResult run(const std::string& exe, const std::vector<std::string>& args,
+                const std::string& logFile, double timeoutSeconds) {
     ChildResult result;
     std::vector<char*> argv;
     argv.push_back(const_cast<char*>(exe.c_str()));
@@ -46,14 +46,16 @@ ChildResult run(const std::string& exe, const std::vector<std::string>& args, co
     int status = 0;
     for (;;) {
         const pid_t done = waitpid(pid, &status, WNOHANG);
-        const double elapsed = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        const double elapsed =
+            std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
         result.seconds = elapsed;
         if (done == pid) break;
         if (elapsed > timeoutSeconds) {
             kill(pid, SIGKILL);
             waitpid(pid, &status, 0);
             result.kind = ChildResult::timedOut;
-            result.reason = "no result after " + std::to_string(static_cast<int>(timeoutSeconds)) + " s: killed";
+            result.reason = "no result after " + std::to_string(static_cast<int>(timeoutSeconds)) +
+                            " s: killed";
             return result;
         }
         std::this_thread::sleep_for(std::chrono::milliseconds(2));
@@ -62,7 +64,8 @@ ChildResult run(const std::string& exe, const std::vector<std::string>& args, co
         const int sig = WTERMSIG(status);
         const char* name = sigabbrev_np(sig);
         result.kind = ChildResult::crashed;
-        result.reason = "killed by signal " + std::to_string(sig) + (name != nullptr ? std::string(" (SIG") + name + ")" : "");
+        result.reason = "killed by signal " + std::to_string(sig) +
+                        (name != nullptr ? std::string(" (SIG") + name + ")" : "");
     } else {
         result.kind = ChildResult::exited;
         result.exitCode = WEXITSTATUS(status);
@@ -106,11 +109,12 @@ void reportCrashes() {
     stack.ss_sp = alternateStack;
     stack.ss_size = sizeof alternateStack;
     sigaltstack(&stack, nullptr);
-    struct sigaction action{};
+    struct sigaction action {};
     action.sa_handler = onCrash;
     action.sa_flags = SA_ONSTACK;
     sigemptyset(&action.sa_mask);
-    for (const int sig : {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT}) sigaction(sig, &action, nullptr);
+    for (const int sig : {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT})
+        sigaction(sig, &action, nullptr);
 }
 
 void setCrashContext(const char* text) {

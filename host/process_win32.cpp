@@ -18,8 +18,10 @@ std::string quoted(const std::string& arg) {
             ++slashes;
             continue;
         }
-        if (c == '"') out.append(slashes * 2 + 1, '\\');
-        else out.append(slashes, '\\');
+        if (c == '"')
+            out.append(slashes * 2 + 1, '\\');
+        else
+            out.append(slashes, '\\');
         slashes = 0;
         out += c;
     }
@@ -29,14 +31,22 @@ std::string quoted(const std::string& arg) {
 
 const char* exceptionName(DWORD code) {
     switch (code) {
-        case EXCEPTION_ACCESS_VIOLATION: return "access violation";
-        case EXCEPTION_STACK_OVERFLOW: return "stack overflow";
-        case EXCEPTION_INT_DIVIDE_BY_ZERO: return "integer divide by zero";
-        case EXCEPTION_ILLEGAL_INSTRUCTION: return "illegal instruction";
-        case EXCEPTION_PRIV_INSTRUCTION: return "privileged instruction";
-        case EXCEPTION_BREAKPOINT: return "breakpoint";
-        case 0xC0000409: return "stack buffer overrun or fast fail";
-        default: return nullptr;
+        case EXCEPTION_ACCESS_VIOLATION:
+            return "access violation";
+        case EXCEPTION_STACK_OVERFLOW:
+            return "stack overflow";
+        case EXCEPTION_INT_DIVIDE_BY_ZERO:
+            return "integer divide by zero";
+        case EXCEPTION_ILLEGAL_INSTRUCTION:
+            return "illegal instruction";
+        case EXCEPTION_PRIV_INSTRUCTION:
+            return "privileged instruction";
+        case EXCEPTION_BREAKPOINT:
+            return "breakpoint";
+        case 0xC0000409:
+            return "stack buffer overrun or fast fail";
+        default:
+            return nullptr;
     }
 }
 
@@ -50,10 +60,12 @@ LONG WINAPI reportCrash(EXCEPTION_POINTERS* info) {
     char text[1200];
     const DWORD code = info->ExceptionRecord->ExceptionCode;
     const char* name = exceptionName(code);
-    const int n = std::snprintf(text, sizeof text, "atshost: the plugin crashed (exception 0x%08lX%s%s) %s\n",
-                                static_cast<unsigned long>(code), name ? ", " : "", name ? name : "", crashContext);
+    const int n = std::snprintf(
+        text, sizeof text, "atshost: the plugin crashed (exception 0x%08lX%s%s) %s\n",
+        static_cast<unsigned long>(code), name ? ", " : "", name ? name : "", crashContext);
     DWORD written = 0;
-    WriteFile(GetStdHandle(STD_ERROR_HANDLE), text, static_cast<DWORD>(n > 0 ? n : 0), &written, nullptr);
+    WriteFile(GetStdHandle(STD_ERROR_HANDLE), text, static_cast<DWORD>(n > 0 ? n : 0), &written,
+              nullptr);
     ExitProcess(kCrashStatus);
 }
 
@@ -65,15 +77,15 @@ std::string selfPath() {
     return std::string(buf, n);
 }
 
-ChildResult run(const std::string& exe, const std::vector<std::string>& args, const std::string& logFile,
-                double timeoutSeconds) {
+ChildResult run(const std::string& exe, const std::vector<std::string>& args,
+                const std::string& logFile, double timeoutSeconds) {
     ChildResult result;
     std::string commandLine = quoted(exe);
     for (const std::string& a : args) commandLine += " " + quoted(a);
 
     SECURITY_ATTRIBUTES inherit{sizeof inherit, nullptr, TRUE};
-    HANDLE log = CreateFileA(logFile.c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, &inherit,
-                             CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+    HANDLE log = CreateFileA(logFile.c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                             &inherit, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
     STARTUPINFOA startup{};
     startup.cb = sizeof startup;
     startup.dwFlags = STARTF_USESTDHANDLES;
@@ -82,28 +94,32 @@ ChildResult run(const std::string& exe, const std::vector<std::string>& args, co
     startup.hStdError = log;
     PROCESS_INFORMATION child{};
     const auto start = std::chrono::steady_clock::now();
-    const BOOL started = CreateProcessA(exe.c_str(), commandLine.data(), nullptr, nullptr, TRUE, 0, nullptr, nullptr,
-                                        &startup, &child);
+    const BOOL started = CreateProcessA(exe.c_str(), commandLine.data(), nullptr, nullptr, TRUE, 0,
+                                        nullptr, nullptr, &startup, &child);
     if (log != INVALID_HANDLE_VALUE) CloseHandle(log);
     if (!started) {
         result.reason = "CreateProcess failed with error " + std::to_string(GetLastError());
         return result;
     }
-    const DWORD wait = WaitForSingleObject(child.hProcess, static_cast<DWORD>(timeoutSeconds * 1000));
-    result.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    const DWORD wait =
+        WaitForSingleObject(child.hProcess, static_cast<DWORD>(timeoutSeconds * 1000));
+    result.seconds =
+        std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     if (wait == WAIT_TIMEOUT) {
         TerminateProcess(child.hProcess, 1);
         WaitForSingleObject(child.hProcess, INFINITE);
         result.kind = ChildResult::timedOut;
-        result.reason = "no result after " + std::to_string(static_cast<int>(timeoutSeconds)) + " s: killed";
+        result.reason =
+            "no result after " + std::to_string(static_cast<int>(timeoutSeconds)) + " s: killed";
     } else {
         DWORD code = 0;
         GetExitCodeProcess(child.hProcess, &code);
         if (code >= 0xC0000000u) {
             char text[96];
             const char* name = exceptionName(code);
-            std::snprintf(text, sizeof text, "ended by exception 0x%08lX%s%s%s", static_cast<unsigned long>(code),
-                          name ? " (" : "", name ? name : "", name ? ")" : "");
+            std::snprintf(text, sizeof text, "ended by exception 0x%08lX%s%s%s",
+                          static_cast<unsigned long>(code), name ? " (" : "", name ? name : "",
+                          name ? ")" : "");
             result.kind = ChildResult::crashed;
             result.reason = text;
         } else {

@@ -23,7 +23,8 @@ int runCommand(const Args& args) {
         if (a == "--format") {
             format = value();
             if (format != "table" && format != "csv" && format != "jsonl") {
-                throw std::runtime_error("--format takes table, csv or jsonl, not \"" + format + "\"");
+                throw std::runtime_error("--format takes table, csv or jsonl, not \"" + format +
+                                         "\"");
             }
         } else if (a == "--svg") {
             svgFile = value();
@@ -36,7 +37,8 @@ int runCommand(const Args& args) {
         }
     }
     if (positional.size() != 2) {
-        std::cerr << "usage: atshost run PLUGIN SCENARIO [--format table|csv|jsonl] [--svg FILE] [--keep]\n";
+        std::cerr << "usage: atshost run PLUGIN SCENARIO [--format table|csv|jsonl] [--svg FILE] "
+                     "[--keep]\n";
         return 2;
     }
     // Resolve paths before the run moves into its own folder.
@@ -46,7 +48,8 @@ int runCommand(const Args& args) {
         for (const std::string& e : parsed.errors) std::cerr << e << "\n";
         return 2;
     }
-    const std::filesystem::path svgPath = svgFile.empty() ? std::filesystem::path() : std::filesystem::absolute(svgFile);
+    const std::filesystem::path svgPath =
+        svgFile.empty() ? std::filesystem::path() : std::filesystem::absolute(svgFile);
     process::reportCrashes();
     process::setCrashContext("while loading");
     RunOutcome outcome = runScenario(*parsed.scenario, plugin, options);
@@ -75,8 +78,10 @@ int runCommand(const Args& args) {
     }
     if (format == "jsonl") {
         // The verdict as the last line, for tools that read only the stream.
-        std::cout << "{\"type\":\"result\",\"expectations\":" << outcome.expectationsChecked << ",\"failures\":[";
-        for (std::size_t i = 0; i < outcome.failures.size(); ++i) std::cout << (i ? "," : "") << jsonString(outcome.failures[i]);
+        std::cout << "{\"type\":\"result\",\"expectations\":" << outcome.expectationsChecked
+                  << ",\"failures\":[";
+        for (std::size_t i = 0; i < outcome.failures.size(); ++i)
+            std::cout << (i ? "," : "") << jsonString(outcome.failures[i]);
         std::cout << "]}\n";
         std::cout.flush();
     }

@@ -1,8 +1,7 @@
 #include "host/runner.h"
 
-#include <stdexcept>
-
 #include <cstdio>
+#include <stdexcept>
 
 #include "host/plugin.h"
 #include "host/process.h"
@@ -14,20 +13,48 @@ namespace {
 void invoke(const Plugin& p, const CallAction& c) {
     const PluginApi& api = p.api();
     switch (c.call) {
-        case Call::load: api.load(); break;
-        case Call::dispose: api.dispose(); break;
-        case Call::setVehicleSpec: p.setVehicleSpec(); break;
-        case Call::initialize: api.initialize(c.a); break;
-        case Call::setPower: api.setPower(c.a); break;
-        case Call::setBrake: api.setBrake(c.a); break;
-        case Call::setReverser: api.setReverser(c.a); break;
-        case Call::keyDown: api.keyDown(c.a); break;
-        case Call::keyUp: api.keyUp(c.a); break;
-        case Call::hornBlow: api.hornBlow(c.a); break;
-        case Call::doorOpen: api.doorOpen(); break;
-        case Call::doorClose: api.doorClose(); break;
-        case Call::setSignal: api.setSignal(c.a); break;
-        case Call::setBeaconData: p.beacon(c.a, c.b); break;
+        case Call::load:
+            api.load();
+            break;
+        case Call::dispose:
+            api.dispose();
+            break;
+        case Call::setVehicleSpec:
+            p.setVehicleSpec();
+            break;
+        case Call::initialize:
+            api.initialize(c.a);
+            break;
+        case Call::setPower:
+            api.setPower(c.a);
+            break;
+        case Call::setBrake:
+            api.setBrake(c.a);
+            break;
+        case Call::setReverser:
+            api.setReverser(c.a);
+            break;
+        case Call::keyDown:
+            api.keyDown(c.a);
+            break;
+        case Call::keyUp:
+            api.keyUp(c.a);
+            break;
+        case Call::hornBlow:
+            api.hornBlow(c.a);
+            break;
+        case Call::doorOpen:
+            api.doorOpen();
+            break;
+        case Call::doorClose:
+            api.doorClose();
+            break;
+        case Call::setSignal:
+            api.setSignal(c.a);
+            break;
+        case Call::setBeaconData:
+            p.beacon(c.a, c.b);
+            break;
     }
 }
 
@@ -41,7 +68,8 @@ public:
 
     void frame(const Plugin& p, int line, const FrameAction& f) {
         const std::size_t index = trace_.frames.size();
-        TraceFrame out{line, f.time, f.speed, p.elapse(f.time, f.speed, panel_.data(), sound_.data()), {}};
+        TraceFrame out{
+            line, f.time, f.speed, p.elapse(f.time, f.speed, panel_.data(), sound_.data()), {}};
         diff(Array::panel, panel_, panelBefore_, trace_.panelHistory, index, out.changes);
         diff(Array::sound, sound_, soundBefore_, trace_.soundHistory, index, out.changes);
         trace_.frames.push_back(std::move(out));
@@ -49,9 +77,10 @@ public:
 
 private:
     template <std::size_t N>
-    static void diff(Array array, const std::array<std::int32_t, N>& now, std::array<std::int32_t, N>& before,
-                     std::array<std::vector<std::pair<std::size_t, std::int32_t>>, N>& history, std::size_t frame,
-                     std::vector<SlotChange>& changes) {
+    static void diff(Array array, const std::array<std::int32_t, N>& now,
+                     std::array<std::int32_t, N>& before,
+                     std::array<std::vector<std::pair<std::size_t, std::int32_t>>, N>& history,
+                     std::size_t frame, std::vector<SlotChange>& changes) {
         for (std::size_t i = 0; i < N; ++i) {
             if (now[i] == before[i]) continue;
             changes.push_back({array, static_cast<int>(i), before[i], now[i]});
@@ -76,12 +105,18 @@ std::string shown(const Expectation& e, std::int32_t v) {
 std::int32_t observed(const Expectation& e, const Trace& t, std::size_t frame) {
     const Handles& h = t.frames[frame].handles;
     switch (e.target) {
-        case Target::panel: return t.valueAt(Array::panel, e.slot, frame);
-        case Target::sound: return t.valueAt(Array::sound, e.slot, frame);
-        case Target::brake: return h.brake;
-        case Target::power: return h.power;
-        case Target::reverser: return h.reverser;
-        case Target::constantSpeed: return h.constantSpeed;
+        case Target::panel:
+            return t.valueAt(Array::panel, e.slot, frame);
+        case Target::sound:
+            return t.valueAt(Array::sound, e.slot, frame);
+        case Target::brake:
+            return h.brake;
+        case Target::power:
+            return h.power;
+        case Target::reverser:
+            return h.reverser;
+        case Target::constantSpeed:
+            return h.constantSpeed;
     }
     return 0;
 }
@@ -97,7 +132,8 @@ std::vector<std::string> checkExpectations(const Scenario& scenario, const Trace
         switch (e.quantifier) {
             case Quantifier::latest:
             case Quantifier::at:
-                if (!matches(e.first)) got = shown(e, observed(e, trace, e.first)) + " (frame " + at(e.first) + ")";
+                if (!matches(e.first))
+                    got = shown(e, observed(e, trace, e.first)) + " (frame " + at(e.first) + ")";
                 break;
             case Quantifier::always:
                 for (std::size_t f = e.first; f <= e.last && got.empty(); ++f) {
@@ -115,7 +151,9 @@ std::vector<std::string> checkExpectations(const Scenario& scenario, const Trace
                 std::string where;
                 for (std::size_t f = e.first; f <= e.last; ++f) {
                     if (!matches(f)) continue;
-                    if (++n <= 5) where += (where.empty() ? "" : ", ") + secondsText(trace.frames[f].time) + "s";
+                    if (++n <= 5)
+                        where +=
+                            (where.empty() ? "" : ", ") + secondsText(trace.frames[f].time) + "s";
                 }
                 const bool ok = e.quantifier == Quantifier::exactly ? n == e.count : n >= e.count;
                 if (!ok) {
@@ -126,13 +164,15 @@ std::vector<std::string> checkExpectations(const Scenario& scenario, const Trace
             }
         }
         if (!got.empty()) {
-            failures.push_back(scenario.file + ":" + std::to_string(e.line) + ": expected " + e.text + ", got " + got);
+            failures.push_back(scenario.file + ":" + std::to_string(e.line) + ": expected " +
+                               e.text + ", got " + got);
         }
     }
     return failures;
 }
 
-RunOutcome runScenario(const Scenario& scenario, const std::filesystem::path& pluginFile, const RunOptions& options) {
+RunOutcome runScenario(const Scenario& scenario, const std::filesystem::path& pluginFile,
+                       const RunOptions& options) {
     RunOutcome outcome;
     outcome.trace.title = scenario.title;
     outcome.trace.scenarioFile = scenario.file;
@@ -149,7 +189,8 @@ RunOutcome runScenario(const Scenario& scenario, const std::filesystem::path& pl
             outcome.sandbox = sandbox.dir().string();
         }
         if (!scenario.atsIni.empty()) sandbox.writeFile("ATS.ini", iniText(scenario.atsIni));
-        if (!scenario.pluginIni.empty()) sandbox.writeFile(sandbox.pluginSettings().filename(), iniText(scenario.pluginIni));
+        if (!scenario.pluginIni.empty())
+            sandbox.writeFile(sandbox.pluginSettings().filename(), iniText(scenario.pluginIni));
         sandbox.enter();
         LoadResult loaded = loadPlugin(sandbox.plugin());
         if (!loaded.plugin) {
@@ -179,13 +220,15 @@ RunOutcome runScenario(const Scenario& scenario, const std::filesystem::path& pl
             if (const auto* c = std::get_if<CallAction>(&a.what)) {
                 recorder.call(a.line, a.time, *c);
                 std::snprintf(where, sizeof where, "in %s(%d) at %s:%d; its folder stays: %s",
-                              std::string(callName(c->call)).c_str(), c->a, scenario.file.c_str(), a.line, folder.c_str());
+                              std::string(callName(c->call)).c_str(), c->a, scenario.file.c_str(),
+                              a.line, folder.c_str());
                 process::setCrashContext(where);
                 invoke(plugin, *c);
             } else {
                 const FrameAction& f = std::get<FrameAction>(a.what);
                 std::snprintf(where, sizeof where, "in Elapse at %s s, %s:%d; its folder stays: %s",
-                              secondsText(f.time).c_str(), scenario.file.c_str(), a.line, folder.c_str());
+                              secondsText(f.time).c_str(), scenario.file.c_str(), a.line,
+                              folder.c_str());
                 process::setCrashContext(where);
                 recorder.frame(plugin, a.line, f);
             }

@@ -14,18 +14,19 @@ namespace host {
 
 struct RunOutcome {
     bool loaded = false;
-    std::string error;                  // why the plugin could not be run
+    std::string error;  // why the plugin could not be run
     Trace trace;
     std::vector<std::string> failures;  // "FILE:LINE: expected ..., got ..."
     std::size_t expectationsChecked = 0;
-    std::string sandbox;                // the folder, when kept
+    std::string sandbox;  // the folder, when kept
 };
 
 struct RunOptions {
     bool keepFolder = false;
 };
 
-RunOutcome runScenario(const Scenario& scenario, const std::filesystem::path& plugin, const RunOptions& options);
+RunOutcome runScenario(const Scenario& scenario, const std::filesystem::path& plugin,
+                       const RunOptions& options);
 
 // The failures of the scenario's expectations over a recorded trace.
 std::vector<std::string> checkExpectations(const Scenario& scenario, const Trace& trace);

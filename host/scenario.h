@@ -18,17 +18,29 @@
 namespace host {
 
 enum class Call {
-    load, dispose, setVehicleSpec, initialize, setPower, setBrake, setReverser, keyDown, keyUp,
-    hornBlow, doorOpen, doorClose, setSignal, setBeaconData
+    load,
+    dispose,
+    setVehicleSpec,
+    initialize,
+    setPower,
+    setBrake,
+    setReverser,
+    keyDown,
+    keyUp,
+    hornBlow,
+    doorOpen,
+    doorClose,
+    setSignal,
+    setBeaconData
 };
 // The export's name.
 std::string_view callName(Call call);
 
 struct CallAction {
     Call call;
-    std::int32_t a = 0;   // the argument (key code, notch, beacon type)
-    std::int32_t b = 0;   // the beacon's value
-    std::string note;     // how the scenario named it, e.g. "D = DoorL"
+    std::int32_t a = 0;  // the argument (key code, notch, beacon type)
+    std::int32_t b = 0;  // the beacon's value
+    std::string note;    // how the scenario named it, e.g. "D = DoorL"
 };
 
 struct FrameAction {
@@ -47,14 +59,14 @@ enum class Quantifier { latest, at, always, never, exactly, atLeast };
 
 struct Expectation {
     int line;
-    std::string text;          // the statement as written, after "expect"
+    std::string text;  // the statement as written, after "expect"
     Target target;
-    int slot = 0;              // for panel and sound
-    bool equal = true;         // '=' or '!='
+    int slot = 0;       // for panel and sound
+    bool equal = true;  // '=' or '!='
     std::int32_t value = 0;
     Quantifier quantifier = Quantifier::latest;
-    int count = 1;             // for exactly / atLeast
-    std::size_t first = 0;     // frame indices, inclusive
+    int count = 1;          // for exactly / atLeast
+    std::size_t first = 0;  // frame indices, inclusive
     std::size_t last = 0;
 };
 
@@ -66,11 +78,11 @@ struct SettingLine {
 };
 
 struct Scenario {
-    std::string file;          // as given, for messages
+    std::string file;  // as given, for messages
     std::string title;
     std::vector<SettingLine> pluginIni;  // written beside the plugin
     std::vector<SettingLine> atsIni;     // written as ./ATS.ini
-    bool autoStart = true;     // no SetVehicleSpec/Initialize statement: call both after loading
+    bool autoStart = true;  // no SetVehicleSpec/Initialize statement: call both after loading
     std::vector<Action> actions;
     std::vector<Expectation> expectations;
     std::size_t frames = 0;

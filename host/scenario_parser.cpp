@@ -17,9 +17,10 @@ namespace {
 
 constexpr std::int64_t kDefaultStep = 16;
 
-constexpr std::array<std::string_view, 5> kBindingNames = {"DoorL", "DoorR", "DoorC", "DoorCar", "ReOpen"};
-constexpr std::array<std::string_view, 16> kKeyNames = {"S", "A1", "A2", "B1", "B2", "C1", "C2", "D",
-                                                        "E", "F",  "G",  "H",  "I",  "J",  "K",  "L"};
+constexpr std::array<std::string_view, 5> kBindingNames = {"DoorL", "DoorR", "DoorC", "DoorCar",
+                                                           "ReOpen"};
+constexpr std::array<std::string_view, 16> kKeyNames = {
+    "S", "A1", "A2", "B1", "B2", "C1", "C2", "D", "E", "F", "G", "H", "I", "J", "K", "L"};
 
 struct Error {
     std::string message;
@@ -51,9 +52,11 @@ std::int32_t parseInt32(std::string_view s, std::string_view what) {
     std::int64_t v = 0;
     const auto [end, ec] = std::from_chars(s.data(), s.data() + s.size(), v);
     if (ec != std::errc() || end != s.data() + s.size()) {
-        throw Error{"malformed " + std::string(what) + " \"" + std::string(s) + "\": expected a whole number"};
+        throw Error{"malformed " + std::string(what) + " \"" + std::string(s) +
+                    "\": expected a whole number"};
     }
-    if (v < std::numeric_limits<std::int32_t>::min() || v > std::numeric_limits<std::int32_t>::max()) {
+    if (v < std::numeric_limits<std::int32_t>::min() ||
+        v > std::numeric_limits<std::int32_t>::max()) {
         throw Error{std::string(what) + " " + std::string(s) + " does not fit in 32 bits"};
     }
     return static_cast<std::int32_t>(v);
@@ -83,7 +86,8 @@ std::int64_t parseTime(std::string_view s) {
     if (std::abs(ms - std::round(ms)) > 1e-6) {
         throw Error{"time " + std::string(s) + " is not a whole number of milliseconds"};
     }
-    if (std::abs(ms) > 2147483647.0) throw Error{"time " + std::string(s) + " is out of the 32-bit millisecond range"};
+    if (std::abs(ms) > 2147483647.0)
+        throw Error{"time " + std::string(s) + " is out of the 32-bit millisecond range"};
     return static_cast<std::int64_t>(std::llround(ms));
 }
 
@@ -110,13 +114,15 @@ public:
     Scenario& scenario() { return scenario_; }
 
 private:
-    void needArgs(const std::vector<std::string>& w, std::size_t min, std::size_t max, std::string_view usage) const {
+    void needArgs(const std::vector<std::string>& w, std::size_t min, std::size_t max,
+                  std::string_view usage) const {
         if (w.size() < min || w.size() > max) throw Error{"usage: " + std::string(usage)};
     }
     void beginEvents() { eventsBegun_ = true; }
     void call(int line, Call c, std::int32_t a = 0, std::int32_t b = 0, std::string note = {}) {
         beginEvents();
-        scenario_.actions.push_back({line, static_cast<std::int32_t>(now_), CallAction{c, a, b, std::move(note)}});
+        scenario_.actions.push_back(
+            {line, static_cast<std::int32_t>(now_), CallAction{c, a, b, std::move(note)}});
     }
     void frames(int line, std::int64_t until, std::optional<std::pair<float, float>> ramp);
     std::int32_t keyCode(std::string_view name, std::string& note) const;
@@ -131,15 +137,18 @@ private:
     float speed_ = 0;
     bool eventsBegun_ = false;
     std::vector<std::int64_t> frameTimes_;
-    std::size_t epochFirst_ = 0;      // first frame since the latest 'time' statement
-    std::size_t lastRunFirst_ = 0;    // frames of the latest run/until/frame statement
+    std::size_t epochFirst_ = 0;    // first frame since the latest 'time' statement
+    std::size_t lastRunFirst_ = 0;  // frames of the latest run/until/frame statement
     std::size_t lastRunEnd_ = 0;
 };
 
 void Parser::setting(int line, const std::vector<std::string>& w, bool beside) {
-    needArgs(w, 4, 4, std::string(w[0]) + " SECTION KEY VALUE (quote a value with spaces, \"\" for empty)");
+    needArgs(w, 4, 4,
+             std::string(w[0]) + " SECTION KEY VALUE (quote a value with spaces, \"\" for empty)");
     if (eventsBegun_) {
-        throw Error{"settings must come before the first call or frame: the plugin reads them when it is loaded"};
+        throw Error{
+            "settings must come before the first call or frame: the plugin reads them when it is "
+            "loaded"};
     }
     (beside ? scenario_.pluginIni : scenario_.atsIni).push_back({line, w[1], w[2], w[3]});
 }
@@ -148,7 +157,8 @@ void Parser::frames(int line, std::int64_t until, std::optional<std::pair<float,
     const std::int64_t start = now_;
     const std::int64_t duration = until - start;
     if (duration <= 0) throw Error{"nothing to run: the time is already " + timeText(start)};
-    if (until > std::numeric_limits<std::int32_t>::max()) throw Error{"time runs past the 32-bit millisecond range"};
+    if (until > std::numeric_limits<std::int32_t>::max())
+        throw Error{"time runs past the 32-bit millisecond range"};
     lastRunFirst_ = frameTimes_.size();
     for (std::int64_t t = start + step_;; t += step_) {
         if (t > until) t = until;
@@ -157,7 +167,8 @@ void Parser::frames(int line, std::int64_t until, std::optional<std::pair<float,
             const double f = static_cast<double>(t - start) / static_cast<double>(duration);
             v = static_cast<float>(ramp->first + (ramp->second - ramp->first) * f);
         }
-        scenario_.actions.push_back({line, static_cast<std::int32_t>(t), FrameAction{static_cast<std::int32_t>(t), v}});
+        scenario_.actions.push_back(
+            {line, static_cast<std::int32_t>(t), FrameAction{static_cast<std::int32_t>(t), v}});
         frameTimes_.push_back(t);
         if (t == until) break;
     }
@@ -193,12 +204,14 @@ std::int32_t Parser::keyCode(std::string_view name, std::string& note) const {
     known.insert(known.end(), kKeyNames.begin(), kKeyNames.end());
     const std::string hint = nearestName(name, known);
     throw Error{"unknown key \"" + std::string(name) + "\"" +
-                (hint.empty() ? std::string(": give a key name (S, A1 .. C2, D .. L), a binding (DoorL, DoorR, DoorC, DoorCar, ReOpen) or a code")
+                (hint.empty() ? std::string(": give a key name (S, A1 .. C2, D .. L), a binding "
+                                            "(DoorL, DoorR, DoorC, DoorCar, ReOpen) or a code")
                               : ": did you mean \"" + hint + "\"?")};
 }
 
 std::size_t Parser::frameAtOrBefore(std::int64_t t) const {
-    if (t > now_) throw Error{"time " + timeText(t) + " lies after the current time " + timeText(now_)};
+    if (t > now_)
+        throw Error{"time " + timeText(t) + " lies after the current time " + timeText(now_)};
     std::size_t found = frameTimes_.size();
     for (std::size_t i = epochFirst_; i < frameTimes_.size(); ++i) {
         if (frameTimes_[i] <= t) found = i;
@@ -207,9 +220,14 @@ std::size_t Parser::frameAtOrBefore(std::int64_t t) const {
     return found;
 }
 
-std::pair<std::size_t, std::size_t> Parser::framesBetween(std::int64_t from, std::int64_t to) const {
-    if (to < from) throw Error{"the interval ends (" + timeText(to) + ") before it begins (" + timeText(from) + ")"};
-    if (to > now_) throw Error{"the interval ends at " + timeText(to) + ", after the current time " + timeText(now_)};
+std::pair<std::size_t, std::size_t> Parser::framesBetween(std::int64_t from,
+                                                          std::int64_t to) const {
+    if (to < from)
+        throw Error{"the interval ends (" + timeText(to) + ") before it begins (" + timeText(from) +
+                    ")"};
+    if (to > now_)
+        throw Error{"the interval ends at " + timeText(to) + ", after the current time " +
+                    timeText(now_)};
     std::size_t first = frameTimes_.size();
     std::size_t last = 0;
     for (std::size_t i = epochFirst_; i < frameTimes_.size(); ++i) {
@@ -218,7 +236,8 @@ std::pair<std::size_t, std::size_t> Parser::framesBetween(std::int64_t from, std
             last = i;
         }
     }
-    if (first == frameTimes_.size()) throw Error{"no frame runs between " + timeText(from) + " and " + timeText(to)};
+    if (first == frameTimes_.size())
+        throw Error{"no frame runs between " + timeText(from) + " and " + timeText(to)};
     return {first, last};
 }
 
@@ -229,8 +248,10 @@ std::int32_t expectedValue(std::string_view s) {
     if (s == "play-looped") return kSoundLoop;
     if (s == "stop") return kSoundStop;
     if (s == "keep") return kSoundKeep;
-    if (!s.empty() && (std::isdigit(static_cast<unsigned char>(s[0])) || s[0] == '-')) return parseInt32(s, "value");
-    throw Error{"unknown value \"" + std::string(s) + "\": give a number, on, off, play-once, play-looped, stop or keep"};
+    if (!s.empty() && (std::isdigit(static_cast<unsigned char>(s[0])) || s[0] == '-'))
+        return parseInt32(s, "value");
+    throw Error{"unknown value \"" + std::string(s) +
+                "\": give a number, on, off, play-once, play-looped, stop or keep"};
 }
 
 int slotNumber(Array array, std::string_view s) {
@@ -238,8 +259,9 @@ int slotNumber(Array array, std::string_view s) {
     if (!s.empty() && std::isdigit(static_cast<unsigned char>(s[0]))) {
         const std::int32_t n = parseInt32(s, "slot");
         if (n < 0 || n >= size) {
-            throw Error{"unknown slot " + std::string(s) + ": the host's " + (array == Array::panel ? "panel" : "sound") +
-                        " array has slots 0 to " + std::to_string(size - 1)};
+            throw Error{"unknown slot " + std::string(s) + ": the host's " +
+                        (array == Array::panel ? "panel" : "sound") + " array has slots 0 to " +
+                        std::to_string(size - 1)};
         }
         return n;
     }
@@ -248,13 +270,15 @@ int slotNumber(Array array, std::string_view s) {
     std::vector<std::string_view> aliases;
     for (const SlotInfo& info : documentedSlots(array)) aliases.push_back(info.alias);
     const std::string hint = nearestName(s, aliases);
-    throw Error{"unknown " + std::string(array == Array::panel ? "panel" : "sound") + " slot \"" + std::string(s) + "\"" +
+    throw Error{"unknown " + std::string(array == Array::panel ? "panel" : "sound") + " slot \"" +
+                std::string(s) + "\"" +
                 (hint.empty() ? std::string() : ": did you mean \"" + hint + "\"?")};
 }
 
 void Parser::expectation(int line, const std::vector<std::string>& w) {
     const std::string usage =
-        "expect (panel SLOT | sound SLOT | power | brake | reverser | constant-speed) (= | !=) VALUE "
+        "expect (panel SLOT | sound SLOT | power | brake | reverser | constant-speed) (= | !=) "
+        "VALUE "
         "[at TIME | (always | never | once | N times | at least N times) [from TIME [to TIME]]]";
     Expectation e;
     e.line = line;
@@ -280,7 +304,8 @@ void Parser::expectation(int line, const std::vector<std::string>& w) {
         throw Error{"unknown expectation target \"" + target + "\": " + usage};
     }
     const std::string& op = next();
-    if (op != "=" && op != "!=") throw Error{"expected = or != after the target, got \"" + op + "\""};
+    if (op != "=" && op != "!=")
+        throw Error{"expected = or != after the target, got \"" + op + "\""};
     e.equal = op == "=";
     e.value = expectedValue(next());
 
@@ -302,7 +327,8 @@ void Parser::expectation(int line, const std::vector<std::string>& w) {
             e.count = parseInt32(number, "count");
             if (e.count < 0) throw Error{"a count cannot be negative"};
             const std::string& times = next();
-            if (times != "times" && times != "time") throw Error{"expected \"times\" after the count " + number};
+            if (times != "times" && times != "time")
+                throw Error{"expected \"times\" after the count " + number};
         };
         if (q == "always") {
             e.quantifier = Quantifier::always;
@@ -328,7 +354,8 @@ void Parser::expectation(int line, const std::vector<std::string>& w) {
             }
             std::tie(e.first, e.last) = framesBetween(from, to);
         } else {
-            if (lastRunEnd_ == lastRunFirst_) throw Error{"no frames to check: give \"from TIME to TIME\" or run first"};
+            if (lastRunEnd_ == lastRunFirst_)
+                throw Error{"no frames to check: give \"from TIME to TIME\" or run first"};
             e.first = lastRunFirst_;
             e.last = lastRunEnd_ - 1;
         }
@@ -382,7 +409,9 @@ void Parser::statement(int line, const std::vector<std::string>& w) {
         call(line, Call::setSignal, parseInt32(w[1], "signal"));
     } else if (verb == "power" || verb == "brake" || verb == "reverser") {
         needArgs(w, 2, 2, verb + " N");
-        const Call c = verb == "power" ? Call::setPower : verb == "brake" ? Call::setBrake : Call::setReverser;
+        const Call c = verb == "power"   ? Call::setPower
+                       : verb == "brake" ? Call::setBrake
+                                         : Call::setReverser;
         call(line, c, parseInt32(w[1], "notch"));
     } else if (verb == "speed") {
         needArgs(w, 2, 2, "speed KMH");
@@ -407,7 +436,8 @@ void Parser::statement(int line, const std::vector<std::string>& w) {
         call(line, w[1] == "open" ? Call::doorOpen : Call::doorClose);
     } else if (verb == "beacon") {
         needArgs(w, 3, 3, "beacon TYPE VALUE");
-        call(line, Call::setBeaconData, parseInt32(w[1], "beacon type"), parseInt32(w[2], "beacon value"));
+        call(line, Call::setBeaconData, parseInt32(w[1], "beacon type"),
+             parseInt32(w[2], "beacon value"));
     } else if (verb == "frame") {
         needArgs(w, 1, 2, "frame [TIME]");
         beginEvents();
@@ -416,10 +446,13 @@ void Parser::statement(int line, const std::vector<std::string>& w) {
         } else {
             // One frame at exactly this time, e.g. at 0 before any step.
             const std::int64_t t = parseTime(w[1]);
-            if (t < now_) throw Error{"time goes backwards: frame at " + timeText(t) + " but the time is already " + timeText(now_)};
+            if (t < now_)
+                throw Error{"time goes backwards: frame at " + timeText(t) +
+                            " but the time is already " + timeText(now_)};
             now_ = t;
             lastRunFirst_ = frameTimes_.size();
-            scenario_.actions.push_back({line, static_cast<std::int32_t>(now_), FrameAction{static_cast<std::int32_t>(now_), speed_}});
+            scenario_.actions.push_back({line, static_cast<std::int32_t>(now_),
+                                         FrameAction{static_cast<std::int32_t>(now_), speed_}});
             frameTimes_.push_back(now_);
             lastRunEnd_ = frameTimes_.size();
         }
@@ -432,8 +465,8 @@ void Parser::statement(int line, const std::vector<std::string>& w) {
         beginEvents();
         const std::int64_t t = parseTime(w[1]);
         if (t <= now_) {
-            throw Error{"time goes backwards: until " + timeText(t) + " but the time is already " + timeText(now_) +
-                        " (use \"time\" to set the clock back)"};
+            throw Error{"time goes backwards: until " + timeText(t) + " but the time is already " +
+                        timeText(now_) + " (use \"time\" to set the clock back)"};
         }
         runArgs(t);
     } else if (verb == "time") {
@@ -445,10 +478,13 @@ void Parser::statement(int line, const std::vector<std::string>& w) {
         expectation(line, w);
     } else {
         static constexpr std::array<std::string_view, 23> verbs = {
-            "title", "step", "setting", "ats-ini", "SetVehicleSpec", "Initialize", "load", "dispose", "horn", "signal", "power", "brake",
-            "reverser", "speed", "key", "press", "door", "beacon", "frame", "run", "until", "time", "expect"};
+            "title",    "step",    "setting", "ats-ini", "SetVehicleSpec", "Initialize",
+            "load",     "dispose", "horn",    "signal",  "power",          "brake",
+            "reverser", "speed",   "key",     "press",   "door",           "beacon",
+            "frame",    "run",     "until",   "time",    "expect"};
         const std::string hint = nearestName(verb, verbs);
-        throw Error{"unknown statement \"" + verb + "\"" + (hint.empty() ? "" : ": did you mean \"" + hint + "\"?")};
+        throw Error{"unknown statement \"" + verb + "\"" +
+                    (hint.empty() ? "" : ": did you mean \"" + hint + "\"?")};
     }
 }
 
@@ -473,20 +509,34 @@ std::map<std::string, std::string> bindingsFor(const std::vector<SettingLine>& a
 
 std::string_view callName(Call call) {
     switch (call) {
-        case Call::load: return "Load";
-        case Call::dispose: return "Dispose";
-        case Call::setVehicleSpec: return "SetVehicleSpec";
-        case Call::initialize: return "Initialize";
-        case Call::setPower: return "SetPower";
-        case Call::setBrake: return "SetBrake";
-        case Call::setReverser: return "SetReverser";
-        case Call::keyDown: return "KeyDown";
-        case Call::keyUp: return "KeyUp";
-        case Call::hornBlow: return "HornBlow";
-        case Call::doorOpen: return "DoorOpen";
-        case Call::doorClose: return "DoorClose";
-        case Call::setSignal: return "SetSignal";
-        case Call::setBeaconData: return "SetBeaconData";
+        case Call::load:
+            return "Load";
+        case Call::dispose:
+            return "Dispose";
+        case Call::setVehicleSpec:
+            return "SetVehicleSpec";
+        case Call::initialize:
+            return "Initialize";
+        case Call::setPower:
+            return "SetPower";
+        case Call::setBrake:
+            return "SetBrake";
+        case Call::setReverser:
+            return "SetReverser";
+        case Call::keyDown:
+            return "KeyDown";
+        case Call::keyUp:
+            return "KeyUp";
+        case Call::hornBlow:
+            return "HornBlow";
+        case Call::doorOpen:
+            return "DoorOpen";
+        case Call::doorClose:
+            return "DoorClose";
+        case Call::setSignal:
+            return "SetSignal";
+        case Call::setBeaconData:
+            return "SetBeaconData";
     }
     return "?";
 }
@@ -506,7 +556,8 @@ ParseResult parseScenario(std::string_view text, const std::string& file) {
     std::size_t pos = 0;
     while (pos <= text.size()) {
         const std::size_t lf = text.find('\n', pos);
-        std::string_view line = text.substr(pos, lf == std::string_view::npos ? std::string_view::npos : lf - pos);
+        std::string_view line =
+            text.substr(pos, lf == std::string_view::npos ? std::string_view::npos : lf - pos);
         if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
         ++lineNo;
         try {
@@ -536,7 +587,8 @@ ParseResult parseScenario(std::string_view text, const std::string& file) {
     }
     parser.finish();
     if (result.errors.empty() && parser.scenario().frames == 0) {
-        result.errors.push_back(file + ":" + std::to_string(lineNo) + ": the scenario runs no frame");
+        result.errors.push_back(file + ":" + std::to_string(lineNo) +
+                                ": the scenario runs no frame");
     }
     if (result.errors.empty()) result.scenario = std::move(parser.scenario());
     return result;

@@ -62,11 +62,16 @@ bool isSoundCommand(std::int32_t value) {
 
 std::string soundValueText(std::int32_t value) {
     switch (value) {
-        case kSoundStop: return "stop";
-        case kSoundLoop: return "play looped";
-        case kSoundOnce: return "play once";
-        case kSoundKeep: return "keep";
-        default: return std::to_string(value);
+        case kSoundStop:
+            return "stop";
+        case kSoundLoop:
+            return "play looped";
+        case kSoundOnce:
+            return "play once";
+        case kSoundKeep:
+            return "keep";
+        default:
+            return std::to_string(value);
     }
 }
 

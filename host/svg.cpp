@@ -38,11 +38,16 @@ std::string duration(std::int32_t ms) {
 std::string escaped(const std::string& s) {
     std::string out;
     for (const char c : s) {
-        if (c == '&') out += "&amp;";
-        else if (c == '<') out += "&lt;";
-        else if (c == '>') out += "&gt;";
-        else if (c == '"') out += "&quot;";
-        else out += c;
+        if (c == '&')
+            out += "&amp;";
+        else if (c == '<')
+            out += "&lt;";
+        else if (c == '>')
+            out += "&gt;";
+        else if (c == '"')
+            out += "&quot;";
+        else
+            out += c;
     }
     return out;
 }
@@ -70,9 +75,9 @@ struct CueStyle {
 };
 
 constexpr CueStyle kCues[] = {
-    {95, "depart", "#7b3fb5"},  {96, "stop", "#7b3fb5"},        {150, "open L", "#1b9e4b"},
-    {151, "open R", "#1b9e4b"}, {152, "close L", "#d9480f"},   {153, "close R", "#d9480f"},
-    {154, "shut", "#1d3d7a"},   {155, "release", "#2f6fd0"},   {156, "switch", "#6b7280"},
+    {95, "depart", "#7b3fb5"},  {96, "stop", "#7b3fb5"},     {150, "open L", "#1b9e4b"},
+    {151, "open R", "#1b9e4b"}, {152, "close L", "#d9480f"}, {153, "close R", "#d9480f"},
+    {154, "shut", "#1d3d7a"},   {155, "release", "#2f6fd0"}, {156, "switch", "#6b7280"},
     {157, "mode", "#6b7280"},   {160, "delayed", "#c2185b"},
 };
 
@@ -119,21 +124,25 @@ private:
     std::ostringstream s_;
 };
 
-void Picture::laneFrame(double top, double height, const std::string& name, const std::string& note) {
-    s_ << "<rect x=\"" << kLeft << "\" y=\"" << num(top) << "\" width=\"" << (kRight - kLeft) << "\" height=\""
-       << num(height) << "\" fill=\"#f7f8fa\" stroke=\"#d9dde3\"/>\n";
+void Picture::laneFrame(double top, double height, const std::string& name,
+                        const std::string& note) {
+    s_ << "<rect x=\"" << kLeft << "\" y=\"" << num(top) << "\" width=\"" << (kRight - kLeft)
+       << "\" height=\"" << num(height) << "\" fill=\"#f7f8fa\" stroke=\"#d9dde3\"/>\n";
     s_ << "<text x=\"" << kLeft - 10 << "\" y=\"" << num(top + height / 2 + (note.empty() ? 4 : -2))
-       << "\" text-anchor=\"end\" font-size=\"13\" font-weight=\"bold\" fill=\"#1f2937\">" << escaped(name) << "</text>\n";
+       << "\" text-anchor=\"end\" font-size=\"13\" font-weight=\"bold\" fill=\"#1f2937\">"
+       << escaped(name) << "</text>\n";
     if (!note.empty()) {
         s_ << "<text x=\"" << kLeft - 10 << "\" y=\"" << num(top + height / 2 + 12)
-           << "\" text-anchor=\"end\" font-size=\"10\" fill=\"#6b7280\">" << escaped(note) << "</text>\n";
+           << "\" text-anchor=\"end\" font-size=\"10\" fill=\"#6b7280\">" << escaped(note)
+           << "</text>\n";
     }
 }
 
 void Picture::speedLane(double top, double height) {
     const auto& f = trace_.frames;
     double top_speed = 10;
-    for (const TraceFrame& fr : f) top_speed = std::max(top_speed, std::abs(static_cast<double>(fr.speed)));
+    for (const TraceFrame& fr : f)
+        top_speed = std::max(top_speed, std::abs(static_cast<double>(fr.speed)));
     top_speed = std::ceil(top_speed / 10) * 10;
     laneFrame(top, height, "Speed", "km/h");
     auto y = [&](double v) { return top + height - 4 - (height - 8) * v / top_speed; };
@@ -146,12 +155,13 @@ void Picture::speedLane(double top, double height) {
         if (keep) points += num(x(f[i].time)) + "," + num(y(v)) + " ";
         lastV = v;
     }
-    s_ << "<polygon points=\"" << num(x(f.front().time)) << "," << num(y(0)) << " " << points << num(x(f.back().time))
-       << "," << num(y(0)) << "\" fill=\"#dbe7f7\"/>\n";
-    s_ << "<polyline points=\"" << points << "\" fill=\"none\" stroke=\"#1d4ed8\" stroke-width=\"2\"/>\n";
+    s_ << "<polygon points=\"" << num(x(f.front().time)) << "," << num(y(0)) << " " << points
+       << num(x(f.back().time)) << "," << num(y(0)) << "\" fill=\"#dbe7f7\"/>\n";
+    s_ << "<polyline points=\"" << points
+       << "\" fill=\"none\" stroke=\"#1d4ed8\" stroke-width=\"2\"/>\n";
     // The 5 km/h line that separates standing from moving.
-    s_ << "<line x1=\"" << kLeft << "\" x2=\"" << kRight << "\" y1=\"" << num(y(5)) << "\" y2=\"" << num(y(5))
-       << "\" stroke=\"#6b7280\" stroke-dasharray=\"4 3\"/>\n";
+    s_ << "<line x1=\"" << kLeft << "\" x2=\"" << kRight << "\" y1=\"" << num(y(5)) << "\" y2=\""
+       << num(y(5)) << "\" stroke=\"#6b7280\" stroke-dasharray=\"4 3\"/>\n";
     s_ << "<text x=\"" << kRight - 4 << "\" y=\"" << num(y(5) - 3)
        << "\" text-anchor=\"end\" font-size=\"10\" fill=\"#4b5563\">5 km/h: moving above</text>\n";
 }
@@ -184,14 +194,16 @@ void Picture::powerLane(double top, double height) {
         while (j + 1 < f.size() && notch[j + 1] > given[j + 1]) ++j;
         const double x0 = x(f[i].time);
         const double x1 = xEnd(j);
-        s_ << "<rect x=\"" << num(x0) << "\" y=\"" << num(top + 1) << "\" width=\"" << num(std::max(1.0, x1 - x0))
-           << "\" height=\"" << num(height - 2) << "\" fill=\"url(#interlock)\"/>\n";
+        s_ << "<rect x=\"" << num(x0) << "\" y=\"" << num(top + 1) << "\" width=\""
+           << num(std::max(1.0, x1 - x0)) << "\" height=\"" << num(height - 2)
+           << "\" fill=\"url(#interlock)\"/>\n";
         if (!labelled && x1 - x0 > 60) {
             const double mid = (x0 + x1) / 2;
             s_ << "<rect x=\"" << num(mid - 75) << "\" y=\"" << num(top + height / 2 - 10)
                << "\" width=\"150\" height=\"18\" rx=\"4\" fill=\"white\" fill-opacity=\"0.9\"/>\n";
             s_ << "<text x=\"" << num(mid) << "\" y=\"" << num(top + height / 2 + 3)
-               << "\" text-anchor=\"middle\" font-size=\"11\" font-weight=\"bold\" fill=\"#b91c1c\">"
+               << "\" text-anchor=\"middle\" font-size=\"11\" font-weight=\"bold\" "
+                  "fill=\"#b91c1c\">"
                   "interlock: traction cut</text>\n";
             labelled = true;
         }
@@ -200,34 +212,42 @@ void Picture::powerLane(double top, double height) {
     auto steps = [&](const std::vector<int>& v) {
         std::string p;
         for (const Span& sp : spans(v)) {
-            p += num(x(f[sp.first].time)) + "," + num(y(sp.value)) + " " + num(xEnd(sp.last)) + "," + num(y(sp.value)) + " ";
+            p += num(x(f[sp.first].time)) + "," + num(y(sp.value)) + " " + num(xEnd(sp.last)) +
+                 "," + num(y(sp.value)) + " ";
         }
         return p;
     };
-    s_ << "<polyline points=\"" << steps(notch) << "\" fill=\"none\" stroke=\"#6b7280\" stroke-width=\"1.5\" "
+    s_ << "<polyline points=\"" << steps(notch)
+       << "\" fill=\"none\" stroke=\"#6b7280\" stroke-width=\"1.5\" "
           "stroke-dasharray=\"5 3\"/>\n";
-    s_ << "<polyline points=\"" << steps(given) << "\" fill=\"none\" stroke=\"#15803d\" stroke-width=\"2.5\"/>\n";
-    s_ << "<text x=\"" << kLeft + 4 << "\" y=\"" << num(top + 12) << "\" font-size=\"10\" fill=\"#6b7280\">" << most
-       << "</text>\n";
+    s_ << "<polyline points=\"" << steps(given)
+       << "\" fill=\"none\" stroke=\"#15803d\" stroke-width=\"2.5\"/>\n";
+    s_ << "<text x=\"" << kLeft + 4 << "\" y=\"" << num(top + 12)
+       << "\" font-size=\"10\" fill=\"#6b7280\">" << most << "</text>\n";
 }
 
 void Picture::sideLane(double top, double height) {
     laneFrame(top, height, "Released side", "panel 201 / 200");
     std::vector<int> side(trace_.frames.size());
     for (std::size_t i = 0; i < side.size(); ++i) {
-        side[i] = trace_.valueAt(Array::panel, 201, i) != 0 ? -1 : trace_.valueAt(Array::panel, 200, i) != 0 ? 1 : 0;
+        side[i] = trace_.valueAt(Array::panel, 201, i) != 0   ? -1
+                  : trace_.valueAt(Array::panel, 200, i) != 0 ? 1
+                                                              : 0;
     }
     for (const Span& sp : spans(side)) {
         if (sp.value == 0) continue;
         const double x0 = x(trace_.frames[sp.first].time);
         const double x1 = xEnd(sp.last);
         const char* colour = sp.value < 0 ? kLeftColour : kRightColour;
-        s_ << "<rect x=\"" << num(x0) << "\" y=\"" << num(top + 4) << "\" width=\"" << num(std::max(1.0, x1 - x0))
-           << "\" height=\"" << num(height - 8) << "\" rx=\"3\" fill=\"" << colour << "\"/>\n";
+        s_ << "<rect x=\"" << num(x0) << "\" y=\"" << num(top + 4) << "\" width=\""
+           << num(std::max(1.0, x1 - x0)) << "\" height=\"" << num(height - 8)
+           << "\" rx=\"3\" fill=\"" << colour << "\"/>\n";
         if (x1 - x0 > 50) {
             s_ << "<text x=\"" << num(x0 + 6) << "\" y=\"" << num(top + height / 2 + 4)
-               << "\" font-size=\"11\" font-weight=\"bold\" fill=\"white\">" << (sp.value < 0 ? "LEFT" : "RIGHT") << " released, "
-               << duration(trace_.frames[sp.last].time - trace_.frames[sp.first].time) << " s</text>\n";
+               << "\" font-size=\"11\" font-weight=\"bold\" fill=\"white\">"
+               << (sp.value < 0 ? "LEFT" : "RIGHT") << " released, "
+               << duration(trace_.frames[sp.last].time - trace_.frames[sp.first].time)
+               << " s</text>\n";
         }
     }
 }
@@ -249,9 +269,9 @@ void Picture::doorsLane(double top, double height) {
             return false;
         }();
         if (fresh) {
-            if (closeCue && openStopped) n = 0;            // a closing began: every door is on its way shut
+            if (closeCue && openStopped) n = 0;  // a closing began: every door is on its way shut
             if (closeCue && !openStopped) n = std::max(0, n - 1);  // a trial closed one door
-            if (openCue) ++n;                              // an opening, or a re-open during a closing
+            if (openCue) ++n;  // an opening, or a re-open during a closing
         }
         if (trace_.valueAt(Array::panel, 20, i) != 0) n = 0;
         open[i] = n;
@@ -260,19 +280,22 @@ void Picture::doorsLane(double top, double height) {
     laneFrame(top, height, "Doors open", "from the cues");
     auto y = [&](double v) { return top + height - 3 - (height - 8) * v / most; };
     for (int k = 1; k <= most; ++k) {
-        s_ << "<line x1=\"" << kLeft << "\" x2=\"" << kRight << "\" y1=\"" << num(y(k)) << "\" y2=\"" << num(y(k))
-           << "\" stroke=\"#e5e7eb\"/>\n";
+        s_ << "<line x1=\"" << kLeft << "\" x2=\"" << kRight << "\" y1=\"" << num(y(k))
+           << "\" y2=\"" << num(y(k)) << "\" stroke=\"#e5e7eb\"/>\n";
     }
     for (const Span& sp : spans(open)) {
         if (sp.value == 0) continue;
         const double x0 = x(f[sp.first].time);
         const double x1 = xEnd(sp.last);
-        s_ << "<rect x=\"" << num(x0) << "\" y=\"" << num(y(sp.value)) << "\" width=\"" << num(std::max(1.0, x1 - x0))
-           << "\" height=\"" << num(y(0) - y(sp.value)) << "\" fill=\"#86c99a\" stroke=\"#1b9e4b\"/>\n";
+        s_ << "<rect x=\"" << num(x0) << "\" y=\"" << num(y(sp.value)) << "\" width=\""
+           << num(std::max(1.0, x1 - x0)) << "\" height=\"" << num(y(0) - y(sp.value))
+           << "\" fill=\"#86c99a\" stroke=\"#1b9e4b\"/>\n";
     }
     for (int k = 1; k <= most; ++k) {
-        s_ << "<text x=\"" << kLeft - 4 << "\" y=\"" << num(y(k) + 4) << "\" text-anchor=\"end\" font-size=\"10\" "
-              "fill=\"#6b7280\">" << k << "</text>\n";
+        s_ << "<text x=\"" << kLeft - 4 << "\" y=\"" << num(y(k) + 4)
+           << "\" text-anchor=\"end\" font-size=\"10\" "
+              "fill=\"#6b7280\">"
+           << k << "</text>\n";
     }
 }
 
@@ -300,13 +323,15 @@ void Picture::closingLane(double top, double height) {
         if (sp.value == 0) continue;
         const double x0 = x(f[sp.first].time);
         const double x1 = xEnd(sp.last);
-        s_ << "<rect x=\"" << num(x0) << "\" y=\"" << num(top + 4) << "\" width=\"" << num(std::max(1.0, x1 - x0))
-           << "\" height=\"" << num(height - 8) << "\" rx=\"3\" fill=\"#f59f6b\" stroke=\"#d9480f\"/>\n";
-        const std::int32_t ms = (sp.last + 1 < f.size() ? f[sp.last + 1].time : f[sp.last].time) - f[sp.first].time;
+        s_ << "<rect x=\"" << num(x0) << "\" y=\"" << num(top + 4) << "\" width=\""
+           << num(std::max(1.0, x1 - x0)) << "\" height=\"" << num(height - 8)
+           << "\" rx=\"3\" fill=\"#f59f6b\" stroke=\"#d9480f\"/>\n";
+        const std::int32_t ms =
+            (sp.last + 1 < f.size() ? f[sp.last + 1].time : f[sp.last].time) - f[sp.first].time;
         const bool inside = x1 + 85 > kRight;
-        s_ << "<text x=\"" << num(inside ? x1 - 5 : x1 + 5) << "\" y=\"" << num(top + height / 2 + 4) << "\""
-           << (inside ? " text-anchor=\"end\"" : "") << " font-size=\"11\" fill=\"#9a3412\">closing " << duration(ms)
-           << " s</text>\n";
+        s_ << "<text x=\"" << num(inside ? x1 - 5 : x1 + 5) << "\" y=\""
+           << num(top + height / 2 + 4) << "\"" << (inside ? " text-anchor=\"end\"" : "")
+           << " font-size=\"11\" fill=\"#9a3412\">closing " << duration(ms) << " s</text>\n";
     }
 }
 
@@ -328,11 +353,12 @@ void Picture::hostLane(double top, double height) {
         const double x1 = xEnd(sp.last);
         const char* fill = sp.value == 0 ? "#fcd34d" : sp.value == 1 ? "#d1d5db" : "url(#unknown)";
         const char* text = sp.value == 0 ? "open" : sp.value == 1 ? "closed" : "no report";
-        s_ << "<rect x=\"" << num(x0) << "\" y=\"" << num(top + 5) << "\" width=\"" << num(std::max(1.0, x1 - x0))
-           << "\" height=\"" << num(height - 10) << "\" fill=\"" << fill << "\"/>\n";
+        s_ << "<rect x=\"" << num(x0) << "\" y=\"" << num(top + 5) << "\" width=\""
+           << num(std::max(1.0, x1 - x0)) << "\" height=\"" << num(height - 10) << "\" fill=\""
+           << fill << "\"/>\n";
         if (x1 - x0 > 45) {
-            s_ << "<text x=\"" << num(x0 + 5) << "\" y=\"" << num(top + height / 2 + 4) << "\" font-size=\"10\" fill=\"#374151\">"
-               << text << "</text>\n";
+            s_ << "<text x=\"" << num(x0 + 5) << "\" y=\"" << num(top + height / 2 + 4)
+               << "\" font-size=\"10\" fill=\"#374151\">" << text << "</text>\n";
         }
     }
 }
@@ -368,13 +394,15 @@ double Picture::cueLane(double top) {
         m.row = static_cast<int>(row);
     }
     const double rowHeight = 15;
-    const double height = std::max<double>(40, 16 + rowHeight * static_cast<double>(std::max<std::size_t>(1, rowEnd.size())) + 14);
+    const double height = std::max<double>(
+        40, 16 + rowHeight * static_cast<double>(std::max<std::size_t>(1, rowEnd.size())) + 14);
     laneFrame(top, height, "Cues", "sounds fired once");
     for (const auto& [shutAt, cueAt] : delays) {
         const double from = x(shutAt);
         const double to = x(cueAt);
         const double yy = top + height - 8;
-        s_ << "<line x1=\"" << num(from) << "\" x2=\"" << num(to) << "\" y1=\"" << num(yy) << "\" y2=\"" << num(yy)
+        s_ << "<line x1=\"" << num(from) << "\" x2=\"" << num(to) << "\" y1=\"" << num(yy)
+           << "\" y2=\"" << num(yy)
            << "\" stroke=\"#c2185b\" stroke-dasharray=\"2 2\" marker-end=\"url(#arrow)\"/>\n";
         s_ << "<text x=\"" << num((from + to) / 2) << "\" y=\"" << num(yy - 3)
            << "\" text-anchor=\"middle\" font-size=\"10\" fill=\"#c2185b\">delayed cue "
@@ -382,12 +410,15 @@ double Picture::cueLane(double top) {
     }
     for (const Marker& m : markers) {
         const double yy = top + 12 + rowHeight * m.row;
-        s_ << "<line x1=\"" << num(m.x) << "\" x2=\"" << num(m.x) << "\" y1=\"" << num(top) << "\" y2=\"" << num(yy)
-           << "\" stroke=\"" << m.colour << "\" stroke-opacity=\"0.5\"/>\n";
-        s_ << "<circle cx=\"" << num(m.x) << "\" cy=\"" << num(yy) << "\" r=\"4\" fill=\"" << m.colour << "\"/>\n";
+        s_ << "<line x1=\"" << num(m.x) << "\" x2=\"" << num(m.x) << "\" y1=\"" << num(top)
+           << "\" y2=\"" << num(yy) << "\" stroke=\"" << m.colour
+           << "\" stroke-opacity=\"0.5\"/>\n";
+        s_ << "<circle cx=\"" << num(m.x) << "\" cy=\"" << num(yy) << "\" r=\"4\" fill=\""
+           << m.colour << "\"/>\n";
         const bool flip = m.x + 6.3 * static_cast<double>(m.label.size()) + 8 > kWidth;
-        s_ << "<text x=\"" << num(flip ? m.x - 6 : m.x + 6) << "\" y=\"" << num(yy + 4) << "\"" << (flip ? " text-anchor=\"end\"" : "")
-           << " font-size=\"11\" fill=\"" << m.colour << "\">" << escaped(m.label) << "</text>\n";
+        s_ << "<text x=\"" << num(flip ? m.x - 6 : m.x + 6) << "\" y=\"" << num(yy + 4) << "\""
+           << (flip ? " text-anchor=\"end\"" : "") << " font-size=\"11\" fill=\"" << m.colour
+           << "\">" << escaped(m.label) << "</text>\n";
     }
     return height;
 }
@@ -406,17 +437,20 @@ void Picture::keyLane(double top, double height) {
             if (up.call.call != Call::keyUp || up.call.a != c.call.a) continue;
             if (up.beforeFrame > c.beforeFrame) {
                 s_ << "<rect x=\"" << num(xx) << "\" y=\"" << num(top + height - 9) << "\" width=\""
-                   << num(std::max(1.0, x(up.time) - xx)) << "\" height=\"5\" rx=\"2\" fill=\"#111827\" fill-opacity=\"0.6\"/>\n";
+                   << num(std::max(1.0, x(up.time) - xx))
+                   << "\" height=\"5\" rx=\"2\" fill=\"#111827\" fill-opacity=\"0.6\"/>\n";
             }
             break;
         }
         std::string label = c.call.note.empty() ? std::to_string(c.call.a) : c.call.note;
         row = xx < lastEnd ? 1 - row : 0;
         const double yy = top + 13 + 12 * row;
-        s_ << "<path d=\"M" << num(xx) << "," << num(top + 3) << " l4,7 l-8,0 z\" fill=\"#111827\"/>\n";
+        s_ << "<path d=\"M" << num(xx) << "," << num(top + 3)
+           << " l4,7 l-8,0 z\" fill=\"#111827\"/>\n";
         const bool flip = xx + 6.3 * static_cast<double>(label.size()) + 8 > kWidth;
-        s_ << "<text x=\"" << num(flip ? xx - 6 : xx + 6) << "\" y=\"" << num(yy) << "\"" << (flip ? " text-anchor=\"end\"" : "")
-           << " font-size=\"11\" fill=\"#111827\">" << escaped(label) << "</text>\n";
+        s_ << "<text x=\"" << num(flip ? xx - 6 : xx + 6) << "\" y=\"" << num(yy) << "\""
+           << (flip ? " text-anchor=\"end\"" : "") << " font-size=\"11\" fill=\"#111827\">"
+           << escaped(label) << "</text>\n";
         lastEnd = xx + 6.3 * static_cast<double>(label.size()) + 10;
     }
 }
@@ -429,12 +463,15 @@ void Picture::axis(double top, double bottom) {
         tick = t;
         if (seconds / t <= 12) break;
     }
-    for (double s = std::ceil(start_ / 1000.0 / tick) * tick; s * 1000 <= start_ + span_ + 0.5; s += tick) {
+    for (double s = std::ceil(start_ / 1000.0 / tick) * tick; s * 1000 <= start_ + span_ + 0.5;
+         s += tick) {
         const double xx = x(static_cast<std::int32_t>(std::lround(s * 1000)));
-        s_ << "<line x1=\"" << num(xx) << "\" x2=\"" << num(xx) << "\" y1=\"" << num(top) << "\" y2=\"" << num(bottom)
-           << "\" stroke=\"#9ca3af\" stroke-opacity=\"0.35\"/>\n";
-        s_ << "<text x=\"" << num(xx) << "\" y=\"" << num(bottom + 14) << "\" text-anchor=\"middle\" font-size=\"11\" "
-              "fill=\"#374151\">" << static_cast<long>(s) << " s</text>\n";
+        s_ << "<line x1=\"" << num(xx) << "\" x2=\"" << num(xx) << "\" y1=\"" << num(top)
+           << "\" y2=\"" << num(bottom) << "\" stroke=\"#9ca3af\" stroke-opacity=\"0.35\"/>\n";
+        s_ << "<text x=\"" << num(xx) << "\" y=\"" << num(bottom + 14)
+           << "\" text-anchor=\"middle\" font-size=\"11\" "
+              "fill=\"#374151\">"
+           << static_cast<long>(s) << " s</text>\n";
     }
 }
 
@@ -459,35 +496,50 @@ void Picture::write(std::ostream& out) {
     axis(top, y);
     const double height = y + 50;
 
-    out << "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"" << kWidth << "\" height=\"" << num(height)
-        << "\" viewBox=\"0 0 " << kWidth << " " << num(height) << "\" " << kFont << ">\n";
+    out << "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"" << kWidth << "\" height=\""
+        << num(height) << "\" viewBox=\"0 0 " << kWidth << " " << num(height) << "\" " << kFont
+        << ">\n";
     out << "<defs>\n"
            "<pattern id=\"interlock\" width=\"8\" height=\"8\" patternUnits=\"userSpaceOnUse\" "
            "patternTransform=\"rotate(45)\"><rect width=\"8\" height=\"8\" fill=\"#fde2e2\"/>"
-           "<line x1=\"0\" y1=\"0\" x2=\"0\" y2=\"8\" stroke=\"#f87171\" stroke-width=\"3\"/></pattern>\n"
+           "<line x1=\"0\" y1=\"0\" x2=\"0\" y2=\"8\" stroke=\"#f87171\" "
+           "stroke-width=\"3\"/></pattern>\n"
            "<pattern id=\"unknown\" width=\"6\" height=\"6\" patternUnits=\"userSpaceOnUse\" "
            "patternTransform=\"rotate(45)\"><rect width=\"6\" height=\"6\" fill=\"#f3f4f6\"/>"
-           "<line x1=\"0\" y1=\"0\" x2=\"0\" y2=\"6\" stroke=\"#d1d5db\" stroke-width=\"2\"/></pattern>\n"
-           "<marker id=\"arrow\" viewBox=\"0 0 10 10\" refX=\"9\" refY=\"5\" markerWidth=\"6\" markerHeight=\"6\" "
+           "<line x1=\"0\" y1=\"0\" x2=\"0\" y2=\"6\" stroke=\"#d1d5db\" "
+           "stroke-width=\"2\"/></pattern>\n"
+           "<marker id=\"arrow\" viewBox=\"0 0 10 10\" refX=\"9\" refY=\"5\" markerWidth=\"6\" "
+           "markerHeight=\"6\" "
            "orient=\"auto\"><path d=\"M0,0 L10,5 L0,10 z\" fill=\"#c2185b\"/></marker>\n"
            "</defs>\n";
     out << "<rect width=\"100%\" height=\"100%\" fill=\"white\"/>\n";
     const std::string title = trace_.title.empty() ? trace_.scenarioFile : trace_.title;
-    out << "<text x=\"" << kLeft << "\" y=\"26\" font-size=\"18\" font-weight=\"bold\" fill=\"#111827\">"
-        << escaped(title) << "</text>\n";
-    out << "<text x=\"" << kLeft << "\" y=\"44\" font-size=\"12\" fill=\"#4b5563\">" << escaped(trace_.scenarioFile)
-        << " on " << escaped(trace_.pluginFile) << " \xC2\xB7 " << trace_.frames.size() << " frames, "
+    out << "<text x=\"" << kLeft
+        << "\" y=\"26\" font-size=\"18\" font-weight=\"bold\" fill=\"#111827\">" << escaped(title)
+        << "</text>\n";
+    out << "<text x=\"" << kLeft << "\" y=\"44\" font-size=\"12\" fill=\"#4b5563\">"
+        << escaped(trace_.scenarioFile) << " on " << escaped(trace_.pluginFile) << " \xC2\xB7 "
+        << trace_.frames.size() << " frames, "
         << secondsText(trace_.frames.back().time - trace_.frames.front().time) << " s</text>\n";
     // Legend for the power lane.
     out << "<g font-size=\"11\" fill=\"#374151\">"
-           "<line x1=\"880\" x2=\"905\" y1=\"40\" y2=\"40\" stroke=\"#15803d\" stroke-width=\"2.5\"/>"
+           "<line x1=\"880\" x2=\"905\" y1=\"40\" y2=\"40\" stroke=\"#15803d\" "
+           "stroke-width=\"2.5\"/>"
            "<text x=\"910\" y=\"44\">power given</text>"
-           "<line x1=\"990\" x2=\"1015\" y1=\"40\" y2=\"40\" stroke=\"#6b7280\" stroke-width=\"1.5\" stroke-dasharray=\"5 3\"/>"
+           "<line x1=\"990\" x2=\"1015\" y1=\"40\" y2=\"40\" stroke=\"#6b7280\" "
+           "stroke-width=\"1.5\" stroke-dasharray=\"5 3\"/>"
            "<text x=\"1020\" y=\"44\">driver's notch</text>"
-           "<rect x=\"" << kRight - 60 << "\" y=\"18\" width=\"12\" height=\"12\" fill=\"" << kLeftColour << "\"/>"
-           "<text x=\"" << kRight - 44 << "\" y=\"28\">left</text>"
-           "<rect x=\"" << kRight - 140 << "\" y=\"18\" width=\"12\" height=\"12\" fill=\"" << kRightColour << "\"/>"
-           "<text x=\"" << kRight - 124 << "\" y=\"28\">right</text></g>\n";
+           "<rect x=\""
+        << kRight - 60 << "\" y=\"18\" width=\"12\" height=\"12\" fill=\"" << kLeftColour
+        << "\"/>"
+           "<text x=\""
+        << kRight - 44
+        << "\" y=\"28\">left</text>"
+           "<rect x=\""
+        << kRight - 140 << "\" y=\"18\" width=\"12\" height=\"12\" fill=\"" << kRightColour
+        << "\"/>"
+           "<text x=\""
+        << kRight - 124 << "\" y=\"28\">right</text></g>\n";
     out << s_.str() << "</svg>\n";
 }
 
@@ -495,7 +547,8 @@ void Picture::write(std::ostream& out) {
 
 void writeSvg(std::ostream& out, const Trace& trace) {
     if (trace.frames.empty()) {
-        out << "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"400\" height=\"40\"><text x=\"10\" y=\"25\">"
+        out << "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"400\" height=\"40\"><text "
+               "x=\"10\" y=\"25\">"
                "no frames</text></svg>\n";
         return;
     }

@@ -6,9 +6,11 @@
 namespace host {
 
 std::int32_t Trace::valueAt(Array array, int slot, std::size_t frame) const {
-    const auto& history = (array == Array::panel ? panelHistory : soundHistory)[static_cast<std::size_t>(slot)];
-    const auto after = std::upper_bound(history.begin(), history.end(), frame,
-                                        [](std::size_t f, const auto& entry) { return f < entry.first; });
+    const auto& history =
+        (array == Array::panel ? panelHistory : soundHistory)[static_cast<std::size_t>(slot)];
+    const auto after =
+        std::upper_bound(history.begin(), history.end(), frame,
+                         [](std::size_t f, const auto& entry) { return f < entry.first; });
     return after == history.begin() ? 0 : std::prev(after)->second;
 }
 
@@ -21,7 +23,8 @@ bool shownFrame(const Trace& trace, std::size_t frame) {
     const TraceFrame& f = trace.frames[frame];
     const Handles& a = f.handles;
     const Handles& b = trace.frames[frame - 1].handles;
-    if (a.brake != b.brake || a.power != b.power || a.reverser != b.reverser || a.constantSpeed != b.constantSpeed) {
+    if (a.brake != b.brake || a.power != b.power || a.reverser != b.reverser ||
+        a.constantSpeed != b.constantSpeed) {
         return true;
     }
     return std::any_of(f.changes.begin(), f.changes.end(), shownChange);

@@ -16,13 +16,14 @@ std::string csvField(const std::string& s) {
 }  // namespace
 
 void writeCsv(std::ostream& out, const Trace& trace) {
-    out << "time_ms,kind,speed_kmh,brake,power,reverser,constant_speed,array,slot,value,meaning,line\n";
+    out << "time_ms,kind,speed_kmh,brake,power,reverser,constant_speed,array,slot,value,meaning,"
+           "line\n";
     std::size_t call = 0;
     auto callsBefore = [&](std::size_t frame) {
         for (; call < trace.calls.size() && trace.calls[call].beforeFrame <= frame; ++call) {
             const TraceCall& c = trace.calls[call];
-            out << c.time << ",call,,,,,,," << "," << c.call.a << "," << csvField(callText(c.call)) << "," << c.line
-                << "\n";
+            out << c.time << ",call,,,,,,,"
+                << "," << c.call.a << "," << csvField(callText(c.call)) << "," << c.line << "\n";
         }
     };
     for (std::size_t i = 0; i < trace.frames.size(); ++i) {
@@ -30,19 +31,20 @@ void writeCsv(std::ostream& out, const Trace& trace) {
         if (!shownFrame(trace, i)) continue;
         const TraceFrame& f = trace.frames[i];
         const Handles& h = f.handles;
-        const std::string head = std::to_string(f.time) + ",frame," + std::to_string(f.speed) + "," +
-                                 std::to_string(h.brake) + "," + std::to_string(h.power) + "," +
-                                 std::to_string(h.reverser) + "," + std::to_string(h.constantSpeed) + ",";
+        const std::string head = std::to_string(f.time) + ",frame," + std::to_string(f.speed) +
+                                 "," + std::to_string(h.brake) + "," + std::to_string(h.power) +
+                                 "," + std::to_string(h.reverser) + "," +
+                                 std::to_string(h.constantSpeed) + ",";
         bool any = false;
         for (const SlotChange& c : f.changes) {
             if (!shownChange(c)) continue;
             any = true;
             const SlotInfo* info = slotInfo(c.array, c.slot);
             const std::string meaning =
-                (info != nullptr ? std::string(info->meaning) : std::string("undocumented slot")) + ": " +
-                valueText(c.array, c.after);
-            out << head << (c.array == Array::panel ? "panel," : "sound,") << c.slot << "," << c.after << ","
-                << csvField(meaning) << "," << f.line << "\n";
+                (info != nullptr ? std::string(info->meaning) : std::string("undocumented slot")) +
+                ": " + valueText(c.array, c.after);
+            out << head << (c.array == Array::panel ? "panel," : "sound,") << c.slot << ","
+                << c.after << "," << csvField(meaning) << "," << f.line << "\n";
         }
         if (!any) out << head << ",,,handles," << f.line << "\n";
     }

@@ -12,8 +12,8 @@ void writeJsonl(std::ostream& out, const Trace& trace) {
     auto callsBefore = [&](std::size_t frame) {
         for (; call < trace.calls.size() && trace.calls[call].beforeFrame <= frame; ++call) {
             const TraceCall& c = trace.calls[call];
-            out << "{\"type\":\"call\",\"time_ms\":" << c.time << ",\"call\":" << jsonString(callName(c.call.call))
-                << ",\"args\":[" << c.call.a;
+            out << "{\"type\":\"call\",\"time_ms\":" << c.time
+                << ",\"call\":" << jsonString(callName(c.call.call)) << ",\"args\":[" << c.call.a;
             if (c.call.call == Call::setBeaconData) out << "," << c.call.b;
             out << "],\"note\":" << jsonString(c.call.note) << ",\"line\":" << c.line << "}\n";
         }
@@ -25,16 +25,18 @@ void writeJsonl(std::ostream& out, const Trace& trace) {
         const Handles& h = f.handles;
         char speed[32];
         std::snprintf(speed, sizeof speed, "%.3f", static_cast<double>(f.speed));
-        out << "{\"type\":\"frame\",\"time_ms\":" << f.time << ",\"speed_kmh\":" << speed << ",\"handles\":{\"brake\":"
-            << h.brake << ",\"power\":" << h.power << ",\"reverser\":" << h.reverser
-            << ",\"constant_speed\":" << h.constantSpeed << "},\"changes\":[";
+        out << "{\"type\":\"frame\",\"time_ms\":" << f.time << ",\"speed_kmh\":" << speed
+            << ",\"handles\":{\"brake\":" << h.brake << ",\"power\":" << h.power
+            << ",\"reverser\":" << h.reverser << ",\"constant_speed\":" << h.constantSpeed
+            << "},\"changes\":[";
         bool first = true;
         for (const SlotChange& c : f.changes) {
             if (!shownChange(c)) continue;
             const SlotInfo* info = slotInfo(c.array, c.slot);
-            out << (first ? "" : ",") << "{\"array\":\"" << (c.array == Array::panel ? "panel" : "sound")
-                << "\",\"slot\":" << c.slot << ",\"before\":" << c.before << ",\"value\":" << c.after
-                << ",\"meaning\":" << jsonString(info != nullptr ? info->meaning : "undocumented slot")
+            out << (first ? "" : ",") << "{\"array\":\""
+                << (c.array == Array::panel ? "panel" : "sound") << "\",\"slot\":" << c.slot
+                << ",\"before\":" << c.before << ",\"value\":" << c.after << ",\"meaning\":"
+                << jsonString(info != nullptr ? info->meaning : "undocumented slot")
                 << ",\"text\":" << jsonString(valueText(c.array, c.after)) << "}";
             first = false;
         }

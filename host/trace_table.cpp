@@ -32,7 +32,8 @@ const SlotChange* loneLampChange(const Trace& trace, std::size_t i) {
     if (i == 0) return nullptr;
     const Handles& a = trace.frames[i].handles;
     const Handles& b = trace.frames[i - 1].handles;
-    if (a.brake != b.brake || a.power != b.power || a.reverser != b.reverser || a.constantSpeed != b.constantSpeed) {
+    if (a.brake != b.brake || a.power != b.power || a.reverser != b.reverser ||
+        a.constantSpeed != b.constantSpeed) {
         return nullptr;
     }
     const SlotChange* lone = nullptr;
@@ -49,12 +50,14 @@ const SlotChange* loneLampChange(const Trace& trace, std::size_t i) {
 void writeTable(std::ostream& out, const Trace& trace) {
     if (!trace.title.empty()) out << trace.title << "\n";
     out << trace.scenarioFile << " on " << trace.pluginFile << "\n\n";
-    out << pad("time s", 9) << pad("km/h", 7) << pad("brake", 6) << pad("power", 6) << pad("rev", 4) << "  what\n";
+    out << pad("time s", 9) << pad("km/h", 7) << pad("brake", 6) << pad("power", 6) << pad("rev", 4)
+        << "  what\n";
     std::size_t call = 0;
     auto callsBefore = [&](std::size_t frame) {
         for (; call < trace.calls.size() && trace.calls[call].beforeFrame <= frame; ++call) {
             const TraceCall& c = trace.calls[call];
-            out << pad(secondsText(c.time), 9) << std::string(23, ' ') << "  > " << callText(c.call) << "\n";
+            out << pad(secondsText(c.time), 9) << std::string(23, ' ') << "  > " << callText(c.call)
+                << "\n";
         }
     };
     auto noCallBefore = [&](std::size_t frame) {
@@ -65,8 +68,9 @@ void writeTable(std::ostream& out, const Trace& trace) {
         if (!shownFrame(trace, i)) continue;
         const TraceFrame& f = trace.frames[i];
         const Handles& h = f.handles;
-        std::string head = pad(secondsText(f.time), 9) + pad(speedText(f.speed), 7) + pad(std::to_string(h.brake), 6) +
-                           pad(std::to_string(h.power), 6) + pad(std::to_string(h.reverser), 4);
+        std::string head = pad(secondsText(f.time), 9) + pad(speedText(f.speed), 7) +
+                           pad(std::to_string(h.brake), 6) + pad(std::to_string(h.power), 6) +
+                           pad(std::to_string(h.reverser), 4);
         bool first = true;
         auto line = [&](const std::string& what) {
             out << (first ? head : std::string(head.size(), ' ')) << "  " << what << "\n";
@@ -84,7 +88,8 @@ void writeTable(std::ostream& out, const Trace& trace) {
                 ++toggles;
             }
             if (toggles >= 4) {
-                line(slotLabel(Array::panel, lamp->slot) + ": blinking, " + std::to_string(toggles) + " changes until " +
+                line(slotLabel(Array::panel, lamp->slot) + ": blinking, " +
+                     std::to_string(toggles) + " changes until " +
                      secondsText(trace.frames[last].time) + ", then " +
                      panelValueText(trace.valueAt(Array::panel, lamp->slot, last)));
                 i = last;
@@ -94,7 +99,9 @@ void writeTable(std::ostream& out, const Trace& trace) {
         if (i > 0) {
             const Handles& b = trace.frames[i - 1].handles;
             auto handle = [&](const char* name, std::int32_t was, std::int32_t now) {
-                if (was != now) line(std::string(name) + " " + std::to_string(was) + " -> " + std::to_string(now));
+                if (was != now)
+                    line(std::string(name) + " " + std::to_string(was) + " -> " +
+                         std::to_string(now));
             };
             handle("brake handle", b.brake, h.brake);
             handle("power handle", b.power, h.power);

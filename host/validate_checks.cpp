@@ -79,18 +79,30 @@ public:
         }
         speed_ += std::clamp(target_ - speed_, -0.6f, 0.6f);
         const int roll = pick(0, 999);
-        if (roll < 8) api.keyDown(pick(0, 15));
-        else if (roll < 14) api.keyUp(pick(0, 15));
-        else if (roll < 16) api.doorOpen();
-        else if (roll < 18) api.doorClose();
-        else if (roll < 20) api.setPower(pick(0, 5));
-        else if (roll < 22) api.setBrake(pick(0, 8));
-        else if (roll < 23) api.setReverser(pick(-1, 1));
-        else if (roll < 25) p.beacon(pick(85, 89), pick(-600, 600));
-        else if (roll == 25 && pick(0, 99) == 0) api.initialize(pick(0, 2));
-        else if (roll == 26 && pick(0, 99) == 0) p.setVehicleSpec();
-        else if (roll == 27) api.hornBlow(pick(0, 2));
-        else if (roll == 28) api.setSignal(pick(0, 6));
+        if (roll < 8)
+            api.keyDown(pick(0, 15));
+        else if (roll < 14)
+            api.keyUp(pick(0, 15));
+        else if (roll < 16)
+            api.doorOpen();
+        else if (roll < 18)
+            api.doorClose();
+        else if (roll < 20)
+            api.setPower(pick(0, 5));
+        else if (roll < 22)
+            api.setBrake(pick(0, 8));
+        else if (roll < 23)
+            api.setReverser(pick(-1, 1));
+        else if (roll < 25)
+            p.beacon(pick(85, 89), pick(-600, 600));
+        else if (roll == 25 && pick(0, 99) == 0)
+            api.initialize(pick(0, 2));
+        else if (roll == 26 && pick(0, 99) == 0)
+            p.setVehicleSpec();
+        else if (roll == 27)
+            api.hornBlow(pick(0, 2));
+        else if (roll == 28)
+            api.setSignal(pick(0, 6));
     }
 
     std::int32_t time() const { return time_; }
@@ -126,7 +138,8 @@ CheckResult exportsPresent(const CheckContext& c) {
     sandbox.enter();
     LoadResult r = loadPlugin(sandbox.plugin());
     if (r.plugin) return passed("all sixteen exports found");
-    CheckResult out = failed(r.missing.empty() ? r.error : std::to_string(r.missing.size()) + " of 16 exports missing");
+    CheckResult out = failed(
+        r.missing.empty() ? r.error : std::to_string(r.missing.size()) + " of 16 exports missing");
     for (const std::string& m : r.missing) out.details.push_back("missing export: " + m);
     return out;
 }
@@ -134,12 +147,16 @@ CheckResult exportsPresent(const CheckContext& c) {
 CheckResult version(const CheckContext& c) {
     Fresh f(c);
     const std::int32_t first = f.api().getPluginVersion();
-    if (first != kVersion) return failed("GetPluginVersion returned " + hex(first) + " before any other call, expected 0x00020000");
+    if (first != kVersion)
+        return failed("GetPluginVersion returned " + hex(first) +
+                      " before any other call, expected 0x00020000");
     start(f);
     Arrays a;
     for (int i = 0; i < 100; ++i) f.plugin->elapse(i * 16, 0, a.panelSlots(), a.soundSlots());
     const std::int32_t later = f.api().getPluginVersion();
-    if (later != kVersion) return failed("GetPluginVersion returned " + hex(later) + " after 100 frames, expected 0x00020000");
+    if (later != kVersion)
+        return failed("GetPluginVersion returned " + hex(later) +
+                      " after 100 frames, expected 0x00020000");
     return passed("0x00020000 before and after a run");
 }
 
@@ -151,19 +168,22 @@ CheckResult documentedOrder(const CheckContext& c) {
     const int frames = 60 * 60 * 10;  // ten minutes at 60 frames a second
     for (int i = 0; i < frames; ++i) w.step(*f.plugin, a.panelSlots(), a.soundSlots());
     f.api().dispose();
-    return passed("Load, SetVehicleSpec, Initialize, " + std::to_string(frames) + " frames with events, Dispose");
+    return passed("Load, SetVehicleSpec, Initialize, " + std::to_string(frames) +
+                  " frames with events, Dispose");
 }
 
 CheckResult framesBeforeInitialize(const CheckContext& c) {
     Fresh f(c);
     Arrays a;
-    for (int i = 0; i < 500; ++i) f.plugin->elapse(i * 16, static_cast<float>(i % 50), a.panelSlots(), a.soundSlots());
+    for (int i = 0; i < 500; ++i)
+        f.plugin->elapse(i * 16, static_cast<float>(i % 50), a.panelSlots(), a.soundSlots());
     for (int k = 0; k < 16; ++k) f.api().keyDown(k);
     for (int i = 500; i < 1000; ++i) f.plugin->elapse(i * 16, 0, a.panelSlots(), a.soundSlots());
     start(f);
     Workload w(c.seed);
     for (int i = 0; i < 5000; ++i) w.step(*f.plugin, a.panelSlots(), a.soundSlots());
-    return passed("1000 frames and all keys before SetVehicleSpec and Initialize, then a normal run");
+    return passed(
+        "1000 frames and all keys before SetVehicleSpec and Initialize, then a normal run");
 }
 
 CheckResult repeatedInitialize(const CheckContext& c) {
@@ -205,8 +225,13 @@ CheckResult hostileInputs(const CheckContext& c) {
     constexpr std::int32_t lo = std::numeric_limits<std::int32_t>::min();
     constexpr std::int32_t hi = std::numeric_limits<std::int32_t>::max();
     const std::array<std::int32_t, 9> ints = {lo, lo + 1, -10000, -1, 0, 1, 16, 255, hi};
-    const std::array<float, 8> speeds = {std::numeric_limits<float>::quiet_NaN(), std::numeric_limits<float>::infinity(),
-                                         -std::numeric_limits<float>::infinity(), -1e30f, 1e30f, -0.0f, -6.0f,
+    const std::array<float, 8> speeds = {std::numeric_limits<float>::quiet_NaN(),
+                                         std::numeric_limits<float>::infinity(),
+                                         -std::numeric_limits<float>::infinity(),
+                                         -1e30f,
+                                         1e30f,
+                                         -0.0f,
+                                         -6.0f,
                                          std::numeric_limits<float>::denorm_min()};
     const std::array<std::int32_t, 8> times = {0, lo, -1, hi, hi - 1, 100, 99, lo + 1};
     Arrays a;
@@ -245,7 +270,8 @@ CheckResult hostileInputs(const CheckContext& c) {
         frame(static_cast<std::int32_t>(static_cast<std::uint32_t>(t)), 0);
         if (t % 4000 < 16) api.keyDown(static_cast<std::int32_t>((t / 4000) % 16));
     }
-    return passed(std::to_string(frames) + " frames of extreme codes, notches, beacons, speeds (NaN, infinities) and times");
+    return passed(std::to_string(frames) +
+                  " frames of extreme codes, notches, beacons, speeds (NaN, infinities) and times");
 }
 
 CheckResult soak(const CheckContext& c) {
@@ -263,14 +289,18 @@ CheckResult soak(const CheckContext& c) {
     }
     const double s = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
     char text[200];
-    std::snprintf(text, sizeof text, "%lld frames with random events (%.1f h of driving, a side released in %.0f%%) in %.2f s",
-                  static_cast<long long>(c.frames), w.time() / 3600000.0,
-                  c.frames > 0 ? 100.0 * static_cast<double>(released) / static_cast<double>(c.frames) : 0.0, s);
+    std::snprintf(
+        text, sizeof text,
+        "%lld frames with random events (%.1f h of driving, a side released in %.0f%%) in %.2f s",
+        static_cast<long long>(c.frames), w.time() / 3600000.0,
+        c.frames > 0 ? 100.0 * static_cast<double>(released) / static_cast<double>(c.frames) : 0.0,
+        s);
     return passed(text);
 }
 
 std::string slotName(const char* array, int index) {
-    return std::string(array) + (index < 0 ? "[" + std::to_string(index) + "]" : " " + std::to_string(index));
+    return std::string(array) +
+           (index < 0 ? "[" + std::to_string(index) + "]" : " " + std::to_string(index));
 }
 
 CheckResult documentedSlots(const CheckContext& c) {
@@ -280,21 +310,27 @@ CheckResult documentedSlots(const CheckContext& c) {
     Workload w(c.seed);
     const std::int64_t frames = std::min<std::int64_t>(c.frames, 200000);
     std::vector<bool> panelOk(kBigArray, false), soundOk(kBigArray, false);
-    for (const SlotInfo& s : documentedSlots(Array::panel)) panelOk[static_cast<std::size_t>(s.slot)] = true;
-    for (const SlotInfo& s : documentedSlots(Array::sound)) soundOk[static_cast<std::size_t>(s.slot)] = true;
+    for (const SlotInfo& s : documentedSlots(Array::panel))
+        panelOk[static_cast<std::size_t>(s.slot)] = true;
+    for (const SlotInfo& s : documentedSlots(Array::sound))
+        soundOk[static_cast<std::size_t>(s.slot)] = true;
     CheckResult out;
     std::vector<std::string> seen;
-    auto scan = [&](const char* name, std::array<std::int32_t, kGuard + kBigArray>& arr, const std::vector<bool>& ok,
-                    std::int64_t frame) {
+    auto scan = [&](const char* name, std::array<std::int32_t, kGuard + kBigArray>& arr,
+                    const std::vector<bool>& ok, std::int64_t frame) {
         for (int i = 0; i < kGuard + kBigArray; ++i) {
             const int slot = i - kGuard;
-            if (arr[static_cast<std::size_t>(i)] == kCanary || (slot >= 0 && ok[static_cast<std::size_t>(slot)])) continue;
+            if (arr[static_cast<std::size_t>(i)] == kCanary ||
+                (slot >= 0 && ok[static_cast<std::size_t>(slot)]))
+                continue;
             const std::string where = slotName(name, slot);
             if (std::find(seen.begin(), seen.end(), where) == seen.end()) {
                 seen.push_back(where);
                 if (out.details.size() < 10) {
-                    out.details.push_back("wrote " + where + " = " + std::to_string(arr[static_cast<std::size_t>(i)]) +
-                                          " in frame " + std::to_string(frame) + " (time " + std::to_string(w.time()) + " ms)");
+                    out.details.push_back("wrote " + where + " = " +
+                                          std::to_string(arr[static_cast<std::size_t>(i)]) +
+                                          " in frame " + std::to_string(frame) + " (time " +
+                                          std::to_string(w.time()) + " ms)");
                 }
             }
             arr[static_cast<std::size_t>(i)] = kCanary;
@@ -306,7 +342,8 @@ CheckResult documentedSlots(const CheckContext& c) {
         scan("sound", a.sound, soundOk, i);
     }
     if (seen.empty()) {
-        return passed(std::to_string(frames) + " frames wrote only panel 20, 200-207, 210, 238 and sound 95, 96, 150-160");
+        return passed(std::to_string(frames) +
+                      " frames wrote only panel 20, 200-207, 210, 238 and sound 95, 96, 150-160");
     }
     std::string list;
     for (std::size_t i = 0; i < seen.size() && i < 8; ++i) list += (i ? ", " : "") + seen[i];
@@ -333,9 +370,10 @@ CheckResult arraysOnlyInElapse(const CheckContext& c) {
             const auto at = static_cast<std::size_t>(k);
             if (a.panel[at] != before.panel[at] || a.sound[at] != before.sound[at]) {
                 const bool panel = a.panel[at] != before.panel[at];
-                return failed(std::string("the ") + (panel ? "panel" : "sound") + " array changed between frames (" +
-                              slotName(panel ? "panel" : "sound", k - kGuard) + " before frame " + std::to_string(i) +
-                              "): the plugin kept a pointer to it past Elapse");
+                return failed(std::string("the ") + (panel ? "panel" : "sound") +
+                              " array changed between frames (" +
+                              slotName(panel ? "panel" : "sound", k - kGuard) + " before frame " +
+                              std::to_string(i) + "): the plugin kept a pointer to it past Elapse");
             }
         }
         w.frame(*f.plugin, a.panelSlots(), a.soundSlots());
@@ -357,15 +395,18 @@ CheckResult soundCommands(const CheckContext& c) {
             std::int32_t& v = a.soundSlots()[s.slot];
             if (v == kCanary || isSoundCommand(v)) continue;
             if (++bad <= 10) {
-                out.details.push_back("sound " + std::to_string(s.slot) + " (" + std::string(s.meaning) + ") = " +
-                                      std::to_string(v) + " in frame " + std::to_string(i));
+                out.details.push_back("sound " + std::to_string(s.slot) + " (" +
+                                      std::string(s.meaning) + ") = " + std::to_string(v) +
+                                      " in frame " + std::to_string(i));
             }
             v = kCanary;
         }
     }
-    if (bad == 0) return passed(std::to_string(frames) + " frames: every sound value is -10000, 0, 1 or 2");
+    if (bad == 0)
+        return passed(std::to_string(frames) + " frames: every sound value is -10000, 0, 1 or 2");
     out.status = Status::failed;
-    out.message = std::to_string(bad) + " sound values that are not -10000 (stop), 0 (loop), 1 (once) or 2 (keep)";
+    out.message = std::to_string(bad) +
+                  " sound values that are not -10000 (stop), 0 (loop), 1 (once) or 2 (keep)";
     return out;
 }
 
@@ -379,10 +420,12 @@ CheckResult quietStart(const CheckContext& c) {
     for (const SlotInfo& s : documentedSlots(Array::sound)) {
         if (a.soundSlots()[s.slot] == kSoundLoop) looping.push_back(std::to_string(s.slot));
     }
-    if (looping.empty()) return passed("the first frames of a standing train start no sound looping");
+    if (looping.empty())
+        return passed("the first frames of a standing train start no sound looping");
     std::string list;
     for (const std::string& s : looping) list += (list.empty() ? "" : ", ") + s;
-    return {Status::warning, "the first frames, before any event, start looping sounds " + list, {}};
+    return {
+        Status::warning, "the first frames, before any event, start looping sounds " + list, {}};
 }
 
 CheckResult frameCost(const CheckContext& c) {
@@ -396,15 +439,18 @@ CheckResult frameCost(const CheckContext& c) {
     for (int i = 0; i < frames; ++i) {
         const auto t0 = std::chrono::steady_clock::now();
         w.step(*f.plugin, a.panelSlots(), a.soundSlots());
-        ns.push_back(std::chrono::duration<double, std::nano>(std::chrono::steady_clock::now() - t0).count());
+        ns.push_back(std::chrono::duration<double, std::nano>(std::chrono::steady_clock::now() - t0)
+                         .count());
     }
     std::sort(ns.begin(), ns.end());
     const double median = ns[ns.size() / 2];
     const double p99 = ns[ns.size() * 99 / 100];
     const double worst = ns.back();
     char text[200];
-    std::snprintf(text, sizeof text, "per frame with its events: median %.2f us, 99%% %.2f us, worst %.1f us over %d frames",
-                  median / 1000, p99 / 1000, worst / 1000, frames);
+    std::snprintf(
+        text, sizeof text,
+        "per frame with its events: median %.2f us, 99%% %.2f us, worst %.1f us over %d frames",
+        median / 1000, p99 / 1000, worst / 1000, frames);
     // A frame of a 60 Hz host lasts 16.7 ms; a plugin should take a sliver of
     // it. The worst frame is reported but not judged: on a busy machine it
     // measures the scheduler more than the plugin.
@@ -438,14 +484,24 @@ CheckResult reload(const CheckContext& c) {
 constexpr Check kChecks[] = {
     {"exports-present", "all sixteen exports can be found by name", exportsPresent},
     {"version", "GetPluginVersion returns 0x00020000 before and after a run", version},
-    {"documented-order", "Load, SetVehicleSpec, Initialize, ten minutes of frames with events, Dispose", documentedOrder},
-    {"frames-before-initialize", "frames and keys before SetVehicleSpec and Initialize are survived", framesBeforeInitialize},
-    {"repeated-initialize", "Initialize again and again, also in the middle of a run", repeatedInitialize},
-    {"keys-before-vehicle-spec", "keys, door reports and beacons before SetVehicleSpec are survived", keysBeforeSpec},
-    {"hostile-inputs", "extreme key codes, notches, beacons, NaN and infinite speeds, wrapping times", hostileInputs},
+    {"documented-order",
+     "Load, SetVehicleSpec, Initialize, ten minutes of frames with events, Dispose",
+     documentedOrder},
+    {"frames-before-initialize",
+     "frames and keys before SetVehicleSpec and Initialize are survived", framesBeforeInitialize},
+    {"repeated-initialize", "Initialize again and again, also in the middle of a run",
+     repeatedInitialize},
+    {"keys-before-vehicle-spec",
+     "keys, door reports and beacons before SetVehicleSpec are survived", keysBeforeSpec},
+    {"hostile-inputs",
+     "extreme key codes, notches, beacons, NaN and infinite speeds, wrapping times", hostileInputs},
     {"soak", "a long random drive (--frames, default a million) is survived", soak},
-    {"documented-slots", "only the documented panel and sound slots are written (canary-filled, oversized arrays)", documentedSlots},
-    {"arrays-only-in-elapse", "the panel and sound arrays are not written between frames (no pointer kept)", arraysOnlyInElapse},
+    {"documented-slots",
+     "only the documented panel and sound slots are written (canary-filled, oversized arrays)",
+     documentedSlots},
+    {"arrays-only-in-elapse",
+     "the panel and sound arrays are not written between frames (no pointer kept)",
+     arraysOnlyInElapse},
     {"sound-commands", "every value written to a sound slot is -10000, 0, 1 or 2", soundCommands},
     {"quiet-start", "the first frames of a standing train start no sound looping", quietStart},
     {"frame-cost", "time per frame: median and worst (a warning when slow)", frameCost},
@@ -456,10 +512,14 @@ constexpr Check kChecks[] = {
 
 const char* statusName(Status status) {
     switch (status) {
-        case Status::passed: return "PASSED";
-        case Status::warning: return "WARNING";
-        case Status::failed: return "FAILED";
-        case Status::crashed: return "CRASHED";
+        case Status::passed:
+            return "PASSED";
+        case Status::warning:
+            return "WARNING";
+        case Status::failed:
+            return "FAILED";
+        case Status::crashed:
+            return "CRASHED";
     }
     return "?";
 }

@@ -40,7 +40,8 @@ bool glob(std::string_view pattern, std::string_view name) {
         }
         return false;
     }
-    return !name.empty() && (pattern[0] == '?' || pattern[0] == name[0]) && glob(pattern.substr(1), name.substr(1));
+    return !name.empty() && (pattern[0] == '?' || pattern[0] == name[0]) &&
+           glob(pattern.substr(1), name.substr(1));
 }
 
 void addPatterns(std::vector<std::string>& to, const std::string& list) {
@@ -65,7 +66,9 @@ std::int64_t number(const std::string& option, const std::string& text) {
     } catch (const std::exception&) {
         used = 0;
     }
-    if (used != text.size() || v < 0) throw std::runtime_error(option + " takes a non-negative whole number, not \"" + text + "\"");
+    if (used != text.size() || v < 0)
+        throw std::runtime_error(option + " takes a non-negative whole number, not \"" + text +
+                                 "\"");
     return v;
 }
 
@@ -78,24 +81,38 @@ Options parse(const Args& args) {
             if (i + 1 >= args.size()) throw std::runtime_error(a + " needs a value");
             return args[++i];
         };
-        if (a == "--list") o.list = true;
-        else if (a == "--json") o.json = true;
-        else if (a == "--in-process") o.inProcess = true;
+        if (a == "--list")
+            o.list = true;
+        else if (a == "--json")
+            o.json = true;
+        else if (a == "--in-process")
+            o.inProcess = true;
         else if (a == "--seed") {
             o.seed = static_cast<std::uint64_t>(number(a, value()));
             o.seedGiven = true;
-        } else if (a == "--frames") o.frames = number(a, value());
-        else if (a == "--timeout") o.timeout = static_cast<double>(number(a, value()));
-        else if (a == "--include") addPatterns(o.include, value());
-        else if (a == "--exclude") addPatterns(o.exclude, value());
-        else if (a == "--child") o.child = value();
-        else if (a == "--result-file") o.resultFile = value();
-        else if (a == "--work-dir") o.workDir = value();
-        else if (a.rfind("--", 0) == 0) throw std::runtime_error("unknown option " + a);
-        else positional.push_back(a);
+        } else if (a == "--frames")
+            o.frames = number(a, value());
+        else if (a == "--timeout")
+            o.timeout = static_cast<double>(number(a, value()));
+        else if (a == "--include")
+            addPatterns(o.include, value());
+        else if (a == "--exclude")
+            addPatterns(o.exclude, value());
+        else if (a == "--child")
+            o.child = value();
+        else if (a == "--result-file")
+            o.resultFile = value();
+        else if (a == "--work-dir")
+            o.workDir = value();
+        else if (a.rfind("--", 0) == 0)
+            throw std::runtime_error("unknown option " + a);
+        else
+            positional.push_back(a);
     }
-    if (positional.size() == 1) o.plugin = positional[0];
-    else if (!o.list || positional.size() > 1) throw std::runtime_error("usage: atshost validate PLUGIN [options]; see atshost --help");
+    if (positional.size() == 1)
+        o.plugin = positional[0];
+    else if (!o.list || positional.size() > 1)
+        throw std::runtime_error("usage: atshost validate PLUGIN [options]; see atshost --help");
     return o;
 }
 
@@ -135,14 +152,16 @@ std::vector<std::string> lastLines(const std::string& file, std::size_t n) {
     return lines;
 }
 
-CheckResult inChild(const Options& o, const Check& check, const CheckContext& context, double& seconds) {
+CheckResult inChild(const Options& o, const Check& check, const CheckContext& context,
+                    double& seconds) {
     // One folder per child for its result, its output and its plugin copies,
     // removed here even when the child could not clean up after itself.
     std::filesystem::path base;
     std::error_code ec;
     for (int attempt = 0; attempt < 100 && base.empty(); ++attempt) {
-        const auto candidate = std::filesystem::temp_directory_path() /
-                               ("atshost-check-" + std::to_string(std::random_device{}() % 100000000u));
+        const auto candidate =
+            std::filesystem::temp_directory_path() /
+            ("atshost-check-" + std::to_string(std::random_device{}() % 100000000u));
         if (std::filesystem::create_directory(candidate, ec)) base = candidate;
     }
     if (base.empty()) return {Status::crashed, "cannot make a folder for the check's process", {}};
@@ -150,15 +169,16 @@ CheckResult inChild(const Options& o, const Check& check, const CheckContext& co
     const std::string logFile = (base / "output.log").string();
     const process::ChildResult child =
         process::run(process::selfPath(),
-                     {"validate", context.plugin.string(), "--child", check.name, "--seed", std::to_string(context.seed),
-                      "--frames", std::to_string(context.frames), "--result-file", resultFile, "--work-dir",
-                      base.string()},
+                     {"validate", context.plugin.string(), "--child", check.name, "--seed",
+                      std::to_string(context.seed), "--frames", std::to_string(context.frames),
+                      "--result-file", resultFile, "--work-dir", base.string()},
                      logFile, o.timeout);
     seconds = child.seconds;
     CheckResult r;
     std::ifstream in(resultFile, std::ios::binary);
     std::string status;
-    if (child.kind == process::ChildResult::exited && child.exitCode == 0 && std::getline(in, status)) {
+    if (child.kind == process::ChildResult::exited && child.exitCode == 0 &&
+        std::getline(in, status)) {
         r.status = statusFrom(status);
         std::getline(in, r.message);
         for (std::string d; std::getline(in, d);) r.details.push_back(d);
@@ -166,7 +186,8 @@ CheckResult inChild(const Options& o, const Check& check, const CheckContext& co
         r.status = Status::crashed;
         switch (child.kind) {
             case process::ChildResult::exited:
-                r.message = "the check's process ended with status " + std::to_string(child.exitCode) + " without a result";
+                r.message = "the check's process ended with status " +
+                            std::to_string(child.exitCode) + " without a result";
                 break;
             case process::ChildResult::failedToStart:
                 r.message = "could not start the check's process: " + child.reason;
@@ -205,17 +226,21 @@ int validateCommand(const Args& args) {
         if (selected(o, c)) checks.push_back(&c);
     }
     if (checks.empty()) {
-        std::cerr << "atshost validate: no check matches the --include/--exclude patterns (see --list)\n";
+        std::cerr
+            << "atshost validate: no check matches the --include/--exclude patterns (see --list)\n";
         return 2;
     }
     if (!o.json) {
-        std::printf("atshost validate %s\nseed %llu (replay with --seed %llu), soak frames %lld%s\n\n", o.plugin.c_str(),
-                    static_cast<unsigned long long>(context.seed), static_cast<unsigned long long>(context.seed),
-                    static_cast<long long>(context.frames), o.inProcess ? ", in process" : "");
+        std::printf(
+            "atshost validate %s\nseed %llu (replay with --seed %llu), soak frames %lld%s\n\n",
+            o.plugin.c_str(), static_cast<unsigned long long>(context.seed),
+            static_cast<unsigned long long>(context.seed), static_cast<long long>(context.frames),
+            o.inProcess ? ", in process" : "");
         std::fflush(stdout);
     }
     int counts[4] = {};
-    std::string json = "{\"plugin\":" + jsonString(o.plugin) + ",\"seed\":" + std::to_string(context.seed) +
+    std::string json = "{\"plugin\":" + jsonString(o.plugin) +
+                       ",\"seed\":" + std::to_string(context.seed) +
                        ",\"frames\":" + std::to_string(context.frames) + ",\"checks\":[";
     for (std::size_t i = 0; i < checks.size(); ++i) {
         const Check& c = *checks[i];
@@ -230,25 +255,31 @@ int validateCommand(const Args& args) {
         }
         ++counts[static_cast<int>(r.status)];
         if (o.json) {
-            json += std::string(i ? "," : "") + "{\"name\":" + jsonString(c.name) + ",\"description\":" +
-                    jsonString(c.description) + ",\"status\":" + jsonString(statusName(r.status)) +
-                    ",\"message\":" + jsonString(r.message) + ",\"seconds\":" + std::to_string(seconds) + ",\"details\":[";
-            for (std::size_t d = 0; d < r.details.size(); ++d) json += (d ? "," : "") + jsonString(r.details[d]);
+            json += std::string(i ? "," : "") + "{\"name\":" + jsonString(c.name) +
+                    ",\"description\":" + jsonString(c.description) +
+                    ",\"status\":" + jsonString(statusName(r.status)) +
+                    ",\"message\":" + jsonString(r.message) +
+                    ",\"seconds\":" + std::to_string(seconds) + ",\"details\":[";
+            for (std::size_t d = 0; d < r.details.size(); ++d)
+                json += (d ? "," : "") + jsonString(r.details[d]);
             json += "]}";
         } else {
             std::printf("  %-8s %-26s %s\n", statusName(r.status), c.name, r.message.c_str());
-            for (const std::string& d : r.details) std::printf("           %-26s   %s\n", "", d.c_str());
+            for (const std::string& d : r.details)
+                std::printf("           %-26s   %s\n", "", d.c_str());
             std::fflush(stdout);
         }
     }
     const bool bad = counts[2] + counts[3] > 0;
     if (o.json) {
-        json += "],\"summary\":{\"passed\":" + std::to_string(counts[0]) + ",\"warning\":" + std::to_string(counts[1]) +
-                ",\"failed\":" + std::to_string(counts[2]) + ",\"crashed\":" + std::to_string(counts[3]) + "}}";
+        json += "],\"summary\":{\"passed\":" + std::to_string(counts[0]) +
+                ",\"warning\":" + std::to_string(counts[1]) +
+                ",\"failed\":" + std::to_string(counts[2]) +
+                ",\"crashed\":" + std::to_string(counts[3]) + "}}";
         std::printf("%s\n", json.c_str());
     } else {
-        std::printf("\n%zu checks: %d passed, %d warnings, %d failed, %d crashed\n", checks.size(), counts[0], counts[1],
-                    counts[2], counts[3]);
+        std::printf("\n%zu checks: %d passed, %d warnings, %d failed, %d crashed\n", checks.size(),
+                    counts[0], counts[1], counts[2], counts[3]);
     }
     return bad ? 1 : 0;
 }

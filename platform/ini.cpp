@@ -45,7 +45,7 @@ enum class Kind { blank, comment, section, key, other };
 
 struct Parsed {
     Kind kind;
-    std::string_view name;                   // section or key name
+    std::string_view name;                  // section or key name
     std::optional<std::string_view> value;  // key value, when there is a '='
 };
 

@@ -89,7 +89,8 @@ void writeTexts(const std::string& path, const std::vector<KeyText>& entries) {
         text = std::move(*content);
         mode = st.st_mode & 07777;
     }
-    for (const KeyText& entry : entries) text = ini::update(text, entry.section, entry.key, entry.text);
+    for (const KeyText& entry : entries)
+        text = ini::update(text, entry.section, entry.key, entry.text);
     replaceFile(path, text, mode);
 }
 

@@ -13,10 +13,10 @@ extern "C" {
 
 // Per-frame state of the train. Only speed and time are read.
 struct VehicleState {
-    std::int32_t hostOnly0[2];   // offsets 0..7: the host's, never read
-    float speed;                 // km/h, may be negative
-    std::int32_t time;           // ms on the host's clock
-    std::int32_t hostOnly1[6];   // offsets 16..39: the host's, never read
+    std::int32_t hostOnly0[2];  // offsets 0..7: the host's, never read
+    float speed;                // km/h, may be negative
+    std::int32_t time;          // ms on the host's clock
+    std::int32_t hostOnly1[6];  // offsets 16..39: the host's, never read
 };
 
 // Handle positions handed back to the host by every frame.
@@ -30,7 +30,7 @@ struct Handles {
 // A track beacon the train passed. Only type and value are read.
 struct BeaconData {
     std::int32_t type;
-    std::int32_t hostOnly[2];    // offsets 4..11: the host's, never read
+    std::int32_t hostOnly[2];  // offsets 4..11: the host's, never read
     std::int32_t value;
 };
 

@@ -7,8 +7,6 @@ namespace {
 // Any address inside this library identifies it to the loader.
 const char anchor = 0;
 
-__attribute__((constructor)) void onLibraryLoad() {
-    settingsStartUp(&anchor);
-}
+__attribute__((constructor)) void onLibraryLoad() { settingsStartUp(&anchor); }
 
 }  // namespace

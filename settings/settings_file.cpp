@@ -12,8 +12,8 @@ namespace {
 // Saved keys are gathered and written in one go, in the table's order.
 using SavedKeys = std::vector<profile::KeyText>;
 
-void transferInt(Direction direction, const std::string& path, const char* section,
-                 const char* key, std::int32_t& field, SavedKeys& saved) {
+void transferInt(Direction direction, const std::string& path, const char* section, const char* key,
+                 std::int32_t& field, SavedKeys& saved) {
     if (direction == Direction::load) {
         field = profile::readInt(path, section, key, field);
     } else {

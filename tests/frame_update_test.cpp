@@ -42,7 +42,8 @@ protected:
         for (int i = 0; i < static_cast<int>(sound.size()); ++i) {
             if (kSoundSlots.count(i)) {
                 const std::int32_t v = sound[i];
-                EXPECT_TRUE(v == -10000 || v == 0 || v == 1 || v == 2) << "sound " << i << " = " << v;
+                EXPECT_TRUE(v == -10000 || v == 0 || v == 1 || v == 2)
+                    << "sound " << i << " = " << v;
             } else {
                 EXPECT_EQ(sound[i], kCanary) << "sound " << i;
             }
@@ -302,8 +303,8 @@ TEST_F(FrameUpdate, HostDoorLampBlinksOnlyWhileReleasedAndHostDoorsOpen) {
         if (c.released) releaseLeft(200);
         if (c.hostClosed) DoorClose();
         frame(c.time);
-        EXPECT_EQ(panel[207], c.lamp) << c.time << " hostClosed " << c.hostClosed << " released "
-                                      << c.released;
+        EXPECT_EQ(panel[207], c.lamp)
+            << c.time << " hostClosed " << c.hostClosed << " released " << c.released;
     }
 }
 
@@ -351,7 +352,8 @@ TEST_F(FrameUpdate, TrialsNeverMoveDoorsWhenEitherChanceIsZero) {
         releaseLeft(2000);
         for (std::int32_t t = 2016; t < 200000; t += 250) {
             frame(t);
-            ASSERT_EQ(runState.openDoors, 1) << chances.first << "/" << chances.second << " at " << t;
+            ASSERT_EQ(runState.openDoors, 1)
+                << chances.first << "/" << chances.second << " at " << t;
         }
     }
 }

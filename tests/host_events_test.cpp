@@ -96,7 +96,9 @@ struct BeaconCase {
     bool autoFirstOpen;
 };
 
-void PrintTo(const BeaconCase& c, std::ostream* os) { *os << "type " << c.type << " value " << c.value; }
+void PrintTo(const BeaconCase& c, std::ostream* os) {
+    *os << "type " << c.type << " value " << c.value;
+}
 
 class Beacons : public ControllerTest, public ::testing::WithParamInterface<BeaconCase> {};
 

@@ -1,10 +1,10 @@
+#include "platform/ini.h"
+
 #include <gtest/gtest.h>
 
 #include <climits>
 #include <optional>
 #include <string>
-
-#include "platform/ini.h"
 
 namespace {
 
@@ -56,11 +56,25 @@ TEST(IniFind, ReadsValuesAsTheProfileFunctionsDo) {
 
 TEST(IniParseInt, LeadingDigitsWithOptionalSign) {
     const std::pair<const char*, std::int32_t> cases[] = {
-        {"5000", 5000},       {"+7", 7},          {"-12", -12},         {"5000ms", 5000},
-        {"abc", 0},           {" 42", 42},        {"0x10", 16},          {"12 34", 12},
-        {"-", 0},             {"--5", 0},         {"2147483647", INT_MAX}, {"-2147483648", INT_MIN},
-        {"4294967297", 1},    {"007", 7},         {"0b101", 5},         {"0o17", 15},
-        {"0X1A", 0},          {"-0x10", -16},     {"0xffffffff", -1},
+        {"5000", 5000},
+        {"+7", 7},
+        {"-12", -12},
+        {"5000ms", 5000},
+        {"abc", 0},
+        {" 42", 42},
+        {"0x10", 16},
+        {"12 34", 12},
+        {"-", 0},
+        {"--5", 0},
+        {"2147483647", INT_MAX},
+        {"-2147483648", INT_MIN},
+        {"4294967297", 1},
+        {"007", 7},
+        {"0b101", 5},
+        {"0o17", 15},
+        {"0X1A", 0},
+        {"-0x10", -16},
+        {"0xffffffff", -1},
         // Only the first 29 characters are read.
         {"99999999999999999999999999999", -1610612737},
         {"9999999999999999999999999999999999999999", -1610612737},

@@ -12,7 +12,8 @@ namespace {
 
 class LoadedPlugin {
 public:
-    explicit LoadedPlugin(const std::string& path) : handle_(dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL)) {}
+    explicit LoadedPlugin(const std::string& path)
+        : handle_(dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL)) {}
     ~LoadedPlugin() {
         if (handle_) dlclose(handle_);
     }
@@ -46,8 +47,9 @@ TEST(LibraryLoad, WritesItsSettingsFileBesideItselfWithTheHostValues) {
     auto version = reinterpret_cast<Version>(dlsym(plugin.handle(), "GetPluginVersion"));
     ASSERT_NE(version, nullptr);
     EXPECT_EQ(version(), 0x00020000);
-    EXPECT_EQ(readFile(plugins.file("doorctl.ini")),
-              "[DATA]\nclosetime=5000\nDoorNum=3\nDIR=1\n[Key]\nDoorL=A1\nDoorR=F\nDoorC=E\nDoorCar=G\n");
+    EXPECT_EQ(
+        readFile(plugins.file("doorctl.ini")),
+        "[DATA]\nclosetime=5000\nDoorNum=3\nDIR=1\n[Key]\nDoorL=A1\nDoorR=F\nDoorC=E\nDoorCar=G\n");
     EXPECT_FALSE(std::filesystem::exists(host.file("doorctl.ini")));
 }
 

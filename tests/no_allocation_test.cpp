@@ -37,18 +37,18 @@ TEST_F(NoAllocation, FramesKeysAndBeaconsThroughEveryDoorState) {
         for (const std::int32_t end = t + ms; t < end; t += 16) frame(t, speed);
     };
     for (int stop = 0; stop < 20; ++stop) {
-        run(3000, 0.0f);          // shut at rest
+        run(3000, 0.0f);  // shut at rest
         KeyDown(stop % 2 ? 7 : 9);
-        run(30000, 0.0f);         // released, trials running
+        run(30000, 0.0f);  // released, trials running
         DoorClose();
         KeyDown(8);
-        run(1000, 0.0f);          // closing
-        KeyDown(1);               // re-open
+        run(1000, 0.0f);  // closing
+        KeyDown(1);       // re-open
         run(2000, 0.0f);
         KeyUp(1);
-        run(6000, 0.0f);          // closing again, then shut
+        run(6000, 0.0f);  // closing again, then shut
         DoorOpen();
-        run(10000, 60.0f);        // moving
+        run(10000, 60.0f);  // moving
         KeyDown(10);
         KeyUp(10);
     }

@@ -16,7 +16,8 @@ TEST(Profile, MissingFileKeyOrEmptyIntegerGivesTheFallback) {
     EXPECT_EQ(profile::readInt(path, "DATA", "DoorNum", 7), 0);
     EXPECT_EQ(profile::readInt(path, "DATA", "closetime", 7), 7);
     EXPECT_EQ(profile::readText(path, "Key", "DoorL", "D"), "");
-    EXPECT_EQ(profile::readText(path, "Key", "DoorR", std::string(300, 'x')), std::string(255, 'x'));
+    EXPECT_EQ(profile::readText(path, "Key", "DoorR", std::string(300, 'x')),
+              std::string(255, 'x'));
 }
 
 TEST(Profile, WriteCreatesTheFileAndKeepsEverythingElse) {

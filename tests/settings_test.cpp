@@ -1,3 +1,5 @@
+#include "settings/settings.h"
+
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -6,7 +8,6 @@
 #include <vector>
 
 #include "controller/key_table.h"
-#include "settings/settings.h"
 #include "temp_dir.h"
 
 namespace {
@@ -30,7 +31,7 @@ std::vector<std::string> keyLines(const std::string& path) {
 }
 
 const std::vector<std::string> kDefaultFile{
-    "[DATA] closetime=5000", "[DATA] DoorNum=3", "[DATA] DIR=1",   "[Key] DoorL=D",
+    "[DATA] closetime=5000", "[DATA] DoorNum=3", "[DATA] DIR=1",    "[Key] DoorL=D",
     "[Key] DoorR=F",         "[Key] DoorC=E",    "[Key] DoorCar=G",
 };
 
@@ -132,8 +133,8 @@ TEST_F(SettingsFile, DirectoryNamedLikeTheFileCountsAsFound) {
 }
 
 TEST_F(SettingsFile, LongTextsAreCutAt255Characters) {
-    writeFile(own, "[Key]\nDoorL=" + std::string(300, 'A') + "\nDoorR=" + std::string(255, 'B') +
-                       "\n");
+    writeFile(own,
+              "[Key]\nDoorL=" + std::string(300, 'A') + "\nDoorR=" + std::string(255, 'B') + "\n");
     const Settings s = load();
     EXPECT_EQ(s.DoorL, std::string(255, 'A'));
     EXPECT_EQ(s.DoorR, std::string(255, 'B'));

@@ -1,10 +1,11 @@
+#include "host/binary_format.h"
+
 #include <gtest/gtest.h>
 
 #include <filesystem>
 #include <fstream>
 #include <vector>
 
-#include "host/binary_format.h"
 #include "host/process.h"
 
 namespace host {
@@ -16,7 +17,8 @@ public:
     TempFile(const std::string& name, const std::vector<unsigned char>& bytes)
         : path_(std::filesystem::temp_directory_path() / name) {
         std::ofstream out(path_, std::ios::binary);
-        out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+        out.write(reinterpret_cast<const char*>(bytes.data()),
+                  static_cast<std::streamsize>(bytes.size()));
     }
     ~TempFile() {
         std::error_code ec;
@@ -28,7 +30,9 @@ private:
     std::filesystem::path path_;
 };
 
-TempFile fileWith(const std::string& name, const std::vector<unsigned char>& bytes) { return TempFile(name, bytes); }
+TempFile fileWith(const std::string& name, const std::vector<unsigned char>& bytes) {
+    return TempFile(name, bytes);
+}
 
 std::vector<unsigned char> elf(unsigned char cls, unsigned char machine) {
     std::vector<unsigned char> b(64, 0);
@@ -65,11 +69,14 @@ TEST(BinaryFormat, NamesWhatAFileIs) {
 TEST(BinaryFormat, ExplainsWhyThisBuildCannotLoadIt) {
     // The running test program is itself in the format this build loads.
     EXPECT_EQ(formatMismatch(process::selfPath()), "");
-    EXPECT_NE(formatMismatch(fileWith("atshost-text.so", {'#', '!'})).find("not a library"), std::string::npos);
+    EXPECT_NE(formatMismatch(fileWith("atshost-text.so", {'#', '!'})).find("not a library"),
+              std::string::npos);
     const std::string arm = formatMismatch(fileWith("atshost-arm.so", elf(2, 183)));
-    EXPECT_NE(arm.find("AArch64 ELF file (.so) of the wrong architecture"), std::string::npos) << arm;
+    EXPECT_NE(arm.find("AArch64 ELF file (.so) of the wrong architecture"), std::string::npos)
+        << arm;
     const std::string dll = formatMismatch(fileWith("atshost-pe64.dll", pe(0x64, 0x86)));
-    EXPECT_NE(dll.find("an x86-64 PE file (.dll), but this atshost loads"), std::string::npos) << dll;
+    EXPECT_NE(dll.find("an x86-64 PE file (.dll), but this atshost loads"), std::string::npos)
+        << dll;
 }
 
 }  // namespace

@@ -1,6 +1,6 @@
-#include <gtest/gtest.h>
-
 #include "host/lint.h"
+
+#include <gtest/gtest.h>
 
 namespace host {
 namespace {
@@ -14,18 +14,26 @@ TEST(Lint, FindingsOnTheLineTheyConcern) {
         int line;
         const char* message;
     } cases[] = {
-        {"[DATA]\nclosetime=5000ms\n", S::error, 2, "closetime = \"5000ms\" is not a plain decimal integer: the plugin reads it as 5000"},
+        {"[DATA]\nclosetime=5000ms\n", S::error, 2,
+         "closetime = \"5000ms\" is not a plain decimal integer: the plugin reads it as 5000"},
         {"[DATA]\nDoorNum=abc\n", S::error, 2, "the plugin reads it as 0"},
-        {"[DATA]\nDIR=4294967297\n", S::error, 2, "does not fit in 32 bits: the plugin reads it as 1"},
+        {"[DATA]\nDIR=4294967297\n", S::error, 2,
+         "does not fit in 32 bits: the plugin reads it as 1"},
         {"[DATA]\nclosetime=0\n", S::warning, 2, "every closing ends at once"},
-        {"[DATA]\nclosetime=0x10\n", S::error, 2, "is not a plain decimal integer: the plugin reads it as 16"},
-        {"[DATA]\nclosetime=0000000000000000000000000005000\n", S::error, 2, "reads only the first 29, which give 50"},
+        {"[DATA]\nclosetime=0x10\n", S::error, 2,
+         "is not a plain decimal integer: the plugin reads it as 16"},
+        {"[DATA]\nclosetime=0000000000000000000000000005000\n", S::error, 2,
+         "reads only the first 29, which give 50"},
         {"[DATA]\nDoorNum=-1\n", S::warning, 2, "random door openings never happen"},
-        {"[DATA]\nclosetime=1\nclosetime=2\n", S::warning, 3, "duplicate closetime (first on line 2): only the first is read"},
-        {"[DATA]\nclosetme=1\n", S::error, 2, "unknown key \"closetme\" in [DATA]: the plugin ignores it; did you mean \"closetime\"?"},
+        {"[DATA]\nclosetime=1\nclosetime=2\n", S::warning, 3,
+         "duplicate closetime (first on line 2): only the first is read"},
+        {"[DATA]\nclosetme=1\n", S::error, 2,
+         "unknown key \"closetme\" in [DATA]: the plugin ignores it; did you mean \"closetime\"?"},
         {"[DATA]\nDoorL=D\n", S::error, 2, "DoorL belongs in [Key]"},
         {"[Keys]\nDoorL=D\n", S::error, 1, "unknown section [Keys]"},
-        {"[Key]\nDoorL=d\n", S::error, 2, "DoorL = \"d\" is not a key name, so the release left key does nothing: did you mean \"D\"?"},
+        {"[Key]\nDoorL=d\n", S::error, 2,
+         "DoorL = \"d\" is not a key name, so the release left key does nothing: did you mean "
+         "\"D\"?"},
         {"[Key]\nDoorR=\n", S::warning, 2, "DoorR is empty: the release right key does nothing"},
         {"[Key]\nReOpen=Z\n", S::note, 2, "re-opening is off"},
         {"[Key]\nDoorL=F\n", S::warning, 2, "DoorL and DoorR are both bound to key F"},
@@ -38,10 +46,11 @@ TEST(Lint, FindingsOnTheLineTheyConcern) {
         const auto findings = lintSettings(c.text);
         bool found = false;
         for (const LintFinding& f : findings) {
-            found = found || (f.severity == c.severity && f.line == c.line && f.message.find(c.message) != std::string::npos);
+            found = found || (f.severity == c.severity && f.line == c.line &&
+                              f.message.find(c.message) != std::string::npos);
         }
-        EXPECT_TRUE(found) << c.text << "\nexpected: " << c.message
-                           << "\nfirst finding: " << (findings.empty() ? "(none)" : findings.front().message);
+        EXPECT_TRUE(found) << c.text << "\nexpected: " << c.message << "\nfirst finding: "
+                           << (findings.empty() ? "(none)" : findings.front().message);
     }
 }
 
@@ -49,14 +58,17 @@ TEST(Lint, LongTextIsCutAt255) {
     const auto findings = lintSettings("[Key]\nDoorL=" + std::string(300, 'x') + "\n");
     ASSERT_FALSE(findings.empty());
     EXPECT_EQ(findings.front().severity, S::error);
-    EXPECT_NE(findings.front().message.find("300 characters long: the plugin reads only the first 255"), std::string::npos);
+    EXPECT_NE(
+        findings.front().message.find("300 characters long: the plugin reads only the first 255"),
+        std::string::npos);
 }
 
 TEST(Lint, ReadsValuesAsThePluginDoes) {
     // Quotes, blanks, CRLF, a byte-order mark, case-insensitive names and ';'
     // comments are all fine for the plugin's reader, so nothing is reported.
     const auto findings = lintSettings(
-        "\xEF\xBB\xBF; settings\r\n[data]\r\n  CloseTime = \"3000\"  \r\nDoorNum=+2\r\n[KEY]\r\ndoorl = 'A1'\r\nReOpen=B2\r\n");
+        "\xEF\xBB\xBF; settings\r\n[data]\r\n  CloseTime = \"3000\"  "
+        "\r\nDoorNum=+2\r\n[KEY]\r\ndoorl = 'A1'\r\nReOpen=B2\r\n");
     for (const LintFinding& f : findings) ADD_FAILURE() << f.line << ": " << f.message;
 }
 

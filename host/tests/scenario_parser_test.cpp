@@ -36,7 +36,8 @@ TEST(ScenarioParser, RunEndsWithAFrameAtExactlyItsEnd) {
 }
 
 TEST(ScenarioParser, StepUnitsRampsAndSingleFrames) {
-    const auto f = framesOf(parsed("step 250ms\nframe 0\nrun 1s from 40 to 0\nframe\nuntil 2.5s at 12km/h\n"));
+    const auto f =
+        framesOf(parsed("step 250ms\nframe 0\nrun 1s from 40 to 0\nframe\nuntil 2.5s at 12km/h\n"));
     ASSERT_EQ(f.size(), 1u + 4u + 1u + 5u);
     EXPECT_EQ(f[0].time, 0);
     EXPECT_FLOAT_EQ(f[1].speed, 30.0f);  // a quarter of the way down
@@ -53,11 +54,11 @@ TEST(ScenarioParser, KeysByBindingFollowTheSettingsLayers) {
         const char* settings;
         std::int32_t code;
     } cases[] = {
-        {"", 7},                                                       // default DoorL = D
-        {"ats-ini Key DoorL B1\n", 3},                                  // ./ATS.ini over the default
-        {"ats-ini Key DoorL B1\nsetting Key DoorL A2\n", 2},            // the plugin's own file wins
-        {"setting Key DoorL A2\nats-ini Key DoorL B1\n", 2},            // whatever the order of lines
-        {"setting key doorl C2\n", 6},                                  // names match regardless of case
+        {"", 7},                                              // default DoorL = D
+        {"ats-ini Key DoorL B1\n", 3},                        // ./ATS.ini over the default
+        {"ats-ini Key DoorL B1\nsetting Key DoorL A2\n", 2},  // the plugin's own file wins
+        {"setting Key DoorL A2\nats-ini Key DoorL B1\n", 2},  // whatever the order of lines
+        {"setting key doorl C2\n", 6},                        // names match regardless of case
     };
     for (const Case& c : cases) {
         const auto calls = callsOf(parsed(std::string(c.settings) + "key down DoorL\nrun 1s\n"));
@@ -106,24 +107,29 @@ TEST(ScenarioParser, ErrorsNameFileAndLineAndNothingRuns) {
         {"run 1s\nrnu 1s\n", "t.scn:2: unknown statement \"rnu\": did you mean \"run\"?"},
         {"press ReOpen\nrun 1s\n", "t.scn:1: ReOpen is bound to \"Z\", which names no key"},
         {"press d\nrun 1s\n", "t.scn:1: unknown key \"d\": did you mean \"D\"?"},
-        {"run 1s\nsetting DATA closetime 1\n", "t.scn:2: settings must come before the first call or frame"},
-        {"run 1s\nexpect panel 20 = on at 5s\n", "t.scn:2: time 5.000s lies after the current time 1.000s"},
+        {"run 1s\nsetting DATA closetime 1\n",
+         "t.scn:2: settings must come before the first call or frame"},
+        {"run 1s\nexpect panel 20 = on at 5s\n",
+         "t.scn:2: time 5.000s lies after the current time 1.000s"},
         {"expect power = 0\nrun 1s\n", "t.scn:1: no frame has run yet"},
         {"run 2s\nuntil 1s\n", "t.scn:2: time goes backwards"},
         {"step 0\nrun 1s\n", "t.scn:1: the frame step must be positive"},
         {"run 1.0005s\n", "t.scn:1: time 1.0005s is not a whole number of milliseconds"},
         {"run 1s\nexpect sound 154 = 1 3 tims\n", "t.scn:2: expected \"times\" after the count 3"},
         {"run 1s\nexpect sound 300 = 1\n", "t.scn:2: unknown slot 300"},
-        {"run 1s\nexpect panel door-shut = on\n", "t.scn:2: unknown panel slot \"door-shut\": did you mean \"doors-shut\"?"},
+        {"run 1s\nexpect panel door-shut = on\n",
+         "t.scn:2: unknown panel slot \"door-shut\": did you mean \"doors-shut\"?"},
         {"setting Key DoorL \"A1\nrun 1s\n", "t.scn:1: unterminated quoted text"},
-        {"beacon 87 3000000000\nrun 1s\n", "t.scn:1: beacon value 3000000000 does not fit in 32 bits"},
+        {"beacon 87 3000000000\nrun 1s\n",
+         "t.scn:1: beacon value 3000000000 does not fit in 32 bits"},
         {"# nothing\n", "the scenario runs no frame"},
     };
     for (const Case& c : cases) {
         const ParseResult r = parseScenario(c.text, "t.scn");
         EXPECT_FALSE(r.scenario.has_value()) << c.text;
         ASSERT_FALSE(r.errors.empty()) << c.text;
-        EXPECT_NE(r.errors.front().find(c.message), std::string::npos) << "got: " << r.errors.front();
+        EXPECT_NE(r.errors.front().find(c.message), std::string::npos)
+            << "got: " << r.errors.front();
     }
 }
 

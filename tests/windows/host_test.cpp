@@ -46,7 +46,8 @@ Sections readSettings(const std::string& path) {
     for (const std::string& name :
          splitNulList(buffer, GetPrivateProfileSectionNamesA(buffer.data(), size, path.c_str()))) {
         std::vector<char> lines(32768);
-        const DWORD length = GetPrivateProfileSectionA(name.c_str(), lines.data(), size, path.c_str());
+        const DWORD length =
+            GetPrivateProfileSectionA(name.c_str(), lines.data(), size, path.c_str());
         sections.emplace_back(name, splitNulList(lines, length));
     }
     return sections;
@@ -59,7 +60,8 @@ Sections savedFile(const std::string& closetime, const std::string& doorL) {
 
 // Every file and folder under `root`, relative, folders ending in '\'. Wide
 // calls with the \\?\ prefix, so paths beyond MAX_PATH are listed too.
-void listInto(const std::wstring& root, const std::wstring& relative, std::vector<std::string>& out) {
+void listInto(const std::wstring& root, const std::wstring& relative,
+              std::vector<std::string>& out) {
     WIN32_FIND_DATAW entry;
     const HANDLE find = FindFirstFileW((L"\\\\?\\" + root + relative + L"*").c_str(), &entry);
     if (find == INVALID_HANDLE_VALUE) return;
@@ -111,12 +113,14 @@ TEST(Host, FreshFolderGetsTheSevenSavedKeysBesideTheDll) {
               savedFile("5000", "D"));
     // Nothing else anywhere: no ATS.ini made in the current directory.
     EXPECT_EQ(tree(site.root.path()),
-              (std::vector<std::string>{"host\\", "plugin\\", "plugin\\doorctl.dll", "plugin\\doorctl.ini"}));
+              (std::vector<std::string>{"host\\", "plugin\\", "plugin\\doorctl.dll",
+                                        "plugin\\doorctl.ini"}));
 }
 
 TEST(Host, AtsIniInTheCurrentDirectoryTakesEffectAndIsSaved) {
     const Site site;
-    const std::string ats = "[DATA]\r\nclosetime=700\r\ndoorlock=0\r\n[Key]\r\nDoorL=A1\r\nReOpen=B2\r\n";
+    const std::string ats =
+        "[DATA]\r\nclosetime=700\r\ndoorlock=0\r\n[Key]\r\nDoorL=A1\r\nReOpen=B2\r\n";
     writeFile((site.host / "ATS.ini").string(), ats);
     const std::string dll = site.copyDll(site.folder("plugin") / "doorctl.dll");
     const CurrentDir cwd(site.host);
@@ -183,8 +187,9 @@ TEST(Host, DirectoryNamedLikeTheSettingsFileCountsAsFound) {
     PluginHost plugin(dll);
     ASSERT_TRUE(plugin.loaded());
 
-    EXPECT_EQ(tree(site.root.path()), (std::vector<std::string>{"host\\", "plugin\\", "plugin\\doorctl.dll",
-                                                               "plugin\\doorctl.ini\\"}));
+    EXPECT_EQ(tree(site.root.path()),
+              (std::vector<std::string>{"host\\", "plugin\\", "plugin\\doorctl.dll",
+                                        "plugin\\doorctl.ini\\"}));
     plugin.startRun();
     plugin.KeyDown(kKeyD);
     EXPECT_EQ(plugin.elapse(0.0f, 1000).panel[201], 1);
@@ -197,10 +202,12 @@ TEST(Host, SettingsFileIsNamedAfterTheLibraryFile) {
     };
     const Case cases[] = {
         // The extension is found whatever its case, and replaced.
-        {"plugin/DOORCTL.DLL", {"host\\", "plugin\\", "plugin\\DOORCTL.DLL", "plugin\\DOORCTL.ini"}},
+        {"plugin/DOORCTL.DLL",
+         {"host\\", "plugin\\", "plugin\\DOORCTL.DLL", "plugin\\DOORCTL.ini"}},
         {"plugin/unit.dll", {"host\\", "plugin\\", "plugin\\unit.dll", "plugin\\unit.ini"}},
         // ".dll" inside a folder name is not the file's extension.
-        {"x.dlls/doorctl.dll", {"host\\", "x.dlls\\", "x.dlls\\doorctl.dll", "x.dlls\\doorctl.ini"}},
+        {"x.dlls/doorctl.dll",
+         {"host\\", "x.dlls\\", "x.dlls\\doorctl.dll", "x.dlls\\doorctl.ini"}},
     };
     for (const Case& c : cases) {
         const Site site;
@@ -253,8 +260,8 @@ TEST(Host, PathLongerThanMaxPathIsNeverTruncated) {
     const std::string fillerName = fs::path(filler).string();
     const std::string folderName = fillerName + "\\" + fs::path(folder).filename().string();
     EXPECT_EQ(tree(site.root.path()),
-              (std::vector<std::string>{fillerName + "\\", folderName + "\\", folderName + "\\doorctl.dll",
-                                        "host\\", "host\\ATS.ini"}));
+              (std::vector<std::string>{fillerName + "\\", folderName + "\\",
+                                        folderName + "\\doorctl.dll", "host\\", "host\\ATS.ini"}));
     EXPECT_EQ(readBytes(site.host / "ATS.ini"), ats);
     DeleteFileW((L"\\\\?\\" + dll).c_str());
     RemoveDirectoryW((L"\\\\?\\" + folder).c_str());

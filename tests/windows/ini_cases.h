@@ -10,7 +10,7 @@
 
 struct IntCase {
     const char* name;
-    std::string file;     // whole file, exact bytes
+    std::string file;  // whole file, exact bytes
     const char* section;
     const char* key;
     std::int32_t expected;  // the fallback given is kIntFallback
@@ -27,7 +27,9 @@ struct TextCase {
 inline constexpr std::int32_t kIntFallback = 77;
 inline const std::string kTextFallback = "fallback";
 
-inline std::string dataLine(const std::string& value) { return "[DATA]\r\nclosetime=" + value + "\r\n"; }
+inline std::string dataLine(const std::string& value) {
+    return "[DATA]\r\nclosetime=" + value + "\r\n";
+}
 
 inline const std::vector<IntCase>& intCases() {
     static const std::vector<IntCase> cases = {
@@ -111,9 +113,11 @@ inline const std::vector<TextCase>& textCases() {
         {"empty value", keyLine(""), "Key", "DoorL", ""},
         {"blank value", keyLine("   "), "Key", "DoorL", ""},
         {"line without =", "[Key]\nDoorL\n", "Key", "DoorL", kTextFallback},
-        {"line without = before the key", "[Key]\nDoorL\nDoorL=A1\n", "Key", "DoorL", kTextFallback},
+        {"line without = before the key", "[Key]\nDoorL\nDoorL=A1\n", "Key", "DoorL",
+         kTextFallback},
         {"duplicate key, first wins", "[Key]\nDoorL=A1\nDoorL=B2\n", "Key", "DoorL", "A1"},
-        {"duplicate section, first wins", "[Key]\nDoorR=F\n[Key]\nDoorL=A1\n", "Key", "DoorL", kTextFallback},
+        {"duplicate section, first wins", "[Key]\nDoorR=F\n[Key]\nDoorL=A1\n", "Key", "DoorL",
+         kTextFallback},
         {"key in another section", "[DATA]\nDoorL=A1\n", "Key", "DoorL", kTextFallback},
         {"key before any section", "DoorL=A1\n[Key]\nDoorR=F\n", "Key", "DoorL", kTextFallback},
         {"blank lines in section", "[Key]\n\n\nDoorL=A1\n\n", "Key", "DoorL", "A1"},
@@ -121,10 +125,12 @@ inline const std::vector<TextCase>& textCases() {
         {"missing key", keyLine("A1"), "Key", "DoorR", kTextFallback},
         {"missing section", keyLine("A1"), "DATA", "DoorL", kTextFallback},
         {"255 characters", keyLine(std::string(255, 'x')), "Key", "DoorL", std::string(255, 'x')},
-        {"256 characters cut to 255", keyLine(std::string(256, 'x')), "Key", "DoorL", std::string(255, 'x')},
-        {"1000 characters cut to 255", keyLine(std::string(1000, 'x')), "Key", "DoorL", std::string(255, 'x')},
-        {"quoted, 300 inside, cut to 255", keyLine("\"" + std::string(300, 'x') + "\""), "Key", "DoorL",
+        {"256 characters cut to 255", keyLine(std::string(256, 'x')), "Key", "DoorL",
          std::string(255, 'x')},
+        {"1000 characters cut to 255", keyLine(std::string(1000, 'x')), "Key", "DoorL",
+         std::string(255, 'x')},
+        {"quoted, 300 inside, cut to 255", keyLine("\"" + std::string(300, 'x') + "\""), "Key",
+         "DoorL", std::string(255, 'x')},
         // Exactly 255 inside quotes comes back one short under Wine 8: it cuts
         // the last character when the closing quote just misses the buffer.
         // That is Wine's own slip, so it is not a case here.

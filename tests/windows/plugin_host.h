@@ -14,9 +14,13 @@
 class PluginHost {
 public:
     // LoadLibraryA, as the host loads plugins.
-    explicit PluginHost(const std::string& path) : module_(LoadLibraryA(path.c_str())) { resolve(); }
+    explicit PluginHost(const std::string& path) : module_(LoadLibraryA(path.c_str())) {
+        resolve();
+    }
     // For paths beyond MAX_PATH, which the ANSI loader call refuses.
-    explicit PluginHost(const std::wstring& path) : module_(LoadLibraryW(path.c_str())) { resolve(); }
+    explicit PluginHost(const std::wstring& path) : module_(LoadLibraryW(path.c_str())) {
+        resolve();
+    }
     ~PluginHost() {
         if (module_ == nullptr) return;
         if (Dispose != nullptr) Dispose();
@@ -75,8 +79,8 @@ private:
     template <class Function>
     void bind(Function& function, const char* name) {
         // Through void(*)(), the one function type that converts to any other.
-        function = reinterpret_cast<Function>(
-            reinterpret_cast<void (*)()>(GetProcAddress(module_, name)));
+        function =
+            reinterpret_cast<Function>(reinterpret_cast<void (*)()>(GetProcAddress(module_, name)));
         if (function == nullptr) missing_.emplace_back(name);
     }
 

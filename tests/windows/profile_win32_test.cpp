@@ -48,7 +48,8 @@ TEST(ProfileWin32, LibraryPathOfAShortPath) {
     const auto path = profile::ownLibraryPath(module);
     ASSERT_TRUE(path.has_value());
     std::string name = fs::path(*path).filename().string();
-    std::transform(name.begin(), name.end(), name.begin(), [](unsigned char c) { return std::tolower(c); });
+    std::transform(name.begin(), name.end(), name.begin(),
+                   [](unsigned char c) { return std::tolower(c); });
     EXPECT_EQ(name, "kernel32.dll");
     EXPECT_TRUE(fs::path(*path).is_absolute()) << *path;
 }
