@@ -1,6 +1,7 @@
 // Our own profile operations on real files.
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <filesystem>
 
 #include "platform/profile.h"
@@ -64,5 +65,6 @@ TEST(Profile, OwnLibraryPathNeedsAnAddressInsideALibrary) {
     const auto path = profile::ownLibraryPath(&inThisProgram);
     ASSERT_TRUE(path.has_value());
     EXPECT_TRUE(std::filesystem::path(*path).is_absolute());
-    EXPECT_TRUE(std::filesystem::equivalent(*path, "/proc/self/exe"));
+    // The program's own file, by the name it was started with.
+    EXPECT_TRUE(std::filesystem::equivalent(*path, program_invocation_name));
 }

@@ -4,8 +4,7 @@
 # the test. Uses the native build that scripts/test.sh has just made.
 # Mismatched new/delete reports are off: the allocation-counting test replaces
 # the global operator new and delete, which memcheck then misattributes; the
-# asan preset checks mismatches instead. One test is left out: it compares the
-# library path with /proc/self/exe, which under Valgrind is Valgrind's own.
+# asan preset checks mismatches instead.
 set -euo pipefail
 cd "$(dirname "$0")/../.."
 root=$(pwd)
@@ -25,7 +24,7 @@ set(CTEST_MEMORYCHECK_TYPE Valgrind)
 set(CTEST_MEMORYCHECK_COMMAND "$(command -v valgrind)")
 set(CTEST_MEMORYCHECK_COMMAND_OPTIONS "--error-exitcode=97 --leak-check=full --show-leak-kinds=definite,indirect --errors-for-leak-kinds=definite,indirect --child-silent-after-fork=no --num-callers=30 --show-mismatched-frees=no")
 ctest_start(Experimental QUIET)
-ctest_memcheck(PARALLEL_LEVEL $(nproc) EXCLUDE "^Profile[.]OwnLibraryPathNeedsAnAddressInsideALibrary\$" RETURN_VALUE failed DEFECT_COUNT defects OUTPUT_JUNIT "$build/Testing/valgrind.xml")
+ctest_memcheck(PARALLEL_LEVEL $(nproc) RETURN_VALUE failed DEFECT_COUNT defects OUTPUT_JUNIT "$build/Testing/valgrind.xml")
 message("memcheck: tests failed: \${failed}, defects: \${defects}")
 if(NOT failed EQUAL 0 OR NOT defects EQUAL 0)
   message(FATAL_ERROR "Valgrind found errors; logs in $build/Testing/Temporary/MemoryChecker.*.log")
