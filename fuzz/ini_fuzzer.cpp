@@ -16,6 +16,7 @@
 
 #include "byte_reader.h"
 #include "fuzz_check.h"
+#include "line_change.h"
 #include "platform/ini.h"
 #include "platform/profile.h"
 #include "settings/settings.h"
@@ -106,28 +107,12 @@ std::string readFile(const std::string& path) {
     return {std::istreambuf_iterator<char>(in), {}};
 }
 
-// Line ends in text[begin, end) as the reader sees them: LF, CRLF, lone CR.
-std::size_t lineEnds(std::string_view text, std::size_t begin, std::size_t end) {
-    std::size_t n = 0;
-    for (std::size_t i = begin; i < end; ++i) {
-        if (text[i] == '\n') ++n;
-        if (text[i] == '\r' && (i + 1 >= text.size() || text[i + 1] != '\n')) ++n;
-    }
-    return n;
-}
 // `after` is `before` with one stretch inside a single line replaced, or with
 // at most three line breaks' worth of text put in: every other byte is kept.
 void checkOnlyOneLineTouched(std::string_view before, std::string_view after) {
-    std::size_t prefix = 0;
-    while (prefix < before.size() && prefix < after.size() && before[prefix] == after[prefix])
-        ++prefix;
-    std::size_t suffix = 0;
-    while (suffix < before.size() - prefix && suffix < after.size() - prefix &&
-           before[before.size() - 1 - suffix] == after[after.size() - 1 - suffix]) {
-        ++suffix;
-    }
-    FUZZ_CHECK(lineEnds(before, prefix, before.size() - suffix) == 0);
-    FUZZ_CHECK(lineEnds(after, prefix, after.size() - suffix) <= 3);
+    const LineChange change = lineChange(before, after);
+    FUZZ_CHECK(change.endsBefore == 0);
+    FUZZ_CHECK(change.endsAfter <= 3);
 }
 
 }  // namespace

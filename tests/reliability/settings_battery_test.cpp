@@ -9,6 +9,7 @@
 #include <string_view>
 #include <vector>
 
+#include "fuzz/line_change.h"
 #include "platform/ini.h"
 #include "platform/profile.h"
 #include "reliability_fixture.h"
@@ -51,29 +52,12 @@ void expectValues(const Values& want, const std::string& context) {
     EXPECT_EQ(s.ReOpen, want.ReOpen) << context;
 }
 
-// Line ends in text[begin, end) as the reader sees them: LF, CRLF, lone CR.
-std::size_t lineEnds(std::string_view text, std::size_t begin, std::size_t end) {
-    std::size_t n = 0;
-    for (std::size_t i = begin; i < end; ++i) {
-        if (text[i] == '\n') ++n;
-        if (text[i] == '\r' && (i + 1 >= text.size() || text[i + 1] != '\n')) ++n;
-    }
-    return n;
-}
-
 // `after` differs from `before` only inside one line, or by text put in at
 // one place holding at most three line breaks (a line end, a header, a key).
 void expectOnlyOneLineTouched(const std::string& before, const std::string& after) {
-    std::size_t prefix = 0;
-    while (prefix < before.size() && prefix < after.size() && before[prefix] == after[prefix])
-        ++prefix;
-    std::size_t suffix = 0;
-    while (suffix < before.size() - prefix && suffix < after.size() - prefix &&
-           before[before.size() - 1 - suffix] == after[after.size() - 1 - suffix]) {
-        ++suffix;
-    }
-    EXPECT_EQ(lineEnds(before, prefix, before.size() - suffix), 0u) << "lines lost";
-    EXPECT_LE(lineEnds(after, prefix, after.size() - suffix), 3u) << "more than a key was added";
+    const LineChange change = lineChange(before, after);
+    EXPECT_EQ(change.endsBefore, 0u) << "lines lost";
+    EXPECT_LE(change.endsAfter, 3u) << "more than a key was added";
 }
 
 struct FileCase {
