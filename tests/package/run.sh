@@ -117,6 +117,19 @@ ini_value() {  # ini_value FILE KEY: the value of the first live KEY= line
   sed -n -E "s/^[[:space:]]*$2[[:space:]]*=[[:space:]]*(.*[^[:space:]])[[:space:]]*\r?\$/\1/p" "$1" | tr -d '\r' | head -n 1
 }
 
+# stop_in CWD DLL RELEASE CLOSE CLOSETIME: the loader drives a stop through the
+# DLL from the simulator's current directory CWD, expecting those key codes and
+# that closing time to be in effect.
+stop_in() {
+  (cd "$1" && wine "$loader" "$(winpath "$2")" "$3" "$4" "$5")
+}
+
+# dll_in DIR: DIR made afresh holding only this architecture's DLL.
+dll_in() {
+  mkdir -p "$1"
+  cp "$pkg/$arch/doorctl.dll" "$1/"
+}
+
 for arch in x64 x86; do
   loader=$root/build/pkg-test-$arch/load_check.exe
   cwd=$work/cwd-$arch  # the simulator's current directory: no ATS.ini there
@@ -127,7 +140,7 @@ for arch in x64 x86; do
   mkdir -p "$train"
   cp "$pkg/$arch/doorctl.dll" "$pkg/doorctl.ini" "$train/"
   check "$arch: loads with the shipped doorctl.ini and runs a stop (keys D, E; 5000 ms)" \
-    bash -c 'cd "$1" && wine "$2" "$3" 7 8 5000' _ "$cwd" "$loader" "$(winpath "$train/doorctl.dll")"
+    stop_in "$cwd" "$train/doorctl.dll" 7 8 5000
   check "$arch: the shipped doorctl.ini is left as it was" cmp -s "$train/doorctl.ini" "$pkg/doorctl.ini"
 
   # The file beside the DLL wins over ./ATS.ini in the simulator's folder.
@@ -135,31 +148,28 @@ for arch in x64 x86; do
   mkdir -p "$sim"
   printf '[DATA]\r\nclosetime=2000\r\n[Key]\r\nDoorL=A2\r\n' >"$sim/ATS.ini"
   check "$arch: with the shipped doorctl.ini, ./ATS.ini changes neither key nor closing time" \
-    bash -c 'cd "$1" && wine "$2" "$3" 7 8 5000' _ "$sim" "$loader" "$(winpath "$train/doorctl.dll")"
+    stop_in "$sim" "$train/doorctl.dll" 7 8 5000
   # ...and without one, ./ATS.ini does take effect: it is read from there.
   fresh=$work/fresh-$arch
-  mkdir -p "$fresh"
-  cp "$pkg/$arch/doorctl.dll" "$fresh/"
+  dll_in "$fresh"
   check "$arch: without a file beside the DLL, ./ATS.ini takes effect (key A2, 2000 ms)" \
-    bash -c 'cd "$1" && wine "$2" "$3" 2 8 2000' _ "$sim" "$loader" "$(winpath "$fresh/doorctl.dll")"
+    stop_in "$sim" "$fresh/doorctl.dll" 2 8 2000
 
   # The shipped file edited as a vehicle author would: its values take effect.
   edited=$work/edited-$arch
-  mkdir -p "$edited"
-  cp "$pkg/$arch/doorctl.dll" "$edited/"
+  dll_in "$edited"
   sed -e 's/^closetime=5000$/closetime=1000/' -e 's/^DoorL=D$/DoorL=A1/' "$pkg/doorctl.ini" >"$edited/doorctl.ini"
   check "$arch: the edit changed two lines of the shipped file" \
     test "$(diff "$pkg/doorctl.ini" "$edited/doorctl.ini" | grep -c '^>')" -eq 2
   check "$arch: edited doorctl.ini takes effect (key A1, 1000 ms)" \
-    bash -c 'cd "$1" && wine "$2" "$3" 1 8 1000' _ "$cwd" "$loader" "$(winpath "$edited/doorctl.dll")"
+    stop_in "$cwd" "$edited/doorctl.dll" 1 8 1000
 
   # Without a settings file the DLL writes its own; the shipped file must give
   # the very same values.
   bare=$work/bare-$arch
-  mkdir -p "$bare"
-  cp "$pkg/$arch/doorctl.dll" "$bare/"
+  dll_in "$bare"
   check "$arch: loads without a settings file and runs a stop" \
-    bash -c 'cd "$1" && wine "$2" "$3" 7 8 5000' _ "$cwd" "$loader" "$(winpath "$bare/doorctl.dll")"
+    stop_in "$cwd" "$bare/doorctl.dll" 7 8 5000
   if [[ -f $bare/doorctl.ini ]]; then
     differing=()
     for key in closetime DoorNum DIR DoorL DoorR DoorC DoorCar; do
