@@ -199,11 +199,8 @@ Handles frameUpdate(float speed, std::int32_t t, std::int32_t* panel, std::int32
     updateDoorState(t, prev, shutAtStart);
     updateMoving();
 
-    if (!s.doorsShut) {
-        s.shutWhileHostOpen = false;
-    } else {
-        s.shutWhileHostOpen = !s.hostDoorsClosed && s.hasDeparted;
-    }
+    // Shut here while the host reports its doors open, after a departure.
+    s.shutWhileHostOpen = s.doorsShut && !s.hostDoorsClosed && s.hasDeparted;
 
     writeOutputs(t, panel, sound);
     resetOneShotCues();
