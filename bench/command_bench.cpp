@@ -3,9 +3,9 @@
 
 #include <cstdint>
 
+#include "abi/exports.h"
+#include "abi/keys.h"
 #include "bench/door_states.h"
-#include "controller/key_table.h"
-#include "plugin/abi.h"
 #include "settings/settings.h"
 
 namespace {

@@ -2,6 +2,7 @@
 
 #include <array>
 
+#include "abi/exports.h"
 #include "bench/controller_reset.h"
 #include "controller/run_state.h"
 #include "settings/settings.h"

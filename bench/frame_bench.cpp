@@ -6,9 +6,9 @@
 #include <cstdint>
 #include <string>
 
+#include "abi/exports.h"
 #include "bench/door_states.h"
 #include "bench/frame_floor.h"
-#include "plugin/abi.h"
 
 namespace {
 

@@ -3,7 +3,7 @@
 
 #include <cstdint>
 
-#include "plugin/abi.h"
+#include "abi/exports.h"
 
 extern "C" {
 

@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "plugin/abi.h"
+#include "abi/exports.h"
 
 struct PluginCalls {
     decltype(&SetVehicleSpec) setVehicleSpec = nullptr;

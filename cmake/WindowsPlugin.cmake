@@ -5,7 +5,7 @@ enable_language(RC)
 
 target_sources(doorctl PRIVATE
   ${PROJECT_SOURCE_DIR}/plugin/entry_win32.cpp
-  ${PROJECT_SOURCE_DIR}/plugin/doorctl.def
+  ${PROJECT_BINARY_DIR}/doorctl.def
   ${PROJECT_SOURCE_DIR}/plugin/version.rc)
 set_source_files_properties(${PROJECT_SOURCE_DIR}/plugin/version.rc PROPERTIES
   COMPILE_DEFINITIONS

@@ -1,5 +1,5 @@
 # Cross-build for 32-bit Windows with MinGW-w64 (the -posix thread model). The
-# host calls 32-bit plugins with __stdcall; platform/export.h says so.
+# host calls 32-bit plugins with __stdcall; abi/exports.h says so.
 set(CMAKE_SYSTEM_NAME Windows)
 set(CMAKE_SYSTEM_PROCESSOR i686)
 

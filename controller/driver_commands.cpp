@@ -2,7 +2,7 @@
 // text at every press, so a reloaded setting takes effect at the next key.
 #include <string>
 
-#include "controller/key_table.h"
+#include "abi/keys.h"
 #include "controller/run_state.h"
 #include "controller/wrap.h"
 #include "settings/settings.h"

@@ -5,8 +5,8 @@
 
 #include <cstdint>
 
-#include "controller/sound_command.h"
-#include "plugin/abi.h"
+#include "abi/records.h"
+#include "abi/slots.h"
 
 struct RunState {
     std::int32_t brakeNotch = 0;
@@ -53,35 +53,6 @@ struct RunState {
 // The one record, from library load to unload. Constant-initialised, so it is
 // in its load-time state before any code of the library runs.
 extern RunState runState;
-
-// Panel and sound slots the frame update owns.
-namespace slot {
-inline constexpr int kDoorsShut = 20;
-inline constexpr int kRightReleased = 200;
-inline constexpr int kLeftReleased = 201;
-inline constexpr int kRightIndicator = 202;
-inline constexpr int kLeftIndicator = 203;
-inline constexpr int kDoorCarMode = 204;
-inline constexpr int kLeftSwitch = 205;
-inline constexpr int kRightSwitch = 206;
-inline constexpr int kHostOpenBlink = 207;
-inline constexpr int kShutWhileHostOpen = 210;
-inline constexpr int kMoving = 238;
-
-inline constexpr int kDepart = 95;
-inline constexpr int kStop = 96;
-inline constexpr int kOpenLeft = 150;
-inline constexpr int kOpenRight = 151;
-inline constexpr int kCloseLeft = 152;
-inline constexpr int kCloseRight = 153;
-inline constexpr int kShut = 154;
-inline constexpr int kRelease = 155;
-inline constexpr int kSwitch = 156;
-inline constexpr int kModeSwitch = 157;
-inline constexpr int kReleasedMode0 = 158;
-inline constexpr int kReleasedMode1 = 159;
-inline constexpr int kDelayed = 160;
-}  // namespace slot
 
 // Host events.
 void onVehicleSpec();

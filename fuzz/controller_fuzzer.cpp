@@ -9,11 +9,11 @@
 #include <limits>
 #include <string>
 
+#include "abi/exports.h"
 #include "byte_reader.h"
 #include "controller/draws.h"
 #include "controller/run_state.h"
 #include "fuzz_check.h"
-#include "plugin/abi.h"
 #include "settings/settings.h"
 
 namespace {

@@ -7,7 +7,7 @@
 #include <map>
 #include <optional>
 
-#include "controller/key_table.h"
+#include "abi/keys.h"
 #include "host/nearest.h"
 #include "platform/ini.h"
 
@@ -18,8 +18,6 @@ constexpr std::array<std::string_view, 4> kDataKeys = {"closetime", "doorlock", 
 constexpr std::array<std::string_view, 5> kKeyKeys = {"DoorC", "DoorL", "DoorR", "DoorCar",
                                                       "ReOpen"};
 constexpr std::array<std::string_view, 2> kSections = {"DATA", "Key"};
-constexpr std::array<std::string_view, 16> kKeyNames = {
-    "S", "A1", "A2", "B1", "B2", "C1", "C2", "D", "E", "F", "G", "H", "I", "J", "K", "L"};
 constexpr std::size_t kTextLimit = 255;
 
 bool blank(char c) { return c == ' ' || c == '\t'; }

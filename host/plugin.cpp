@@ -32,7 +32,7 @@ Plugin::~Plugin() {
 
 void Plugin::setVehicleSpec() const {
     VehicleSpec record{};
-    api_.setVehicleSpec(record);
+    api_.SetVehicleSpec(record);
 }
 
 Handles Plugin::elapse(std::int32_t timeMs, float speed, std::int32_t* panel,
@@ -40,14 +40,14 @@ Handles Plugin::elapse(std::int32_t timeMs, float speed, std::int32_t* panel,
     VehicleState state{};
     state.speed = speed;
     state.time = timeMs;
-    return api_.elapse(state, panel, sound);
+    return api_.Elapse(state, panel, sound);
 }
 
 void Plugin::beacon(std::int32_t type, std::int32_t value) const {
     BeaconData data{};
     data.type = type;
     data.value = value;
-    api_.setBeaconData(data);
+    api_.SetBeaconData(data);
 }
 
 LoadResult loadPlugin(const std::filesystem::path& file) {
@@ -76,22 +76,9 @@ LoadResult loadPlugin(const std::filesystem::path& file) {
     std::unique_ptr<Plugin> plugin(new Plugin(library, file));
     PluginApi& a = plugin->api_;
     std::vector<std::string>& m = result.missing;
-    bind(library, "Load", a.load, m);
-    bind(library, "Dispose", a.dispose, m);
-    bind(library, "GetPluginVersion", a.getPluginVersion, m);
-    bind(library, "SetVehicleSpec", a.setVehicleSpec, m);
-    bind(library, "Initialize", a.initialize, m);
-    bind(library, "Elapse", a.elapse, m);
-    bind(library, "SetPower", a.setPower, m);
-    bind(library, "SetBrake", a.setBrake, m);
-    bind(library, "SetReverser", a.setReverser, m);
-    bind(library, "KeyDown", a.keyDown, m);
-    bind(library, "KeyUp", a.keyUp, m);
-    bind(library, "HornBlow", a.hornBlow, m);
-    bind(library, "DoorOpen", a.doorOpen, m);
-    bind(library, "DoorClose", a.doorClose, m);
-    bind(library, "SetSignal", a.setSignal, m);
-    bind(library, "SetBeaconData", a.setBeaconData, m);
+#define DOORCTL_BIND(name) bind(library, #name, a.name, m);
+    DOORCTL_FOR_EACH_EXPORT(DOORCTL_BIND)
+#undef DOORCTL_BIND
     if (!m.empty()) {
         result.error =
             file.string() + ": missing export" + (m.size() > 1 ? "s: " : ": ") + joined(m);

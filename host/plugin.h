@@ -1,5 +1,5 @@
 // A plugin library loaded by path, with its sixteen entry points. The records
-// cross the boundary by value exactly as plugin/abi.h lays them out, with the
+// cross the boundary by value exactly as abi/records.h lays them out, with the
 // host's calling convention.
 #pragma once
 
@@ -10,43 +10,26 @@
 #include <string>
 #include <vector>
 
-#include "plugin/abi.h"
+#include "abi/exports.h"
 
 namespace host {
 
 struct LoadResult;
 
+// The entry points of one loaded library, named and typed as abi/exports.h
+// declares them.
 struct PluginApi {
-    using VoidFn = void(DOORCTL_CALL*)();
-    using IntFn = void(DOORCTL_CALL*)(std::int32_t);
-    using VersionFn = std::int32_t(DOORCTL_CALL*)();
-    using SpecFn = void(DOORCTL_CALL*)(VehicleSpec);
-    using ElapseFn = Handles(DOORCTL_CALL*)(VehicleState, std::int32_t*, std::int32_t*);
-    using BeaconFn = void(DOORCTL_CALL*)(BeaconData);
-
-    VoidFn load = nullptr;
-    VoidFn dispose = nullptr;
-    VersionFn getPluginVersion = nullptr;
-    SpecFn setVehicleSpec = nullptr;
-    IntFn initialize = nullptr;
-    ElapseFn elapse = nullptr;
-    IntFn setPower = nullptr;
-    IntFn setBrake = nullptr;
-    IntFn setReverser = nullptr;
-    IntFn keyDown = nullptr;
-    IntFn keyUp = nullptr;
-    IntFn hornBlow = nullptr;
-    VoidFn doorOpen = nullptr;
-    VoidFn doorClose = nullptr;
-    IntFn setSignal = nullptr;
-    BeaconFn setBeaconData = nullptr;
+#define DOORCTL_API_MEMBER(name) decltype(&::name) name = nullptr;
+    DOORCTL_FOR_EACH_EXPORT(DOORCTL_API_MEMBER)
+#undef DOORCTL_API_MEMBER
 };
 
 // The names the host looks up, in the interface's order.
-inline constexpr std::array<const char*, 16> kExportNames = {
-    "Load",     "Dispose",   "GetPluginVersion", "SetVehicleSpec", "Initialize", "Elapse",
-    "SetPower", "SetBrake",  "SetReverser",      "KeyDown",        "KeyUp",      "HornBlow",
-    "DoorOpen", "DoorClose", "SetSignal",        "SetBeaconData"};
+inline constexpr std::array<const char*, kExportCount> kExportNames = {
+#define DOORCTL_EXPORT_NAME(name) #name,
+    DOORCTL_FOR_EACH_EXPORT(DOORCTL_EXPORT_NAME)
+#undef DOORCTL_EXPORT_NAME
+};
 
 class Plugin {
 public:

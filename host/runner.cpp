@@ -14,43 +14,43 @@ void invoke(const Plugin& p, const CallAction& c) {
     const PluginApi& api = p.api();
     switch (c.call) {
         case Call::load:
-            api.load();
+            api.Load();
             break;
         case Call::dispose:
-            api.dispose();
+            api.Dispose();
             break;
         case Call::setVehicleSpec:
             p.setVehicleSpec();
             break;
         case Call::initialize:
-            api.initialize(c.a);
+            api.Initialize(c.a);
             break;
         case Call::setPower:
-            api.setPower(c.a);
+            api.SetPower(c.a);
             break;
         case Call::setBrake:
-            api.setBrake(c.a);
+            api.SetBrake(c.a);
             break;
         case Call::setReverser:
-            api.setReverser(c.a);
+            api.SetReverser(c.a);
             break;
         case Call::keyDown:
-            api.keyDown(c.a);
+            api.KeyDown(c.a);
             break;
         case Call::keyUp:
-            api.keyUp(c.a);
+            api.KeyUp(c.a);
             break;
         case Call::hornBlow:
-            api.hornBlow(c.a);
+            api.HornBlow(c.a);
             break;
         case Call::doorOpen:
-            api.doorOpen();
+            api.DoorOpen();
             break;
         case Call::doorClose:
-            api.doorClose();
+            api.DoorClose();
             break;
         case Call::setSignal:
-            api.setSignal(c.a);
+            api.SetSignal(c.a);
             break;
         case Call::setBeaconData:
             p.beacon(c.a, c.b);
@@ -234,7 +234,7 @@ RunOutcome runScenario(const Scenario& scenario, const std::filesystem::path& pl
             }
         }
         process::setCrashContext("in Dispose or while unloading");
-        plugin.api().dispose();
+        plugin.api().Dispose();
     } catch (const std::exception& e) {
         outcome.error = e.what();
         return outcome;

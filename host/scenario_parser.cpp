@@ -7,7 +7,7 @@
 #include <limits>
 #include <sstream>
 
-#include "controller/key_table.h"
+#include "abi/keys.h"
 #include "host/nearest.h"
 #include "host/scenario.h"
 #include "platform/ini.h"
@@ -19,8 +19,6 @@ constexpr std::int64_t kDefaultStep = 16;
 
 constexpr std::array<std::string_view, 5> kBindingNames = {"DoorL", "DoorR", "DoorC", "DoorCar",
                                                            "ReOpen"};
-constexpr std::array<std::string_view, 16> kKeyNames = {
-    "S", "A1", "A2", "B1", "B2", "C1", "C2", "D", "E", "F", "G", "H", "I", "J", "K", "L"};
 
 struct Error {
     std::string message;

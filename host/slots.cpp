@@ -1,45 +1,9 @@
 #include "host/slots.h"
 
-#include <array>
-
 namespace host {
-namespace {
-
-constexpr std::array<SlotInfo, 11> kPanel = {{
-    {20, "doors-shut", "doors shut", false},
-    {200, "right-released", "right side released", false},
-    {201, "left-released", "left side released", false},
-    {202, "right-indicator", "right indicator", false},
-    {203, "left-indicator", "left indicator", false},
-    {204, "car-mode", "door-car mode", false},
-    {205, "left-switch", "left release switch", false},
-    {206, "right-switch", "right release switch", false},
-    {207, "host-open-blink", "host doors open (blinking)", false},
-    {210, "shut-while-host-open", "shut while host reports open", false},
-    {238, "moving", "moving", false},
-}};
-
-constexpr std::array<SlotInfo, 13> kSound = {{
-    {95, "depart", "departure cue", true},
-    {96, "stop", "stop cue", true},
-    {150, "open-left", "left opening cue", true},
-    {151, "open-right", "right opening cue", true},
-    {152, "close-left", "left closing cue", true},
-    {153, "close-right", "right closing cue", true},
-    {154, "shut", "shut cue", true},
-    {155, "release", "release cue", true},
-    {156, "switch", "switch click", true},
-    {157, "mode-switch", "mode switch click", true},
-    {158, "released-mode-0", "released sound, mode 0", false},
-    {159, "released-mode-1", "released sound, mode 1", false},
-    {160, "delayed", "delayed cue", true},
-}};
-
-}  // namespace
-
 std::span<const SlotInfo> documentedSlots(Array array) {
-    if (array == Array::panel) return kPanel;
-    return kSound;
+    if (array == Array::panel) return slot::kPanel;
+    return slot::kSound;
 }
 
 const SlotInfo* slotInfo(Array array, int slot) {
@@ -54,10 +18,6 @@ int slotByAlias(Array array, std::string_view alias) {
         if (s.alias == alias) return s.slot;
     }
     return -1;
-}
-
-bool isSoundCommand(std::int32_t value) {
-    return value == kSoundStop || value == kSoundLoop || value == kSoundOnce || value == kSoundKeep;
 }
 
 std::string soundValueText(std::int32_t value) {

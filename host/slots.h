@@ -1,6 +1,5 @@
-// The panel and sound slots of the door plugin interface, with the words a
-// trace uses for them. These numbers are the interface, not one plugin's
-// internals: every plugin of this kind writes exactly these.
+// The panel and sound slots as a host reports them: lookups over the
+// interface's slot table (abi/slots.h) and the words a trace uses for values.
 #pragma once
 
 #include <cstdint>
@@ -8,21 +7,18 @@
 #include <string>
 #include <string_view>
 
+#include "abi/slots.h"
+
 namespace host {
 
-// Sizes of the arrays the host hands to Elapse: above the highest slot
-// (238 and 160).
+// Sizes of the arrays the host hands to Elapse: above the highest slot.
 inline constexpr int kPanelSize = 256;
 inline constexpr int kSoundSize = 256;
+static_assert(kPanelSize >= slot::kMinPanelSize && kSoundSize >= slot::kMinSoundSize);
 
 enum class Array { panel, sound };
 
-struct SlotInfo {
-    int slot;
-    std::string_view alias;    // kebab-case name usable in scenarios
-    std::string_view meaning;  // what a 1 (panel) or a command (sound) means
-    bool cue;                  // a one-shot sound cue (as opposed to a continuous sound)
-};
+using SlotInfo = slot::Info;
 
 std::span<const SlotInfo> documentedSlots(Array array);
 // The slot's description, or nullptr when the interface does not define it.
@@ -30,12 +26,11 @@ const SlotInfo* slotInfo(Array array, int slot);
 // The slot called `alias`, or -1.
 int slotByAlias(Array array, std::string_view alias);
 
-// The documented sound commands.
-inline constexpr std::int32_t kSoundStop = -10000;
-inline constexpr std::int32_t kSoundLoop = 0;
-inline constexpr std::int32_t kSoundOnce = 1;
-inline constexpr std::int32_t kSoundKeep = 2;
-bool isSoundCommand(std::int32_t value);
+// The documented sound commands, by the names the host's code uses.
+inline constexpr std::int32_t kSoundStop = sound::kStop;
+inline constexpr std::int32_t kSoundLoop = sound::kLoop;
+inline constexpr std::int32_t kSoundOnce = sound::kPlayOnce;
+inline constexpr std::int32_t kSoundKeep = sound::kLeave;
 // "play once", "play looped", "stop", "keep", or the number.
 std::string soundValueText(std::int32_t value);
 // "on", "off", or the number.

@@ -10,9 +10,9 @@
 #include <utility>
 #include <vector>
 
+#include "abi/exports.h"
 #include "host/scenario.h"
 #include "host/slots.h"
-#include "plugin/abi.h"
 
 namespace host {
 

@@ -16,7 +16,7 @@
 namespace host {
 namespace {
 
-constexpr std::int32_t kVersion = 0x00020000;
+constexpr std::int32_t kVersion = kPluginVersion;
 constexpr std::int32_t kCanary = 0x5A5A5A5A;
 // Larger than the documented arrays, with a guard before the first slot, so
 // that writes past either end land somewhere we look.
@@ -80,29 +80,29 @@ public:
         speed_ += std::clamp(target_ - speed_, -0.6f, 0.6f);
         const int roll = pick(0, 999);
         if (roll < 8)
-            api.keyDown(pick(0, 15));
+            api.KeyDown(pick(0, 15));
         else if (roll < 14)
-            api.keyUp(pick(0, 15));
+            api.KeyUp(pick(0, 15));
         else if (roll < 16)
-            api.doorOpen();
+            api.DoorOpen();
         else if (roll < 18)
-            api.doorClose();
+            api.DoorClose();
         else if (roll < 20)
-            api.setPower(pick(0, 5));
+            api.SetPower(pick(0, 5));
         else if (roll < 22)
-            api.setBrake(pick(0, 8));
+            api.SetBrake(pick(0, 8));
         else if (roll < 23)
-            api.setReverser(pick(-1, 1));
+            api.SetReverser(pick(-1, 1));
         else if (roll < 25)
             p.beacon(pick(85, 89), pick(-600, 600));
         else if (roll == 25 && pick(0, 99) == 0)
-            api.initialize(pick(0, 2));
+            api.Initialize(pick(0, 2));
         else if (roll == 26 && pick(0, 99) == 0)
             p.setVehicleSpec();
         else if (roll == 27)
-            api.hornBlow(pick(0, 2));
+            api.HornBlow(pick(0, 2));
         else if (roll == 28)
-            api.setSignal(pick(0, 6));
+            api.SetSignal(pick(0, 6));
     }
 
     std::int32_t time() const { return time_; }
@@ -119,9 +119,9 @@ private:
 };
 
 void start(const Fresh& f) {
-    f.api().load();
+    f.api().Load();
     f.plugin->setVehicleSpec();
-    f.api().initialize(0);
+    f.api().Initialize(0);
 }
 
 CheckResult passed(std::string message) { return {Status::passed, std::move(message), {}}; }
@@ -146,18 +146,18 @@ CheckResult exportsPresent(const CheckContext& c) {
 
 CheckResult version(const CheckContext& c) {
     Fresh f(c);
-    const std::int32_t first = f.api().getPluginVersion();
+    const std::int32_t first = f.api().GetPluginVersion();
     if (first != kVersion)
         return failed("GetPluginVersion returned " + hex(first) +
-                      " before any other call, expected 0x00020000");
+                      " before any other call, expected " + hex(kVersion));
     start(f);
     Arrays a;
     for (int i = 0; i < 100; ++i) f.plugin->elapse(i * 16, 0, a.panelSlots(), a.soundSlots());
-    const std::int32_t later = f.api().getPluginVersion();
+    const std::int32_t later = f.api().GetPluginVersion();
     if (later != kVersion)
-        return failed("GetPluginVersion returned " + hex(later) +
-                      " after 100 frames, expected 0x00020000");
-    return passed("0x00020000 before and after a run");
+        return failed("GetPluginVersion returned " + hex(later) + " after 100 frames, expected " +
+                      hex(kVersion));
+    return passed(hex(kVersion) + " before and after a run");
 }
 
 CheckResult documentedOrder(const CheckContext& c) {
@@ -167,7 +167,7 @@ CheckResult documentedOrder(const CheckContext& c) {
     Workload w(c.seed);
     const int frames = 60 * 60 * 10;  // ten minutes at 60 frames a second
     for (int i = 0; i < frames; ++i) w.step(*f.plugin, a.panelSlots(), a.soundSlots());
-    f.api().dispose();
+    f.api().Dispose();
     return passed("Load, SetVehicleSpec, Initialize, " + std::to_string(frames) +
                   " frames with events, Dispose");
 }
@@ -177,7 +177,7 @@ CheckResult framesBeforeInitialize(const CheckContext& c) {
     Arrays a;
     for (int i = 0; i < 500; ++i)
         f.plugin->elapse(i * 16, static_cast<float>(i % 50), a.panelSlots(), a.soundSlots());
-    for (int k = 0; k < 16; ++k) f.api().keyDown(k);
+    for (int k = 0; k < 16; ++k) f.api().KeyDown(k);
     for (int i = 500; i < 1000; ++i) f.plugin->elapse(i * 16, 0, a.panelSlots(), a.soundSlots());
     start(f);
     Workload w(c.seed);
@@ -189,13 +189,13 @@ CheckResult framesBeforeInitialize(const CheckContext& c) {
 CheckResult repeatedInitialize(const CheckContext& c) {
     Fresh f(c);
     start(f);
-    for (int i = 0; i < 100; ++i) f.api().initialize(i);
+    for (int i = 0; i < 100; ++i) f.api().Initialize(i);
     Arrays a;
     Workload w(c.seed);
     std::mt19937 rng(static_cast<std::uint32_t>(c.seed));
     for (int i = 0; i < 20000; ++i) {
         w.step(*f.plugin, a.panelSlots(), a.soundSlots());
-        if (rng() % 200 == 0) f.api().initialize(static_cast<std::int32_t>(rng() % 3));
+        if (rng() % 200 == 0) f.api().Initialize(static_cast<std::int32_t>(rng() % 3));
     }
     return passed("100 Initialize calls in a row, then about 100 more during 20000 frames");
 }
@@ -203,14 +203,14 @@ CheckResult repeatedInitialize(const CheckContext& c) {
 CheckResult keysBeforeSpec(const CheckContext& c) {
     Fresh f(c);
     for (int k = -1; k <= 16; ++k) {
-        f.api().keyDown(k);
-        f.api().keyUp(k);
+        f.api().KeyDown(k);
+        f.api().KeyUp(k);
     }
-    f.api().doorOpen();
-    f.api().doorClose();
+    f.api().DoorOpen();
+    f.api().DoorClose();
     f.plugin->beacon(87, 100);
-    f.api().initialize(0);
-    for (int k = 0; k < 16; ++k) f.api().keyDown(k);
+    f.api().Initialize(0);
+    for (int k = 0; k < 16; ++k) f.api().KeyDown(k);
     f.plugin->setVehicleSpec();
     Arrays a;
     Workload w(c.seed);
@@ -241,13 +241,13 @@ CheckResult hostileInputs(const CheckContext& c) {
         ++frames;
     };
     for (const std::int32_t k : ints) {
-        api.keyDown(k);
-        api.keyUp(k);
-        api.setPower(k);
-        api.setBrake(k);
-        api.setReverser(k);
-        api.hornBlow(k);
-        api.setSignal(k);
+        api.KeyDown(k);
+        api.KeyUp(k);
+        api.SetPower(k);
+        api.SetBrake(k);
+        api.SetReverser(k);
+        api.HornBlow(k);
+        api.SetSignal(k);
         for (const std::int32_t v : ints) {
             f.plugin->beacon(k, v);
             for (const std::int32_t type : {86, 87, 88}) f.plugin->beacon(type, v);
@@ -257,18 +257,18 @@ CheckResult hostileInputs(const CheckContext& c) {
     for (const std::int32_t t : times) {
         for (const float v : speeds) frame(t, v);
         for (int key = 0; key < 16; ++key) {
-            api.keyDown(key);
+            api.KeyDown(key);
             frame(t, 0);
-            api.keyUp(key);
+            api.KeyUp(key);
         }
-        api.initialize(t);
+        api.Initialize(t);
         frame(t, 0);
     }
     // Time running backwards, then wrapping through the top of the clock.
     for (std::int32_t t = 100000; t > 0; t -= 977) frame(t, 0);
     for (std::int64_t t = hi - 50000; t <= static_cast<std::int64_t>(hi) + 50000; t += 16) {
         frame(static_cast<std::int32_t>(static_cast<std::uint32_t>(t)), 0);
-        if (t % 4000 < 16) api.keyDown(static_cast<std::int32_t>((t / 4000) % 16));
+        if (t % 4000 < 16) api.KeyDown(static_cast<std::int32_t>((t / 4000) % 16));
     }
     return passed(std::to_string(frames) +
                   " frames of extreme codes, notches, beacons, speeds (NaN, infinities) and times");
@@ -393,7 +393,7 @@ CheckResult soundCommands(const CheckContext& c) {
         w.step(*f.plugin, a.panelSlots(), a.soundSlots());
         for (const SlotInfo& s : documentedSlots(Array::sound)) {
             std::int32_t& v = a.soundSlots()[s.slot];
-            if (v == kCanary || isSoundCommand(v)) continue;
+            if (v == kCanary || sound::isCommand(v)) continue;
             if (++bad <= 10) {
                 out.details.push_back("sound " + std::to_string(s.slot) + " (" +
                                       std::string(s.meaning) + ") = " + std::to_string(v) +
@@ -470,14 +470,14 @@ CheckResult reload(const CheckContext& c) {
             w1.step(*first.plugin, a.panelSlots(), a.soundSlots());
             w2.step(*second.plugin, a.panelSlots(), a.soundSlots());
         }
-        first.api().dispose();
-        second.api().dispose();
+        first.api().Dispose();
+        second.api().Dispose();
     }
     Fresh again(c);
     start(again);
     Workload w(c.seed);
     for (int i = 0; i < 5000; ++i) w.step(*again.plugin, a.panelSlots(), a.soundSlots());
-    if (again.api().getPluginVersion() != kVersion) return failed("wrong version after reloading");
+    if (again.api().GetPluginVersion() != kVersion) return failed("wrong version after reloading");
     return passed("two copies loaded side by side, unloaded, and loaded again");
 }
 

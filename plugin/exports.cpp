@@ -1,6 +1,7 @@
 // The sixteen functions the host calls: each one line into the controller.
+#include "abi/exports.h"
+
 #include "controller/run_state.h"
-#include "plugin/abi.h"
 
 extern "C" {
 

@@ -7,11 +7,11 @@
 #include <array>
 #include <cstdint>
 
+#include "abi/exports.h"
+#include "abi/keys.h"
 #include "controller/draws.h"
-#include "controller/key_table.h"
 #include "controller/run_state.h"
 #include "controller/wrap.h"
-#include "plugin/abi.h"
 #include "settings/settings.h"
 
 inline constexpr std::int32_t kCanary = 0x5A5A5A5A;

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "controller/key_table.h"
+#include "abi/keys.h"
 #include "temp_dir.h"
 
 namespace {

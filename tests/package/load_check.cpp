@@ -9,7 +9,7 @@
 #include <cstdio>
 #include <cstdlib>
 
-#include "plugin/abi.h"
+#include "abi/exports.h"
 
 namespace {
 

@@ -11,8 +11,8 @@
 #include <random>
 #include <string>
 
-#include "controller/key_table.h"
-#include "plugin/abi.h"
+#include "abi/exports.h"
+#include "abi/keys.h"
 #include "reliability_fixture.h"
 
 namespace {

@@ -18,8 +18,8 @@
 #include <thread>
 #include <vector>
 
+#include "abi/exports.h"
 #include "platform/profile.h"
-#include "plugin/abi.h"
 #include "reliability_fixture.h"
 
 namespace {

@@ -27,8 +27,8 @@ foreach(line IN LISTS lines)
 endforeach()
 
 set(problems "")
-set(expected DoorClose DoorOpen Dispose Elapse GetPluginVersion HornBlow Initialize KeyDown KeyUp
-             Load SetBeaconData SetBrake SetPower SetReverser SetSignal SetVehicleSpec)
+include(${CMAKE_CURRENT_LIST_DIR}/../../cmake/ExportNames.cmake)
+doorctl_export_names(expected)
 list(SORT expected)
 list(SORT exports)
 if(NOT exports STREQUAL expected)

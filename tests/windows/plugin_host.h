@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "plugin/abi.h"
+#include "abi/exports.h"
 
 class PluginHost {
 public:

@@ -1,4 +1,6 @@
 // Writes a panel slot past the documented ones and an invalid sound value.
+#include <cstdint>
+
 #include "base.h"
 
 extern "C" {

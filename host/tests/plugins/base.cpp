@@ -2,6 +2,7 @@
 // Elapse and KeyDown with its fault.
 #include "base.h"
 
+#include <cstdint>
 #include <initializer_list>
 
 void writeQuietSlots(std::int32_t* panel, std::int32_t* sound) {

@@ -2,7 +2,9 @@
 // otherwise quiet plugin of the sixteen-export interface with one fault.
 #pragma once
 
-#include "plugin/abi.h"
+#include <cstdint>
+
+#include "abi/exports.h"
 
 // The documented slots, written the way a well-behaved plugin would.
 void writeQuietSlots(std::int32_t* panel, std::int32_t* sound);

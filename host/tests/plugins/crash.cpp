@@ -1,4 +1,6 @@
 // Crashes on a key code outside 0..15.
+#include <cstdint>
+
 #include "base.h"
 
 extern "C" {

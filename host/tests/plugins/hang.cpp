@@ -1,5 +1,6 @@
 // Never returns from a frame whose speed is not a number.
 #include <cmath>
+#include <cstdint>
 
 #include "base.h"
 

@@ -1,4 +1,6 @@
 // Keeps the sound array from the last frame and clicks into it on a key.
+#include <cstdint>
+
 #include "base.h"
 
 namespace {

@@ -1,5 +1,7 @@
 // Only a few of the sixteen exports.
-#include "plugin/abi.h"
+#include <cstdint>
+
+#include "abi/exports.h"
 
 extern "C" {
 std::int32_t DOORCTL_CALL GetPluginVersion() { return 0x00020000; }

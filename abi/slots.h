@@ -1,0 +1,93 @@
+// The panel and sound slots of the door interface and the commands a sound
+// slot takes, with the words a host uses for them. These numbers are the
+// interface, not one plugin's internals: the plugin writes exactly these, and
+// hosts describe and check exactly these.
+#pragma once
+
+#include <stdint.h>
+
+#include <array>
+#include <string_view>
+
+// Values a sound slot accepts.
+namespace sound {
+inline constexpr int32_t kStop = -10000;
+inline constexpr int32_t kLoop = 0;
+inline constexpr int32_t kPlayOnce = 1;
+inline constexpr int32_t kLeave = 2;
+
+constexpr bool isCommand(int32_t value) {
+    return value == kStop || value == kLoop || value == kPlayOnce || value == kLeave;
+}
+}  // namespace sound
+
+namespace slot {
+// Panel.
+inline constexpr int kDoorsShut = 20;
+inline constexpr int kRightReleased = 200;
+inline constexpr int kLeftReleased = 201;
+inline constexpr int kRightIndicator = 202;
+inline constexpr int kLeftIndicator = 203;
+inline constexpr int kDoorCarMode = 204;
+inline constexpr int kLeftSwitch = 205;
+inline constexpr int kRightSwitch = 206;
+inline constexpr int kHostOpenBlink = 207;
+inline constexpr int kShutWhileHostOpen = 210;
+inline constexpr int kMoving = 238;
+
+// Sound.
+inline constexpr int kDepart = 95;
+inline constexpr int kStop = 96;
+inline constexpr int kOpenLeft = 150;
+inline constexpr int kOpenRight = 151;
+inline constexpr int kCloseLeft = 152;
+inline constexpr int kCloseRight = 153;
+inline constexpr int kShut = 154;
+inline constexpr int kRelease = 155;
+inline constexpr int kSwitch = 156;
+inline constexpr int kModeSwitch = 157;
+inline constexpr int kReleasedMode0 = 158;
+inline constexpr int kReleasedMode1 = 159;
+inline constexpr int kDelayed = 160;
+
+// The least the host's arrays must hold: one past the highest slot.
+inline constexpr int kMinPanelSize = kMoving + 1;
+inline constexpr int kMinSoundSize = kDelayed + 1;
+
+struct Info {
+    int slot;
+    std::string_view alias;    // kebab-case name usable in scenarios
+    std::string_view meaning;  // what a 1 (panel) or a command (sound) means
+    bool cue;                  // a one-shot sound cue, as opposed to a continuous sound
+};
+
+inline constexpr std::array<Info, 11> kPanel = {{
+    {kDoorsShut, "doors-shut", "doors shut", false},
+    {kRightReleased, "right-released", "right side released", false},
+    {kLeftReleased, "left-released", "left side released", false},
+    {kRightIndicator, "right-indicator", "right indicator", false},
+    {kLeftIndicator, "left-indicator", "left indicator", false},
+    {kDoorCarMode, "car-mode", "door-car mode", false},
+    {kLeftSwitch, "left-switch", "left release switch", false},
+    {kRightSwitch, "right-switch", "right release switch", false},
+    {kHostOpenBlink, "host-open-blink", "host doors open (blinking)", false},
+    {kShutWhileHostOpen, "shut-while-host-open", "shut while host reports open", false},
+    {kMoving, "moving", "moving", false},
+}};
+
+inline constexpr std::array<Info, 13> kSound = {{
+    {kDepart, "depart", "departure cue", true},
+    {kStop, "stop", "stop cue", true},
+    {kOpenLeft, "open-left", "left opening cue", true},
+    {kOpenRight, "open-right", "right opening cue", true},
+    {kCloseLeft, "close-left", "left closing cue", true},
+    {kCloseRight, "close-right", "right closing cue", true},
+    {kShut, "shut", "shut cue", true},
+    {kRelease, "release", "release cue", true},
+    {kSwitch, "switch", "switch click", true},
+    {kModeSwitch, "mode-switch", "mode switch click", true},
+    {kReleasedMode0, "released-mode-0", "released sound, mode 0", false},
+    {kReleasedMode1, "released-mode-1", "released sound, mode 1", false},
+    {kDelayed, "delayed", "delayed cue", true},
+}};
+}  // namespace slot
