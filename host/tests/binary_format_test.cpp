@@ -1,4 +1,4 @@
-#include "host/binary_format.h"
+#include "host/load/binary_format.h"
 
 #include <gtest/gtest.h>
 
@@ -6,7 +6,7 @@
 #include <fstream>
 #include <vector>
 
-#include "host/process.h"
+#include "host/load/process.h"
 
 namespace host {
 namespace {

@@ -1,4 +1,4 @@
-#include "host/lint.h"
+#include "host/lint/lint.h"
 
 #include <gtest/gtest.h>
 

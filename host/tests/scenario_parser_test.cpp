@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "host/scenario.h"
+#include "host/run/scenario.h"
 
 namespace host {
 namespace {

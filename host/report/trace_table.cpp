@@ -4,7 +4,7 @@
 #include <cstdio>
 #include <ostream>
 
-#include "host/trace.h"
+#include "host/report/trace.h"
 
 namespace host {
 namespace {

@@ -1,7 +1,7 @@
 // The timeline for spreadsheets: one row per shown change or call.
 #include <ostream>
 
-#include "host/trace.h"
+#include "host/report/trace.h"
 
 namespace host {
 namespace {

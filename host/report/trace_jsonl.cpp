@@ -2,8 +2,8 @@
 #include <cstdio>
 #include <ostream>
 
-#include "host/json.h"
-#include "host/trace.h"
+#include "host/report/json.h"
+#include "host/report/trace.h"
 
 namespace host {
 

@@ -1,7 +1,7 @@
 // The picture is built from the same trace the table prints. Door counts and
 // closings are read back from the cues and lamps the plugin sent, so the
 // picture shows what a cab would show, not what the plugin keeps inside.
-#include "host/svg.h"
+#include "host/report/svg.h"
 
 #include <algorithm>
 #include <cmath>

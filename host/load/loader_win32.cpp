@@ -1,6 +1,6 @@
 #include <windows.h>
 
-#include "host/loader.h"
+#include "host/load/loader.h"
 
 namespace host::loader {
 

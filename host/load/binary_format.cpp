@@ -1,10 +1,10 @@
-#include "host/binary_format.h"
+#include "host/load/binary_format.h"
 
 #include <cstdint>
 #include <fstream>
 #include <vector>
 
-#include "host/loader.h"
+#include "host/load/loader.h"
 
 namespace host {
 namespace {

@@ -1,11 +1,11 @@
-#include "host/runner.h"
+#include "host/run/runner.h"
 
 #include <cstdio>
 #include <stdexcept>
 
-#include "host/plugin.h"
-#include "host/process.h"
-#include "host/sandbox.h"
+#include "host/load/plugin.h"
+#include "host/load/process.h"
+#include "host/load/sandbox.h"
 
 namespace host {
 namespace {

@@ -13,7 +13,7 @@
 #include <variant>
 #include <vector>
 
-#include "host/slots.h"
+#include "host/report/slots.h"
 
 namespace host {
 

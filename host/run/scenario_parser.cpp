@@ -8,8 +8,8 @@
 #include <sstream>
 
 #include "abi/keys.h"
-#include "host/nearest.h"
-#include "host/scenario.h"
+#include "host/lint/nearest.h"
+#include "host/run/scenario.h"
 #include "platform/ini.h"
 
 namespace host {

@@ -8,7 +8,7 @@
 #include <cstring>
 #include <thread>
 
-#include "host/process.h"
+#include "host/load/process.h"
 
 namespace host::process {
 

@@ -1,4 +1,4 @@
-#include "host/sandbox.h"
+#include "host/load/sandbox.h"
 
 #include <fstream>
 #include <random>

@@ -1,4 +1,4 @@
-#include "host/slots.h"
+#include "host/report/slots.h"
 
 namespace host {
 std::span<const SlotInfo> documentedSlots(Array array) {

@@ -2,10 +2,10 @@
 #include <iostream>
 
 #include "host/commands.h"
-#include "host/json.h"
-#include "host/process.h"
-#include "host/runner.h"
-#include "host/svg.h"
+#include "host/load/process.h"
+#include "host/report/json.h"
+#include "host/report/svg.h"
+#include "host/run/runner.h"
 
 namespace host {
 

@@ -1,4 +1,4 @@
-#include "host/nearest.h"
+#include "host/lint/nearest.h"
 
 #include <algorithm>
 #include <vector>

@@ -1,4 +1,4 @@
-#include "host/lint.h"
+#include "host/lint/lint.h"
 
 #include <algorithm>
 #include <array>
@@ -8,7 +8,7 @@
 #include <optional>
 
 #include "abi/keys.h"
-#include "host/nearest.h"
+#include "host/lint/nearest.h"
 #include "platform/ini.h"
 
 namespace host {

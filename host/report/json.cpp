@@ -1,4 +1,4 @@
-#include "host/json.h"
+#include "host/report/json.h"
 
 #include <cstdio>
 

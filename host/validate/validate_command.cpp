@@ -9,9 +9,9 @@
 #include <sstream>
 
 #include "host/commands.h"
-#include "host/json.h"
-#include "host/process.h"
-#include "host/validate.h"
+#include "host/load/process.h"
+#include "host/report/json.h"
+#include "host/validate/validate.h"
 
 namespace host {
 namespace {

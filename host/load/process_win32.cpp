@@ -3,7 +3,7 @@
 #include <chrono>
 #include <cstdio>
 
-#include "host/process.h"
+#include "host/load/process.h"
 
 namespace host::process {
 namespace {

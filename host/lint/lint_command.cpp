@@ -4,7 +4,7 @@
 #include <sstream>
 
 #include "host/commands.h"
-#include "host/lint.h"
+#include "host/lint/lint.h"
 
 namespace host {
 

@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "host/scenario.h"
-#include "host/trace.h"
+#include "host/report/trace.h"
+#include "host/run/scenario.h"
 
 namespace host {
 

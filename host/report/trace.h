@@ -11,8 +11,8 @@
 #include <vector>
 
 #include "abi/exports.h"
-#include "host/scenario.h"
-#include "host/slots.h"
+#include "host/report/slots.h"
+#include "host/run/scenario.h"
 
 namespace host {
 

@@ -1,9 +1,9 @@
-#include "host/plugin.h"
+#include "host/load/plugin.h"
 
 #include <system_error>
 
-#include "host/binary_format.h"
-#include "host/loader.h"
+#include "host/load/binary_format.h"
+#include "host/load/loader.h"
 
 namespace host {
 namespace {

@@ -8,10 +8,10 @@
 #include <random>
 #include <stdexcept>
 
-#include "host/plugin.h"
-#include "host/sandbox.h"
-#include "host/slots.h"
-#include "host/validate.h"
+#include "host/load/plugin.h"
+#include "host/load/sandbox.h"
+#include "host/report/slots.h"
+#include "host/validate/validate.h"
 
 namespace host {
 namespace {

@@ -5,7 +5,7 @@
 
 #include <iosfwd>
 
-#include "host/trace.h"
+#include "host/report/trace.h"
 
 namespace host {
 
