@@ -16,8 +16,8 @@
 
 #include "byte_reader.h"
 #include "fuzz_check.h"
+#include "ini/ini.h"
 #include "line_change.h"
-#include "platform/ini.h"
 #include "platform/profile.h"
 #include "settings/settings.h"
 

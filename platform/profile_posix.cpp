@@ -10,7 +10,7 @@
 #include <iterator>
 #include <sstream>
 
-#include "platform/ini.h"
+#include "ini/ini.h"
 #include "platform/profile.h"
 
 namespace profile {

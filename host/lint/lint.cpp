@@ -9,7 +9,7 @@
 
 #include "abi/keys.h"
 #include "host/lint/nearest.h"
-#include "platform/ini.h"
+#include "ini/ini.h"
 
 namespace host {
 namespace {

@@ -10,7 +10,7 @@
 #include "abi/keys.h"
 #include "host/lint/nearest.h"
 #include "host/run/scenario.h"
-#include "platform/ini.h"
+#include "ini/ini.h"
 
 namespace host {
 namespace {

@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "fuzz/line_change.h"
-#include "platform/ini.h"
+#include "ini/ini.h"
 #include "platform/profile.h"
 #include "reliability_fixture.h"
 

@@ -1,4 +1,4 @@
-#include "platform/ini.h"
+#include "ini/ini.h"
 
 #include <cstddef>
 
