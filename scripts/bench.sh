@@ -4,9 +4,7 @@
 # empty library, with each ratio printed after its pair. Extra arguments go to
 # the benchmark binary (for example --benchmark_filter=Elapse).
 # Instruction counts, which are stable where times are not: scripts/callgrind.sh
-set -euo pipefail
-cd "$(dirname "$0")/.."
-scripts/install-deps.sh
-cmake --preset native >/dev/null
-cmake --build --preset native -j "$(nproc)" --target doorctl_bench
+source "$(dirname "$0")/common.sh"
+needs cmake native tests bench
+build_preset native -DDOORCTL_BENCH=ON -- doorctl_bench >/dev/null
 exec build/native/bench/doorctl_bench "$@"

@@ -5,14 +5,15 @@
 # these are the same from run to run on the same build. The floor, a function
 # with Elapse's signature that only writes the same slots, is counted too.
 # Usage: scripts/callgrind.sh [build-dir]   (default: build/native)
-set -euo pipefail
-cd "$(dirname "$0")/.."
+source "$(dirname "$0")/common.sh"
 build=${1:-build/native}
 if [[ $# -eq 0 ]]; then
-  scripts/install-deps.sh
-  cmake --preset native >/dev/null
+  needs cmake native tests bench
+  cmake --preset native -DDOORCTL_BENCH=ON >/dev/null
+else
+  needs bench
 fi
-cmake --build "$build" -j "$(nproc)" --target doorctl_stop_driver >/dev/null
+cmake --build "$build" -j "$jobs" --target doorctl_stop_driver >/dev/null
 driver=$build/bench/doorctl_stop_driver
 
 out=$(mktemp -d)

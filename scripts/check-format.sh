@@ -2,8 +2,8 @@
 # Fails when a C++ file differs from what clang-format makes of it (.clang-format
 # at the top). With no arguments it checks every tracked C++ file; otherwise the
 # files or folders given. `--fix` rewrites the files in place instead.
-set -euo pipefail
-cd "$(dirname "$0")/.."
+source "$(dirname "$0")/common.sh"
+needs format
 fix=no
 if [[ ${1:-} == --fix ]]; then
   fix=yes

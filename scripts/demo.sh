@@ -1,11 +1,14 @@
 #!/usr/bin/env bash
 # The main job: builds the plugin and atshost, replays the bundled typical
 # stop against the plugin, prints its timeline and draws it as a picture.
-set -euo pipefail
-cd "$(dirname "$0")/.."
-scripts/install-deps.sh
-cmake --preset native >/dev/null
-cmake --build --preset native -j "$(nproc)" --target doorctl atshost >/dev/null
+# Needs only the compiler, CMake and librsvg (for the PNG), not the test tools.
+source "$(dirname "$0")/common.sh"
+needs cmake native picture
+# A fresh build folder is configured without the tests, which would need
+# GoogleTest; one that scripts/test.sh set up keeps them.
+configure=()
+[[ -f build/native/CMakeCache.txt ]] || configure=(-DDOORCTL_TESTS=OFF)
+build_preset native "${configure[@]}" -- doorctl atshost >/dev/null
 out=build/demo
 mkdir -p "$out"
 svg="$out/typical-stop.svg"

@@ -6,15 +6,14 @@
 # a working corpus in build/fuzz/corpus/NAME (kept between runs). A finding is
 # saved in build/fuzz/findings/NAME/ and makes the script fail; once fixed,
 # copy it into fuzz/regressions/NAME/.
-set -euo pipefail
-cd "$(dirname "$0")/.."
+source "$(dirname "$0")/common.sh"
 seconds=${1:-600}
 shift || true
 targets=("$@")
 [[ ${#targets[@]} -gt 0 ]] || targets=(ini controller)
 
-cmake --preset fuzz >/dev/null
-cmake --build --preset fuzz -j "$(nproc)"
+needs cmake fuzz
+build_preset fuzz
 
 scratch=$(mktemp -d "${TMPDIR:-/tmp}/doorctl-fuzz.XXXXXX")
 trap 'rm -rf "$scratch"' EXIT

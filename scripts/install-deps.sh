@@ -1,9 +1,34 @@
 #!/usr/bin/env bash
-# Installs the Debian packages in scripts/packages.txt that are missing.
+# Installs the Debian packages of the named groups in scripts/packages.txt
+# that are missing; with no group named, those of every group.
+#   scripts/install-deps.sh [GROUP...]      e.g. scripts/install-deps.sh cmake native
 # As root it runs apt-get; otherwise it prints the exact command and fails.
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
-mapfile -t wanted < <(sed -e 's/#.*//' -e '/^[[:space:]]*$/d' "$here/packages.txt" | awk '{print $1}')
+list=$here/packages.txt
+
+# "group package" for every package line, comments and blanks left out.
+table=$(awk '
+  { sub(/#.*/, "") }
+  /^[[:space:]]*$/ { next }
+  /^[[:space:]]*\[[^]]+\][[:space:]]*$/ { group = $0; gsub(/[][[:space:]]/, "", group); next }
+  { if (group == "") { print "packages.txt:" NR ": a package outside any group" > "/dev/stderr"; exit 1 }
+    print group, $1 }' "$list")
+
+groups=("$@")
+if [[ ${#groups[@]} -eq 0 ]]; then
+  mapfile -t groups < <(awk '!seen[$1]++ { print $1 }' <<<"$table")
+fi
+wanted=()
+for group in "${groups[@]}"; do
+  mapfile -t in_group < <(awk -v g="$group" '$1 == g { print $2 }' <<<"$table")
+  if [[ ${#in_group[@]} -eq 0 ]]; then
+    echo "install-deps: no group [$group] in $list" >&2
+    exit 2
+  fi
+  wanted+=("${in_group[@]}")
+done
+mapfile -t wanted < <(printf '%s\n' "${wanted[@]}" | awk '!seen[$0]++')
 
 needs_i386=no
 missing=()

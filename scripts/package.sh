@@ -2,10 +2,8 @@
 # Builds the release: both MinGW-w64 DLLs (x64, x86) and, when the test host is
 # part of the build, atshost.exe, then CPack's doorctl-VERSION-windows.zip in
 # build/package/. Prints the zip's path last.
-set -euo pipefail
-cd "$(dirname "$0")/.."
-scripts/install-deps.sh
-jobs=$(nproc)
+source "$(dirname "$0")/common.sh"
+needs cmake windows
 
 # Builds in folders of their own, so the presets' test builds stay as they
 # are. The presets' optimisation (-O2, the one the Wine tests cover), stripped:

@@ -1,20 +1,21 @@
 #!/usr/bin/env bash
 # The whole native test suite once more, every test under Valgrind's memcheck:
 # any memory error, or a leak of definitely or indirectly lost memory, fails
-# the test. Uses the native build that scripts/test.sh has just made.
+# the test. Builds the native preset with its tests first (cheap when
+# scripts/ci.d/10-native.sh has just built it).
 # Mismatched new/delete reports are off: the allocation-counting test replaces
 # the global operator new and delete, which memcheck then misattributes; the
 # asan preset checks mismatches instead.
-set -euo pipefail
-cd "$(dirname "$0")/../.."
+#   scripts/ci.d/40-valgrind.sh [BUILD-DIR]   another native-kind build folder, as it is
+source "$(dirname "$0")/../common.sh"
+timed_step
+needs cmake native tests valgrind
 root=$(pwd)
-# Another build folder of the same kind may be named (for a run by hand).
 build=$root/${1:-build/native}
 if [[ $# -eq 0 ]]; then
-  cmake --build --preset native -j "$(nproc)" >/dev/null
+  build_preset native -DDOORCTL_TESTS=ON >/dev/null
 fi
-script=$(mktemp --suffix=.cmake)
-trap 'rm -f "$script"' EXIT
+script=$scratch/memcheck.cmake
 cat >"$script" <<CMAKE
 set(CTEST_SOURCE_DIRECTORY "$root")
 set(CTEST_BINARY_DIRECTORY "$build")
@@ -24,7 +25,7 @@ set(CTEST_MEMORYCHECK_TYPE Valgrind)
 set(CTEST_MEMORYCHECK_COMMAND "$(command -v valgrind)")
 set(CTEST_MEMORYCHECK_COMMAND_OPTIONS "--error-exitcode=97 --leak-check=full --show-leak-kinds=definite,indirect --errors-for-leak-kinds=definite,indirect --child-silent-after-fork=no --num-callers=30 --show-mismatched-frees=no")
 ctest_start(Experimental QUIET)
-ctest_memcheck(PARALLEL_LEVEL $(nproc) RETURN_VALUE failed DEFECT_COUNT defects OUTPUT_JUNIT "$build/Testing/valgrind.xml")
+ctest_memcheck(PARALLEL_LEVEL $jobs RETURN_VALUE failed DEFECT_COUNT defects OUTPUT_JUNIT "$build/Testing/valgrind.xml")
 message("memcheck: tests failed: \${failed}, defects: \${defects}")
 if(NOT failed EQUAL 0 OR NOT defects EQUAL 0)
   message(FATAL_ERROR "Valgrind found errors; logs in $build/Testing/Temporary/MemoryChecker.*.log")
@@ -36,6 +37,7 @@ timeout 1500 ctest -S "$script" --output-on-failure || status=$?
 if [[ $status -ne 0 ]]; then
   # Name each test that Valgrind faulted, with the start of its report.
   for log in "$build"/Testing/Temporary/MemoryChecker.*.log; do
+    [[ -e $log ]] || continue
     grep -qE 'ERROR SUMMARY: [1-9]' "$log" || continue
     echo "== $(grep -m1 'Command:' "$log" | sed 's/.*Command: //')"
     grep -m1 -A12 -E '^==[0-9]+== ([A-Z].*(Invalid|uninitialised|Mismatched|overlap|free)|.*(definitely|indirectly) lost in)' "$log" || true
