@@ -179,10 +179,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     ::unlink(savedPath.c_str());
     Settings saver = loaded;
     saver.transfer(savedPath, Direction::save);
-    const std::string expected = "[DATA]\nclosetime=" + valueOf(loaded, 0) +
-                                 "\nDoorNum=" + valueOf(loaded, 2) + "\nDIR=" + valueOf(loaded, 3) +
-                                 "\n[Key]\nDoorL=" + loaded.DoorL + "\nDoorR=" + loaded.DoorR +
-                                 "\nDoorC=" + loaded.DoorC + "\nDoorCar=" + loaded.DoorCar + "\n";
+    const std::string expected =
+        "[DATA]\r\nclosetime=" + valueOf(loaded, 0) + "\r\nDoorNum=" + valueOf(loaded, 2) +
+        "\r\nDIR=" + valueOf(loaded, 3) + "\r\n[Key]\r\nDoorL=" + loaded.DoorL +
+        "\r\nDoorR=" + loaded.DoorR + "\r\nDoorC=" + loaded.DoorC +
+        "\r\nDoorCar=" + loaded.DoorCar + "\r\n";
     FUZZ_CHECK(readFile(savedPath) == expected);
     s.setDefaults();
     FUZZ_CHECK(s.tryLoad(savedPath));

@@ -17,88 +17,6 @@ std::string_view trim(std::string_view s) {
 
 char lower(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
 
-bool sameName(std::string_view a, std::string_view b) {
-    if (a.size() != b.size()) return false;
-    for (std::size_t i = 0; i < a.size(); ++i) {
-        if (lower(a[i]) != lower(b[i])) return false;
-    }
-    return true;
-}
-
-// One line of the file: [begin, end) is its text without the line break,
-// next is where the following line starts.
-struct Line {
-    std::size_t begin;
-    std::size_t end;
-    std::size_t next;
-};
-
-// A line ends at LF, CRLF or a lone CR, as the Windows reader splits them.
-Line lineAt(std::string_view text, std::size_t begin) {
-    const std::size_t end = text.find_first_of("\r\n", begin);
-    if (end == std::string_view::npos) return {begin, text.size(), text.size()};
-    const bool crlf = text[end] == '\r' && end + 1 < text.size() && text[end + 1] == '\n';
-    return {begin, end, end + (crlf ? 2 : 1)};
-}
-
-enum class Kind { blank, comment, section, key, other };
-
-struct Parsed {
-    Kind kind;
-    std::string_view name;                  // section or key name
-    std::optional<std::string_view> value;  // key value, when there is a '='
-};
-
-Parsed parse(std::string_view raw) {
-    const std::string_view line = trim(raw);
-    if (line.empty()) return {Kind::blank, {}, {}};
-    if (line.front() == ';') return {Kind::comment, {}, {}};
-    if (line.front() == '[') {
-        const std::size_t close = line.rfind(']');
-        if (close == std::string_view::npos) return {Kind::other, {}, {}};
-        return {Kind::section, trim(line.substr(1, close - 1)), {}};
-    }
-    const std::size_t eq = line.find('=');
-    if (eq == std::string_view::npos) return {Kind::key, line, {}};
-    std::string_view value = trim(line.substr(eq + 1));
-    if (value.size() >= 2 && (value.front() == '"' || value.front() == '\'') &&
-        value.back() == value.front()) {
-        value = value.substr(1, value.size() - 2);
-    }
-    return {Kind::key, trim(line.substr(0, eq)), value};
-}
-
-std::size_t firstLine(std::string_view text) {
-    return text.substr(0, kBom.size()) == kBom ? kBom.size() : 0;
-}
-
-// Where the first section called `section` is: the line after its header,
-// and the start of the line after its last non-blank line.
-struct SectionSpan {
-    bool found = false;
-    std::size_t bodyBegin = 0;
-    std::size_t contentEnd = 0;
-};
-
-SectionSpan locate(std::string_view text, std::string_view section) {
-    SectionSpan span;
-    for (std::size_t pos = firstLine(text); pos < text.size();) {
-        const Line line = lineAt(text, pos);
-        const Parsed p = parse(text.substr(line.begin, line.end - line.begin));
-        if (p.kind == Kind::section) {
-            if (span.found) break;
-            if (sameName(p.name, section)) {
-                span.found = true;
-                span.bodyBegin = span.contentEnd = line.next;
-            }
-        } else if (span.found && p.kind != Kind::blank) {
-            span.contentEnd = line.next;
-        }
-        pos = line.next;
-    }
-    return span;
-}
-
 // Ends the text's last line before something is added after it. A CR at the
 // very end already ends that line, so nothing is added after it.
 void endLastLine(std::string& out, std::string_view eol) {
@@ -115,55 +33,142 @@ int digitValue(char c) {
 
 }  // namespace
 
+bool sameName(std::string_view a, std::string_view b) {
+    if (a.size() != b.size()) return false;
+    for (std::size_t i = 0; i < a.size(); ++i) {
+        if (lower(a[i]) != lower(b[i])) return false;
+    }
+    return true;
+}
+
+std::size_t firstLineStart(std::string_view text) {
+    return text.substr(0, kBom.size()) == kBom ? kBom.size() : 0;
+}
+
+Line lineAt(std::string_view text, std::size_t begin, int number, std::string_view section) {
+    Line line{number, Kind::blank, section, {}, std::nullopt, false, {}, {}, begin, text.size()};
+    // A line ends at LF, CRLF or a lone CR, as the Windows reader splits them.
+    std::size_t end = text.find_first_of("\r\n", begin);
+    if (end == std::string_view::npos)
+        end = text.size();
+    else {
+        const bool crlf = text[end] == '\r' && end + 1 < text.size() && text[end + 1] == '\n';
+        line.next = end + (crlf ? 2 : 1);
+    }
+    line.text = text.substr(begin, end - begin);
+    line.end = text.substr(end, line.next - end);
+
+    const std::string_view t = trim(line.text);
+    if (t.empty()) return line;
+    if (t.front() == ';') {
+        line.kind = Kind::comment;
+        return line;
+    }
+    if (t.front() == '[') {
+        const std::size_t close = t.rfind(']');
+        if (close == std::string_view::npos) {
+            line.kind = Kind::other;
+            return line;
+        }
+        line.kind = Kind::section;
+        line.name = trim(t.substr(1, close - 1));
+        line.section = line.name;
+        return line;
+    }
+    line.kind = Kind::key;
+    const std::size_t eq = t.find('=');
+    if (eq == std::string_view::npos) {
+        line.name = t;
+        return line;
+    }
+    line.name = trim(t.substr(0, eq));
+    std::string_view value = trim(t.substr(eq + 1));
+    if (value.size() >= 2 && (value.front() == '"' || value.front() == '\'') &&
+        value.back() == value.front()) {
+        value = value.substr(1, value.size() - 2);
+        line.quoted = true;
+    }
+    line.value = value;
+    return line;
+}
+
+namespace {
+
+// What a search of one section finds: whether the section is there, its
+// header line, the key's line if any, and where its content ends (the start
+// of the line after its last non-blank line), where a new key goes.
+struct Found {
+    std::optional<Line> header;
+    std::optional<Line> key;
+    std::size_t contentEnd = 0;
+};
+
+Found search(std::string_view text, std::string_view section, std::string_view key) {
+    Found found;
+    scan(text, [&](const Line& line) {
+        if (line.kind == Kind::section) {
+            if (found.header) return false;  // only the first section of the name
+            if (sameName(line.name, section)) {
+                found.header = line;
+                found.contentEnd = line.next;
+            }
+            return true;
+        }
+        if (!found.header) return true;
+        if (line.kind != Kind::blank) found.contentEnd = line.next;
+        if (line.kind == Kind::key && !found.key && sameName(line.name, key)) found.key = line;
+        return true;
+    });
+    return found;
+}
+
+}  // namespace
+
 std::optional<std::string_view> find(std::string_view text, std::string_view section,
                                      std::string_view key) {
-    const SectionSpan span = locate(text, section);
-    if (!span.found) return std::nullopt;
-    for (std::size_t pos = span.bodyBegin; pos < span.contentEnd;) {
-        const Line line = lineAt(text, pos);
-        const Parsed p = parse(text.substr(line.begin, line.end - line.begin));
-        if (p.kind == Kind::key && sameName(p.name, key)) return p.value;
-        pos = line.next;
-    }
-    return std::nullopt;
+    const Found found = search(text, section, key);
+    if (!found.key) return std::nullopt;
+    return found.key->value;
 }
 
 std::string update(std::string_view text, std::string_view section, std::string_view key,
                    std::string_view value) {
-    // New lines end the way the file's first line does.
-    const Line first = lineAt(text, firstLine(text));
-    const std::string_view eol =
-        first.next > first.end ? text.substr(first.end, first.next - first.end) : "\n";
+    // New lines end the way the file's first line does; CR LF, as Windows
+    // writes, when it has no line end to copy.
+    std::string_view eol = lineAt(text, firstLineStart(text), 1, {}).end;
+    if (eol.empty()) eol = "\r\n";
 
     std::string out;
     out.reserve(text.size() + section.size() + key.size() + value.size() + 8);
-    const SectionSpan span = locate(text, section);
-    if (!span.found) {
+    const Found found = search(text, section, key);
+    if (!found.header) {
         out.append(text);
         endLastLine(out, eol);
         out.append("[").append(section).append("]").append(eol);
         out.append(key).append("=").append(value).append(eol);
         return out;
     }
-    for (std::size_t pos = span.bodyBegin; pos < span.contentEnd;) {
-        const Line line = lineAt(text, pos);
-        const std::string_view raw = text.substr(line.begin, line.end - line.begin);
-        const Parsed p = parse(raw);
-        if (p.kind == Kind::key && sameName(p.name, key)) {
-            // Keep the indentation and the key's own spelling.
-            const auto nameAt = static_cast<std::size_t>(p.name.data() - raw.data());
-            out.append(text.substr(0, line.begin + nameAt + p.name.size()));
-            out.append("=").append(value);
-            out.append(text.substr(line.end));
-            return out;
-        }
-        pos = line.next;
+    if (found.key) {
+        // Keep the indentation and the key's own spelling.
+        const Line& line = *found.key;
+        const auto nameEnd =
+            static_cast<std::size_t>(line.name.data() - text.data()) + line.name.size();
+        out.append(text.substr(0, nameEnd));
+        out.append("=").append(value);
+        out.append(text.substr(line.begin + line.text.size()));
+        return out;
     }
-    out.append(text.substr(0, span.contentEnd));
+    out.append(text.substr(0, found.contentEnd));
     endLastLine(out, eol);
     out.append(key).append("=").append(value).append(eol);
-    out.append(text.substr(span.contentEnd));
+    out.append(text.substr(found.contentEnd));
     return out;
+}
+
+std::string_view textDefault(std::string_view fallback) {
+    std::size_t size = fallback.size();
+    while (size > 1 && fallback[size - 1] == ' ') --size;
+    return fallback.substr(0, size);
 }
 
 std::int32_t parseInt(std::string_view value) {

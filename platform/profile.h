@@ -18,8 +18,8 @@ inline constexpr std::size_t kMaxText = 255;
 std::int32_t readInt(const std::string& path, const char* section, const char* key,
                      std::int32_t fallback);
 
-// The key's text, at most kMaxText characters, or `fallback` when the file,
-// section or key is missing.
+// The key's text, at most kMaxText characters, or `fallback` without its
+// trailing spaces when the file, section or key is missing.
 std::string readText(const std::string& path, const char* section, const char* key,
                      const std::string& fallback);
 

@@ -69,7 +69,7 @@ std::string readText(const std::string& path, const char* section, const char* k
     const std::optional<std::string> text = readFile(path);
     const std::optional<std::string_view> value =
         text ? ini::find(*text, section, key) : std::nullopt;
-    const std::string_view result = value ? *value : std::string_view{fallback};
+    const std::string_view result = value ? *value : ini::textDefault(fallback);
     return std::string{result.substr(0, kMaxText)};
 }
 

@@ -92,7 +92,7 @@ struct UpdateCase {
 
 TEST(IniUpdate, ChangesOneKeyAndKeepsEveryOtherLine) {
     const UpdateCase cases[] = {
-        {"", "DATA", "DIR", "1", "[DATA]\nDIR=1\n"},
+        {"", "DATA", "DIR", "1", "[DATA]\r\nDIR=1\r\n"},
         {"[DATA]\nDIR=0\n", "DATA", "DIR", "1", "[DATA]\nDIR=1\n"},
         {"; mine\n[data]\n  dir = 0 ; note\nDoorNum=3\n", "DATA", "DIR", "1",
          "; mine\n[data]\n  dir=1\nDoorNum=3\n"},
@@ -101,8 +101,8 @@ TEST(IniUpdate, ChangesOneKeyAndKeepsEveryOtherLine) {
         {"[DATA]\r\nDIR=0\r\n", "Key", "DoorL", "A1", "[DATA]\r\nDIR=0\r\n[Key]\r\nDoorL=A1\r\n"},
         {"[DATA]\r\nDIR=0\r\n", "DATA", "DIR", "1", "[DATA]\r\nDIR=1\r\n"},
         {"[DATA]\nDIR=0", "DATA", "DoorNum", "4", "[DATA]\nDIR=0\nDoorNum=4\n"},
-        {"[DATA]", "DATA", "DoorNum", "4", "[DATA]\nDoorNum=4\n"},
-        {"x=1", "DATA", "DoorNum", "4", "x=1\n[DATA]\nDoorNum=4\n"},
+        {"[DATA]", "DATA", "DoorNum", "4", "[DATA]\r\nDoorNum=4\r\n"},
+        {"x=1", "DATA", "DoorNum", "4", "x=1\r\n[DATA]\r\nDoorNum=4\r\n"},
         {"[Key]\nDoorL\n", "Key", "DoorL", "A1", "[Key]\nDoorL=A1\n"},
         {"\xEF\xBB\xBF[Key]\nDoorL=D\n", "key", "doorl", "E", "\xEF\xBB\xBF[Key]\nDoorL=E\n"},
     };

@@ -49,7 +49,7 @@ TEST(LibraryLoad, WritesItsSettingsFileBesideItselfWithTheHostValues) {
     EXPECT_EQ(version(), 0x00020000);
     EXPECT_EQ(
         readFile(plugins.file("doorctl.ini")),
-        "[DATA]\nclosetime=5000\nDoorNum=3\nDIR=1\n[Key]\nDoorL=A1\nDoorR=F\nDoorC=E\nDoorCar=G\n");
+        "[DATA]\r\nclosetime=5000\r\nDoorNum=3\r\nDIR=1\r\n[Key]\r\nDoorL=A1\r\nDoorR=F\r\nDoorC=E\r\nDoorCar=G\r\n");
     EXPECT_FALSE(std::filesystem::exists(host.file("doorctl.ini")));
 }
 

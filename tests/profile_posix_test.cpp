@@ -25,7 +25,7 @@ TEST(Profile, WriteCreatesTheFileAndKeepsEverythingElse) {
     TempDir dir;
     const std::string path = dir.file("a.ini");
     profile::writeText(path, "DATA", "DIR", "1");
-    EXPECT_EQ(readFile(path), "[DATA]\nDIR=1\n");
+    EXPECT_EQ(readFile(path), "[DATA]\r\nDIR=1\r\n");
 
     writeFile(path, "; tuned for the line 3 stock\r\n[Key]\r\nDoorL = A1\r\nHorn=K\r\n");
     std::filesystem::permissions(path, std::filesystem::perms(0640));

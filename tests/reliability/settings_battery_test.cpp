@@ -83,7 +83,7 @@ std::string repeat(std::string_view piece, std::size_t times) {
 
 std::vector<FileCase> fileCases(bool withTenMegabytes) {
     std::vector<FileCase> cases;
-    cases.push_back({"empty file", "", {}, "[DATA]\nDoorNum=9\n"});
+    cases.push_back({"empty file", "", {}, "[DATA]\r\nDoorNum=9\r\n"});
     if (withTenMegabytes) {
         // 10 MB of comments inside [DATA]: the new key goes after them.
         const std::string filler =
@@ -188,7 +188,7 @@ std::vector<FileCase> fileCases(bool withTenMegabytes) {
                      {.closetime = 600, .doorlock = 0, .DoorL = "A1", .ReOpen = "B2"},
                      "[data]\nCLOSETIME=600\nDoorLock=0\nDoorNum=9\n[KEY]\ndoorl=A1\nreopen=B2\n"});
     cases.push_back(
-        {"only the byte-order mark", "\xEF\xBB\xBF", {}, "\xEF\xBB\xBF\n[DATA]\nDoorNum=9\n"});
+        {"only the byte-order mark", "\xEF\xBB\xBF", {}, "\xEF\xBB\xBF\r\n[DATA]\r\nDoorNum=9\r\n"});
     return cases;
 }
 

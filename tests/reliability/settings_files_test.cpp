@@ -94,7 +94,8 @@ private:
 };
 
 const std::string kDefaultsFile =
-    "[DATA]\nclosetime=5000\nDoorNum=3\nDIR=1\n[Key]\nDoorL=D\nDoorR=F\nDoorC=E\nDoorCar=G\n";
+    "[DATA]\r\nclosetime=5000\r\nDoorNum=3\r\nDIR=1\r\n[Key]\r\nDoorL=D\r\nDoorR=F\r\nDoorC=E\r\n"
+    "DoorCar=G\r\n";
 
 using SettingsFiles = Reliability;
 
@@ -148,7 +149,8 @@ TEST_F(SettingsFiles, AFolderThatTakesNoWritesLeavesTheValuesInEffectAndTheNextL
     ASSERT_TRUE(again.loaded()) << ::dlerror();
     EXPECT_EQ(
         readFile(folder + "/doorctl.ini"),
-        "[DATA]\nclosetime=5000\nDoorNum=3\nDIR=0\n[Key]\nDoorL=A1\nDoorR=F\nDoorC=E\nDoorCar=G\n");
+        "[DATA]\r\nclosetime=5000\r\nDoorNum=3\r\nDIR=0\r\n[Key]\r\nDoorL=A1\r\nDoorR=F\r\nDoorC="
+        "E\r\nDoorCar=G\r\n");
     EXPECT_EQ(entries(folder), (std::vector<std::string>{"doorctl.ini", "doorctl.so"}));
 }
 

@@ -3,9 +3,11 @@
 // Both must give the values in the table.
 #include <gtest/gtest.h>
 
+#include <cstdio>
+
 #include "platform/profile.h"
+#include "tests/ini_cases.h"
 #include "tests/temp_dir.h"
-#include "tests/windows/ini_cases.h"
 
 namespace {
 
@@ -24,6 +26,27 @@ TEST(IniTable, Texts) {
         const std::string path = dir.file("case.ini");
         writeFile(path, c.file);
         EXPECT_EQ(profile::readText(path, c.section, c.key, kTextFallback), c.expected) << c.name;
+    }
+}
+
+TEST(IniTable, TextDefaults) {
+    const TempDir dir;
+    for (const DefaultCase& c : defaultCases()) {
+        const std::string path = dir.file("default.ini");
+        std::remove(path.c_str());
+        if (!c.file.empty()) writeFile(path, c.file);
+        EXPECT_EQ(profile::readText(path, "Key", "DoorL", c.fallback), c.expected) << c.name;
+    }
+}
+
+TEST(IniTable, Writes) {
+    const TempDir dir;
+    for (const WriteCase& c : writeCases()) {
+        const std::string path = dir.file("write.ini");
+        std::remove(path.c_str());
+        if (c.before) writeFile(path, *c.before);
+        profile::writeText(path, c.section, c.key, c.text);
+        EXPECT_EQ(readFile(path), c.after) << c.name;
     }
 }
 

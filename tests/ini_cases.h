@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -139,6 +140,49 @@ inline const std::vector<TextCase>& textCases() {
         {"lone CR ends the file", "[Key]\nDoorL=A1\r", "Key", "DoorL", "A1"},
         {"lone CR between lines", "[Key]\rDoorL=A1\rDoorR=F\r", "Key", "DoorL", "A1"},
         {"CR before CRLF ends the line", "[Key]\r\nDoorL=A1\r\r\n", "Key", "DoorL", "A1"},
+    };
+    return cases;
+}
+
+// A text read falls back on its default without the default's trailing
+// spaces (never its first character); tabs stay.
+struct DefaultCase {
+    const char* name;
+    std::string file;  // empty: no file at all
+    std::string fallback;
+    std::string expected;
+};
+
+inline const std::vector<DefaultCase>& defaultCases() {
+    static const std::vector<DefaultCase> cases = {
+        {"trailing space dropped, no file", "", "D ", "D"},
+        {"trailing spaces dropped, key missing", "[Key]\r\nDoorR=F\r\n", "D  ", "D"},
+        {"only trailing spaces go", "", "D \t ", "D \t"},
+        {"tab kept", "", "D\t", "D\t"},
+        {"leading space kept", "", " D", " D"},
+        {"all spaces leave one", "", "   ", " "},
+        {"empty stays empty", "", "", ""},
+        {"a found value is not the default", "[Key]\r\nDoorL=A1\r\n", "D ", "A1"},
+    };
+    return cases;
+}
+
+// What a write makes of a file that has no line end to copy: CR LF lines.
+struct WriteCase {
+    const char* name;
+    std::optional<std::string> before;  // nothing: no file
+    const char* section;
+    const char* key;
+    const char* text;
+    std::string after;
+};
+
+inline const std::vector<WriteCase>& writeCases() {
+    static const std::vector<WriteCase> cases = {
+        {"new file", std::nullopt, "Key", "DoorL", "D", "[Key]\r\nDoorL=D\r\n"},
+        {"empty file", std::string(), "Key", "DoorL", "D", "[Key]\r\nDoorL=D\r\n"},
+        {"CRLF file", std::string("[Key]\r\nDoorR=F\r\n"), "Key", "DoorL", "D",
+         "[Key]\r\nDoorR=F\r\nDoorL=D\r\n"},
     };
     return cases;
 }
