@@ -3,6 +3,7 @@
 // frame, so it is arithmetic on the record only: no allocation, no I/O.
 #include <cmath>
 
+#include "controller/delayed_cue.h"
 #include "controller/draws.h"
 #include "controller/run_state.h"
 #include "controller/wrap.h"
@@ -49,8 +50,7 @@ void endClosingIfDue(std::int32_t t) {
     if (s.closeDeadline == 0 || s.closeDeadline > t) return;
     s.closeDeadline = 0;
     s.openSide = 0;
-    // t + 13000 + 200 * (t rem 100): 13 to 32.8 s after the shut.
-    s.delayedCueTime = wrap::add(wrap::sub(wrap::mul(t, 201), wrap::mul(t / 100, 20000)), 13000);
+    s.delayedCueTime = delayedCueDue(t);
 }
 
 void fireDelayedCueIfDue(std::int32_t t) {

@@ -2,21 +2,20 @@
 
 #include <utility>
 
+#include "settings/keys.h"
+
 Settings::Settings(std::string path) {
     setDefaults();
     tryLoad(std::move(path));
 }
 
 void Settings::setDefaults() {
-    closetime = 5000;
-    doorlock = 1;
-    DoorNum = 3;
-    DIR = 1;
-    DoorR = "F";
-    DoorC = "E";
-    DoorL = "D";
-    DoorCar = "G";
-    ReOpen = "Z";
+    for (const SettingKey& k : kSettingKeys) {
+        if (k.isInt)
+            this->*k.intField = k.intDefault;
+        else
+            this->*k.textField = std::string(k.textDefault);
+    }
 }
 
 namespace settings_detail {

@@ -33,6 +33,8 @@ struct Settings {
 
     // Loads or saves every key of the table, in the table's order.
     void transfer(const std::string& path, Direction direction);
+
+    bool operator==(const Settings&) const = default;
 };
 
 namespace settings_detail {

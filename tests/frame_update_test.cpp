@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <set>
 
+#include "controller/delayed_cue.h"
 #include "controller_fixture.h"
 
 namespace {
@@ -228,24 +229,48 @@ TEST_F(FrameUpdate, ClosingThatStartsAtTimeZeroWithNoDoorOpenEndsOneFrameLater) 
     EXPECT_EQ(sound[154], 1);
 }
 
+TEST(DelayedCueDue, ThirteenSecondsPlusTwoHundredTimesTheLastTwoDigits) {
+    // Worked by hand: t + 13000 + 200 * (t rem 100), the remainder taking the
+    // sign of t, wrapping at 32 bits.
+    const struct {
+        std::int32_t shut, due;
+    } cases[] = {
+        {0, 13000},
+        {8000, 21000},
+        {8099, 40899},
+        {123456, 147656},
+        {-150, 2850},
+        {-2147483647, -2147480047},
+        {2147400000, 2147413000},
+        {2147483547, -2147461349},
+        {2147483647, -2147461249},
+    };
+    for (const auto& c : cases) EXPECT_EQ(delayedCueDue(c.shut), c.due) << c.shut;
+}
+
 class DelayedCue : public FrameUpdate, public ::testing::WithParamInterface<std::int32_t> {};
 
-TEST_P(DelayedCue, ComesThirteenToThirtyTwoPointEightSecondsAfterTheShut) {
+TEST_P(DelayedCue, IsScheduledAtTheShutOrFiresAtOnceWhenTheClockWrapped) {
     const std::int32_t t = GetParam();
     startRun(wrap::sub(t, 3000));
     beacon(87, 100);
     releaseLeft(wrap::sub(t, 2000));
     close(t);
     ASSERT_EQ(sound[154], 1);
-    const std::int64_t exact = std::int64_t{t} + 13000 + 200 * (t % 100);
-    const auto wrapped = static_cast<std::int32_t>(static_cast<std::uint32_t>(exact));
-    if (wrapped < t) {
+    const std::int32_t due = delayedCueDue(t);
+    if (due < t) {
         // Wrapped past the end of the clock: already due, so it fires in the shut frame.
         EXPECT_EQ(sound[160], 1);
         EXPECT_EQ(runState.delayedCueTime, 0);
     } else {
         EXPECT_EQ(sound[160], 2);
-        EXPECT_EQ(runState.delayedCueTime, wrapped);
+        EXPECT_EQ(runState.delayedCueTime, due);
+        frame(due);
+        EXPECT_EQ(sound[160], 2) << "not before its time has passed";
+        if (due < INT_MAX) {
+            frame(due + 1);
+            EXPECT_EQ(sound[160], 1);
+        }
     }
 }
 

@@ -14,52 +14,68 @@ TEST_F(HostEvents, LoadTimeStateBeforeInitialize) {
     EXPECT_EQ(runState.cueDelayed, sound::kLeave);
 }
 
-TEST_F(HostEvents, InitializeResetsPerRunFieldsAndKeepsTheRest) {
-    RunState& s = runState;
-    s.lastTime = 9;
-    s.speed = 30.0f;
-    s.moving = s.hasDeparted = s.hostDoorsClosed = s.doorsShut = s.reopenHeld = true;
-    s.leftSwitch = 1;
-    s.openSide = -1;
-    s.indicatorSide = -1;
-    s.closeDeadline = 4321;
-    s.openDoors = 2;
-    s.openChance = 300;
-    s.closeChance = 200;
-    s.autoFirstOpen = false;
-    s.nextTrial = 77;
-    s.delayedCueTime = 88;
-    s.closeNeedsHostClosed = s.shutWhileHostOpen = true;
-    s.cueStop = sound::kPlayOnce;
-    s.brakeNotch = 3;
-    settings().DoorNum = 6;
+// Initialize as the next frames show it: a fresh run on the same handles.
+TEST_F(HostEvents, InitializeStartsAFreshRunOnTheSameHandles) {
+    startRun(1000);
+    DoorClose();
+    key("G");  // door-car mode 1 -> 0, while shut
+    frame(1100);
+    ASSERT_EQ(panel[slot::kDoorCarMode], 0);
+    key("D");
+    frame(2000);  // released left, mode 0
+    ASSERT_EQ(panel[slot::kLeftReleased], 1);
+    ASSERT_EQ(sound[slot::kReleasedMode0], sound::kLoop);
+    key("E");
+    frame(2100);  // closing: shut after closetime
+    frame(7200);
+    ASSERT_EQ(sound[slot::kShut], sound::kPlayOnce);
+    const std::int32_t due = runState.delayedCueTime;
+    ASSERT_GT(due, 7200);  // a delayed cue is pending
+    key("F");
+    frame(8000);  // released right again
+    ASSERT_EQ(panel[slot::kRightReleased], 1);
+    SetBrake(3);
+    SetPower(2);
+    SetReverser(1);
 
-    Initialize(12345);
+    Initialize(0);
 
-    EXPECT_EQ(s.lastTime, 0);
-    EXPECT_EQ(s.speed, 0.0f);
-    EXPECT_FALSE(s.moving);
-    EXPECT_FALSE(s.hasDeparted);
-    EXPECT_EQ(s.leftSwitch, 0);
-    EXPECT_EQ(s.openSide, 0);
-    EXPECT_EQ(s.doorCarMode, 1);
-    EXPECT_EQ(s.indicatorSide, 0);
-    EXPECT_EQ(s.openDoors, 0);
-    EXPECT_EQ(s.maxOpenDoors, 6);
-    EXPECT_EQ(s.openChance, 0);
-    EXPECT_TRUE(s.autoFirstOpen);
-    EXPECT_EQ(s.nextTrial, 0);
-    EXPECT_EQ(s.delayedCueTime, 0);
+    // The switches are off and the released side gone: the doors count as
+    // shut at once, without a closing, so no delayed cue is scheduled and the
+    // pending one is dropped.
+    Handles h = frame(8100);
+    EXPECT_EQ(panel[slot::kRightReleased], 0);
+    EXPECT_EQ(panel[slot::kRightSwitch], 0);
+    EXPECT_EQ(panel[slot::kDoorsShut], 1);
+    EXPECT_EQ(sound[slot::kShut], sound::kPlayOnce);
+    EXPECT_EQ(sound[slot::kReleasedMode0], sound::kStop);
+    EXPECT_EQ(sound[slot::kReleasedMode1], sound::kStop);
+    // Door-car mode starts at 1 in every run.
+    EXPECT_EQ(panel[slot::kDoorCarMode], 1);
+    // The notches carry over; power waits a frame for the doors to count as
+    // shut at its start.
+    EXPECT_EQ(h.brake, 3);
+    EXPECT_EQ(h.reverser, 1);
+    EXPECT_EQ(h.power, 0);
+    h = frame(8200);
+    EXPECT_EQ(h.power, 2);
+    for (std::int32_t t = 8300; t <= due + 40000; t += 500) {
+        frame(t);
+        ASSERT_EQ(sound[slot::kDelayed], sound::kLeave) << "at " << t;
+    }
+}
 
-    EXPECT_TRUE(s.hostDoorsClosed);
-    EXPECT_TRUE(s.doorsShut);
-    EXPECT_TRUE(s.reopenHeld);
-    EXPECT_EQ(s.closeDeadline, 4321);
-    EXPECT_EQ(s.closeChance, 200);
-    EXPECT_TRUE(s.closeNeedsHostClosed);
-    EXPECT_TRUE(s.shutWhileHostOpen);
-    EXPECT_EQ(s.cueStop, sound::kPlayOnce);
-    EXPECT_EQ(s.brakeNotch, 3);
+TEST_F(HostEvents, InitializeWhileMovingDepartsAgain) {
+    startRun(1000);
+    frame(2000, 40.0f);
+    ASSERT_EQ(sound[slot::kDepart], sound::kPlayOnce);
+    frame(2100, 40.0f);
+    ASSERT_EQ(sound[slot::kDepart], sound::kLeave);
+    Initialize(0);
+    // The run starts standing: the first frame sees the train move off.
+    frame(2200, 40.0f);
+    EXPECT_EQ(sound[slot::kDepart], sound::kPlayOnce);
+    EXPECT_EQ(panel[slot::kMoving], 1);
 }
 
 TEST_F(HostEvents, VehicleSpecCopiesDoorlockOnlyWhenCalled) {

@@ -1,8 +1,6 @@
 #include "host/lint/lint.h"
 
 #include <algorithm>
-#include <array>
-#include <cctype>
 #include <charconv>
 #include <map>
 #include <optional>
@@ -10,49 +8,56 @@
 #include "abi/keys.h"
 #include "host/lint/nearest.h"
 #include "ini/ini.h"
+#include "settings/keys.h"
 
 namespace host {
 namespace {
 
-constexpr std::array<std::string_view, 4> kDataKeys = {"closetime", "doorlock", "DoorNum", "DIR"};
-constexpr std::array<std::string_view, 5> kKeyKeys = {"DoorC", "DoorL", "DoorR", "DoorCar",
-                                                      "ReOpen"};
-constexpr std::array<std::string_view, 2> kSections = {"DATA", "Key"};
 constexpr std::size_t kTextLimit = 255;
 
-bool blank(char c) { return c == ' ' || c == '\t'; }
-
-std::string_view trim(std::string_view s) {
-    while (!s.empty() && blank(s.front())) s.remove_prefix(1);
-    while (!s.empty() && blank(s.back())) s.remove_suffix(1);
-    return s;
+// The table's entry for `name` in `section`, matched as the reader matches.
+const SettingKey* keyIn(std::string_view section, std::string_view name) {
+    for (const SettingKey& k : kSettingKeys) {
+        if (k.section == section && ini::sameName(k.name, name)) return &k;
+    }
+    return nullptr;
 }
 
-bool sameName(std::string_view a, std::string_view b) {
-    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
-               return std::tolower(static_cast<unsigned char>(x)) ==
-                      std::tolower(static_cast<unsigned char>(y));
-           });
-}
-
-template <std::size_t N>
-std::optional<std::string_view> known(std::string_view name,
-                                      const std::array<std::string_view, N>& names) {
-    for (std::string_view n : names) {
-        if (sameName(n, name)) return n;
+std::optional<std::string_view> knownSection(std::string_view name) {
+    for (std::string_view s : kSettingSections) {
+        if (ini::sameName(s, name)) return s;
     }
     return std::nullopt;
 }
 
+std::vector<std::string_view> namesIn(std::string_view section) {
+    std::vector<std::string_view> out;
+    for (const SettingKey& k : kSettingKeys) {
+        if (k.section == section) out.push_back(k.name);
+    }
+    return out;
+}
+
+std::string_view otherSection(std::string_view section) {
+    return section == kSettingSections[0] ? kSettingSections[1] : kSettingSections[0];
+}
+
+// A ';' inside a value is part of it: the reader takes comments only on lines
+// of their own.
+std::string commentHint(std::string_view value) {
+    if (value.find(';') == std::string_view::npos) return "";
+    return " (the plugin reads everything after '=' as the value, the \";\" comment included: "
+           "a comment needs a line of its own)";
+}
+
 std::string q(std::string_view s) { return "\"" + std::string(s) + "\""; }
 
-// What each binding does, for messages about collisions.
+// What each binding does, for messages.
 std::string_view commandText(std::string_view binding) {
-    if (binding == "DoorC") return "close";
-    if (binding == "DoorL") return "release left";
-    if (binding == "DoorR") return "release right";
-    if (binding == "DoorCar") return "switch door-car mode";
-    return "re-open";
+    for (const SettingKey& k : kSettingKeys) {
+        if (k.name == binding) return k.purpose;
+    }
+    return binding;
 }
 
 // What pressing one key bound to two commands does; the plugin runs the
@@ -82,27 +87,6 @@ std::string collisionEffect(std::string_view a, std::string_view b) {
     return "during a closing it re-opens; at rest with the doors shut it releases the side";
 }
 
-struct Line {
-    int number;
-    std::string_view text;  // trimmed
-};
-
-std::vector<Line> lines(std::string_view text) {
-    if (text.substr(0, 3) == "\xEF\xBB\xBF") text.remove_prefix(3);
-    std::vector<Line> out;
-    int n = 0;
-    for (std::size_t pos = 0; pos <= text.size();) {
-        const std::size_t lf = text.find('\n', pos);
-        std::string_view raw =
-            text.substr(pos, lf == std::string_view::npos ? std::string_view::npos : lf - pos);
-        if (!raw.empty() && raw.back() == '\r') raw.remove_suffix(1);
-        out.push_back({++n, trim(raw)});
-        if (lf == std::string_view::npos) break;
-        pos = lf + 1;
-    }
-    return out;
-}
-
 class Linter {
 public:
     explicit Linter(std::string_view text) : text_(text) {}
@@ -112,9 +96,19 @@ private:
     void add(LintFinding::Severity s, int line, std::string m) {
         findings_.push_back({s, line, std::move(m)});
     }
+    void line(const ini::Line& l);
     void integer(int line, std::string_view key, std::string_view value);
     void binding(int line, std::string_view key, std::string_view value);
     void collisions();
+
+    enum class In { nothing, known, ignored };
+    In in_ = In::nothing;
+    std::string_view section_;                     // the known section the lines are in
+    std::map<std::string_view, int> sectionSeen_;  // canonical section -> line of its header
+    std::map<std::string_view, int> keySeen_;      // canonical key -> line
+
+public:
+    std::map<std::string_view, std::string> values_;  // canonical key -> value judged
 
     std::string_view text_;
     std::vector<LintFinding> findings_;
@@ -122,6 +116,12 @@ private:
 };
 
 void Linter::integer(int line, std::string_view key, std::string_view value) {
+    if (value.empty()) {
+        add(LintFinding::warning, line,
+            std::string(key) +
+                " is empty: the plugin keeps the value it had (the default, or ./ATS.ini's)");
+        return;
+    }
     const std::int32_t read = ini::parseInt(value);
     std::string_view digits = value;
     if (!digits.empty() && (digits[0] == '-' || digits[0] == '+')) digits.remove_prefix(1);
@@ -130,7 +130,8 @@ void Linter::integer(int line, std::string_view key, std::string_view value) {
     if (!clean) {
         add(LintFinding::error, line,
             std::string(key) + " = " + q(value) +
-                " is not a plain decimal integer: the plugin reads it as " + std::to_string(read));
+                " is not a plain decimal integer: the plugin reads it as " + std::to_string(read) +
+                commentHint(value));
         return;
     }
     if (value.size() > ini::kIntDigits) {
@@ -187,26 +188,30 @@ void Linter::binding(int line, std::string_view key, std::string_view value) {
                 "ReOpen = " + q(value) + " names no key: re-opening is off");
         } else {
             add(LintFinding::warning, line,
-                "ReOpen = " + q(value) + " names no key, so re-opening is off" + mean);
+                "ReOpen = " + q(value) + " names no key, so re-opening is off" + mean +
+                    commentHint(value));
         }
         return;
     }
     add(LintFinding::error, line,
         std::string(key) + " = " + q(value) + " is not a key name, so the " +
             std::string(commandText(key)) + " key does nothing" +
-            (mean.empty() ? " (key names: S, A1, A2, B1, B2, C1, C2, D to L)" : mean));
+            (mean.empty() ? " (key names: S, A1, A2, B1, B2, C1, C2, D to L)" : mean) +
+            commentHint(value));
 }
 
 void Linter::collisions() {
-    const std::map<std::string, std::string> defaults = {
-        {"DoorL", "D"}, {"DoorR", "F"}, {"DoorC", "E"}, {"DoorCar", "G"}, {"ReOpen", "Z"}};
     std::map<std::int32_t, std::vector<std::string_view>> byKey;
-    for (std::string_view b : kKeyKeys) {
-        const auto it = bindings_.find(std::string(b));
-        const std::string& value =
-            it != bindings_.end() ? it->second.second : defaults.at(std::string(b));
+    bool anyDefault = false;
+    for (const SettingKey& k : kSettingKeys) {
+        if (k.isInt) continue;
+        const auto it = bindings_.find(std::string(k.name));
+        const bool inFile = it != bindings_.end();
+        const std::string value = inFile ? it->second.second : std::string(k.textDefault);
         const std::int32_t code = keyCodeOf(value);
-        if (code != kNoKey) byKey[code].push_back(b);
+        if (code == kNoKey) continue;
+        byKey[code].push_back(k.name);
+        anyDefault = anyDefault || !inFile;
     }
     for (const auto& [code, names] : byKey) {
         if (names.size() < 2) continue;
@@ -224,103 +229,98 @@ void Linter::collisions() {
                   "checks in that order, each seeing what the earlier ones changed";
         add(LintFinding::warning, line,
             list + (names.size() == 2 ? " are both bound to key " : " are all bound to key ") +
-                keyNameOf(code) + " (" +
-                std::string(line == 0 ? "by default"
-                                      : "with the defaults for keys not in this file") +
-                "): " + effect);
+                keyNameOf(code) +
+                (line == 0    ? " (by default)"
+                 : anyDefault ? " (with the defaults for keys not in this file)"
+                              : "") +
+                ": " + effect);
     }
 }
 
-std::vector<LintFinding> Linter::run() {
-    enum class In { nothing, data, key, ignored };
-    In in = In::nothing;
-    std::map<std::string, int> sectionSeen;  // canonical section -> line of the first header
-    std::map<std::string, int> keySeen;      // canonical key -> line
-    for (const Line& l : lines(text_)) {
-        const std::string_view t = l.text;
-        if (t.empty() || t.front() == ';') continue;
-        if (t.front() == '#') {
+void Linter::line(const ini::Line& l) {
+    switch (l.kind) {
+        case ini::Kind::blank:
+        case ini::Kind::comment:
+            return;
+        case ini::Kind::other:
             add(LintFinding::warning, l.number,
-                "'#' does not start a comment for the plugin (use ';'): the line is read as " +
-                    std::string(t.find('=') == std::string_view::npos ? "nothing" : "a key"));
-            if (t.find('=') == std::string_view::npos) continue;
-        }
-        if (t.front() == '[') {
-            const std::size_t close = t.rfind(']');
-            if (close == std::string_view::npos) {
-                add(LintFinding::warning, l.number,
-                    "section header without ']' is not a section: the line is ignored");
-                continue;
-            }
-            const std::string_view name = trim(t.substr(1, close - 1));
-            const auto canonical = known(name, kSections);
+                "section header without ']' is not a section: the line is ignored");
+            return;
+        case ini::Kind::section: {
+            const auto canonical = knownSection(l.name);
             if (!canonical) {
-                const std::string hint = nearestName(name, kSections);
+                const std::string hint = nearestName(l.name, kSettingSections);
                 add(LintFinding::error, l.number,
-                    "unknown section [" + std::string(name) +
+                    "unknown section [" + std::string(l.name) +
                         "]: the plugin reads only [DATA] and [Key]" +
                         (hint.empty() ? "" : "; did you mean [" + hint + "]?"));
-                in = In::ignored;
-                continue;
+                in_ = In::ignored;
+                return;
             }
-            const std::string c(*canonical);
-            if (sectionSeen.count(c) != 0) {
+            if (const auto seen = sectionSeen_.find(*canonical); seen != sectionSeen_.end()) {
                 add(LintFinding::warning, l.number,
-                    "second [" + c + "] section (the first is on line " +
-                        std::to_string(sectionSeen[c]) +
+                    "second [" + std::string(*canonical) + "] section (the first is on line " +
+                        std::to_string(seen->second) +
                         "): only the first is read, everything in this one is ignored");
-                in = In::ignored;
-                continue;
+                in_ = In::ignored;
+                return;
             }
-            sectionSeen[c] = l.number;
-            in = c == "DATA" ? In::data : In::key;
-            continue;
+            sectionSeen_[*canonical] = l.number;
+            section_ = *canonical;
+            in_ = In::known;
+            return;
         }
-        const std::size_t eq = t.find('=');
-        const std::string_view name = trim(t.substr(0, eq));
-        if (in == In::ignored) continue;
-        if (in == In::nothing) {
-            add(LintFinding::warning, l.number, "line before any section header: ignored");
-            continue;
-        }
-        if (eq == std::string_view::npos) {
-            add(LintFinding::warning, l.number, q(name) + " has no '=': the line is ignored");
-            continue;
-        }
-        const bool data = in == In::data;
-        const auto canonical = data ? known(name, kDataKeys) : known(name, kKeyKeys);
-        if (!canonical) {
-            const auto elsewhere = data ? known(name, kKeyKeys) : known(name, kDataKeys);
-            std::string hint;
-            if (elsewhere) {
-                hint = "; " + std::string(*elsewhere) + " belongs in [" + (data ? "Key" : "DATA") +
-                       "]";
-            } else {
-                const std::string n =
-                    data ? nearestName(name, kDataKeys) : nearestName(name, kKeyKeys);
-                if (!n.empty()) hint = "; did you mean " + q(n) + "?";
-            }
-            add(LintFinding::error, l.number,
-                "unknown key " + q(name) + " in [" + (data ? "DATA" : "Key") +
-                    "]: the plugin ignores it" + hint);
-            continue;
-        }
-        const std::string key(*canonical);
-        if (keySeen.count(key) != 0) {
-            add(LintFinding::warning, l.number,
-                "duplicate " + key + " (first on line " + std::to_string(keySeen[key]) +
-                    "): only the first is read");
-            continue;
-        }
-        keySeen[key] = l.number;
-        // Judge the value exactly as the plugin's reader returns it.
-        const std::optional<std::string_view> value = ini::find(text_, data ? "DATA" : "Key", key);
-        const std::string_view v = value.value_or("");
-        if (data)
-            integer(l.number, key, v);
-        else
-            binding(l.number, key, v);
+        case ini::Kind::key:
+            break;
     }
+    if (!l.name.empty() && l.name.front() == '#') {
+        add(LintFinding::warning, l.number,
+            "'#' does not start a comment for the plugin (use ';'): the line is read as " +
+                std::string(l.value ? "a key" : "nothing"));
+        if (!l.value) return;
+    }
+    if (in_ == In::ignored) return;
+    if (in_ == In::nothing) {
+        add(LintFinding::warning, l.number, "line before any section header: ignored");
+        return;
+    }
+    if (!l.value) {
+        add(LintFinding::warning, l.number, q(l.name) + " has no '=': the line is ignored");
+        return;
+    }
+    const SettingKey* key = keyIn(section_, l.name);
+    if (key == nullptr) {
+        std::string hint;
+        if (const SettingKey* elsewhere = keyIn(otherSection(section_), l.name)) {
+            hint = "; " + std::string(elsewhere->name) + " belongs in [" +
+                   std::string(elsewhere->section) + "]";
+        } else {
+            const std::string n = nearestName(l.name, namesIn(section_));
+            if (!n.empty()) hint = "; did you mean " + q(n) + "?";
+        }
+        add(LintFinding::error, l.number,
+            "unknown key " + q(l.name) + " in [" + std::string(section_) +
+                "]: the plugin ignores it" + hint);
+        return;
+    }
+    if (const auto seen = keySeen_.find(key->name); seen != keySeen_.end()) {
+        add(LintFinding::warning, l.number,
+            "duplicate " + std::string(key->name) + " (first on line " +
+                std::to_string(seen->second) + "): only the first is read");
+        return;
+    }
+    keySeen_[key->name] = l.number;
+    values_[key->name] = std::string(*l.value);
+    // The scanner's value is exactly what the plugin's reader returns: this is
+    // the first key of its name in the first section of its name.
+    if (key->isInt)
+        integer(l.number, key->name, *l.value);
+    else
+        binding(l.number, key->name, *l.value);
+}
+
+std::vector<LintFinding> Linter::run() {
+    ini::scan(text_, [this](const ini::Line& l) { line(l); });
     collisions();
     std::stable_sort(findings_.begin(), findings_.end(),
                      [](const LintFinding& a, const LintFinding& b) { return a.line < b.line; });
@@ -330,5 +330,11 @@ std::vector<LintFinding> Linter::run() {
 }  // namespace
 
 std::vector<LintFinding> lintSettings(std::string_view text) { return Linter(text).run(); }
+
+std::map<std::string_view, std::string> lintedValues(std::string_view text) {
+    Linter linter(text);
+    linter.run();
+    return std::move(linter.values_);
+}
 
 }  // namespace host

@@ -1,7 +1,8 @@
-// Checks a settings file as the plugin will read it: the same INI text layer,
-// so a value is judged by what the plugin would make of it.
+// Checks a settings file as the plugin will read it: the same INI scanner and
+// key table, so a value is judged by what the plugin would make of it.
 #pragma once
 
+#include <map>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -15,5 +16,9 @@ struct LintFinding {
 };
 
 std::vector<LintFinding> lintSettings(std::string_view text);
+
+// The value the lint judged for each key of the table the file sets, by the
+// key's canonical name: what the plugin's reader returns for it.
+std::map<std::string_view, std::string> lintedValues(std::string_view text);
 
 }  // namespace host

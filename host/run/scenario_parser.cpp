@@ -11,14 +11,30 @@
 #include "host/lint/nearest.h"
 #include "host/run/scenario.h"
 #include "ini/ini.h"
+#include "settings/keys.h"
 
 namespace host {
 namespace {
 
 constexpr std::int64_t kDefaultStep = 16;
 
-constexpr std::array<std::string_view, 5> kBindingNames = {"DoorL", "DoorR", "DoorC", "DoorCar",
-                                                           "ReOpen"};
+// The bindings: the key table's text keys.
+const std::vector<std::string_view>& bindingNames() {
+    static const std::vector<std::string_view> names = [] {
+        std::vector<std::string_view> out;
+        for (const SettingKey& k : kSettingKeys) {
+            if (!k.isInt) out.push_back(k.name);
+        }
+        return out;
+    }();
+    return names;
+}
+
+std::string joined(const std::vector<std::string_view>& names) {
+    std::string out;
+    for (std::string_view n : names) out += (out.empty() ? "" : ", ") + std::string(n);
+    return out;
+}
 
 struct Error {
     std::string message;
@@ -176,7 +192,7 @@ void Parser::frames(int line, std::int64_t until, std::optional<std::pair<float,
 }
 
 std::int32_t Parser::keyCode(std::string_view name, std::string& note) const {
-    for (std::string_view b : kBindingNames) {
+    for (std::string_view b : bindingNames()) {
         if (name != b) continue;
         const std::string& bound = scenario_.bindings.at(std::string(b));
         const std::int32_t code = keyCodeOf(bound);
@@ -189,7 +205,7 @@ std::int32_t Parser::keyCode(std::string_view name, std::string& note) const {
     const std::int32_t code = keyCodeOf(name);
     if (code != kNoKey) {
         note = std::string(name);
-        for (std::string_view b : kBindingNames) {
+        for (std::string_view b : bindingNames()) {
             if (scenario_.bindings.at(std::string(b)) == name) note += " = " + std::string(b);
         }
         return code;
@@ -198,12 +214,12 @@ std::int32_t Parser::keyCode(std::string_view name, std::string& note) const {
         note = "code " + std::string(name);
         return parseInt32(name, "key code");
     }
-    std::vector<std::string_view> known(kBindingNames.begin(), kBindingNames.end());
+    std::vector<std::string_view> known(bindingNames().begin(), bindingNames().end());
     known.insert(known.end(), kKeyNames.begin(), kKeyNames.end());
     const std::string hint = nearestName(name, known);
     throw Error{"unknown key \"" + std::string(name) + "\"" +
-                (hint.empty() ? std::string(": give a key name (S, A1 .. C2, D .. L), a binding "
-                                            "(DoorL, DoorR, DoorC, DoorCar, ReOpen) or a code")
+                (hint.empty() ? ": give a key name (S, A1 .. C2, D .. L), a binding (" +
+                                    joined(bindingNames()) + ") or a code"
                               : ": did you mean \"" + hint + "\"?")};
 }
 
@@ -492,8 +508,10 @@ void Parser::finish() { scenario_.frames = frameTimes_.size(); }
 // ./ATS.ini, then the file beside the plugin.
 std::map<std::string, std::string> bindingsFor(const std::vector<SettingLine>& ats,
                                                const std::vector<SettingLine>& beside) {
-    std::map<std::string, std::string> b = {
-        {"DoorL", "D"}, {"DoorR", "F"}, {"DoorC", "E"}, {"DoorCar", "G"}, {"ReOpen", "Z"}};
+    std::map<std::string, std::string> b;
+    for (const SettingKey& k : kSettingKeys) {
+        if (!k.isInt) b[std::string(k.name)] = std::string(k.textDefault);
+    }
     for (const auto* layer : {&ats, &beside}) {
         const std::string text = iniText(*layer);
         for (auto& [name, value] : b) {

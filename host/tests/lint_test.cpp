@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <map>
+
 namespace host {
 namespace {
 
@@ -41,6 +43,17 @@ TEST(Lint, FindingsOnTheLineTheyConcern) {
         {"# comment?\n[DATA]\n", S::warning, 1, "'#' does not start a comment"},
         {"closetime=1\n", S::warning, 1, "line before any section header"},
         {"[DATA]\n[DATA]\nDIR=0\n", S::warning, 2, "second [DATA] section"},
+        // Line ends and blanks as the reader sees them: a lone CR ends a line,
+        // vertical tab and form feed are blanks.
+        {"[DATA]\rclosetime=abc\r", S::error, 2, "closetime = \"abc\" is not a plain decimal"},
+        {"[DATA]\r\nDIR=1\rDoorNum=x\r\n", S::error, 3, "DoorNum = \"x\""},
+        {"[DATA]\n\vclosetime\f=\v0\n", S::warning, 2, "closetime 0: every closing ends"},
+        {"[DATA]\nclosetime=\n", S::warning, 2,
+         "closetime is empty: the plugin keeps the value it had"},
+        {"[Key]\nDoorL=A1 ; left doors\n", S::error, 2,
+         "the plugin reads everything after '=' as the value"},
+        {"[DATA]\nclosetime=5000 ; ms\n", S::error, 2, "reads it as 5000 (the plugin reads"},
+        {"[Key]\nDoorL=F\n", S::warning, 2, "(with the defaults for keys not in this file)"},
     };
     for (const Case& c : cases) {
         const auto findings = lintSettings(c.text);
@@ -52,6 +65,23 @@ TEST(Lint, FindingsOnTheLineTheyConcern) {
         EXPECT_TRUE(found) << c.text << "\nexpected: " << c.message << "\nfirst finding: "
                            << (findings.empty() ? "(none)" : findings.front().message);
     }
+}
+
+TEST(Lint, SaysDefaultsOnlyWhenKeysAreMissing) {
+    const auto findings = lintSettings("[Key]\nDoorL=F\nDoorR=F\nDoorC=E\nDoorCar=G\nReOpen=Z\n");
+    ASSERT_EQ(findings.size(), 2u);  // the shared key, and re-opening off
+    EXPECT_EQ(findings[0].line, 3);
+    EXPECT_NE(findings[0].message.find("DoorL and DoorR are both bound to key F: it releases"),
+              std::string::npos)
+        << findings[0].message;
+}
+
+TEST(Lint, JudgesTheValueTheReaderReturns) {
+    // The first key of the first section; a lone CR ends a line; quotes go.
+    const auto values =
+        lintedValues("[Key]\rDoorL='A1'\rDoorL=B1\r[DATA]\rclosetime = 7\r[Key]\rDoorR=C1\r");
+    const std::map<std::string_view, std::string> expected = {{"DoorL", "A1"}, {"closetime", "7"}};
+    EXPECT_EQ(values, expected);
 }
 
 TEST(Lint, LongTextIsCutAt255) {

@@ -13,6 +13,7 @@
 
 #include "abi/exports.h"
 #include "abi/keys.h"
+#include "controller/delayed_cue.h"
 #include "reliability_fixture.h"
 
 namespace {
@@ -241,12 +242,14 @@ private:
         if (monotonic) {
             if (shutEvent && frames_ > 1) {
                 EXPECT_EQ(sound_[160], 2);
-                const std::int32_t due = time_ + 13000 + 200 * (time_ % 100);
-                EXPECT_GE(due - time_, 13000);
-                EXPECT_LE(due - time_, 32800);
-                pendingDelayed_ = due;
+                shutAt_ = time_;
+                pendingDelayed_ = delayedCueDue(time_);
             } else if (pendingDelayed_ && time_ > *pendingDelayed_) {
                 EXPECT_EQ(sound_[160], 1) << "due " << *pendingDelayed_ << " now " << time_;
+                // As heard: more than 13 s after the shut, and no later than the
+                // first frame past 32.8 s (this host steps at most 250 ms).
+                EXPECT_GT(time_ - shutAt_, 13000);
+                EXPECT_LE(time_ - shutAt_, 32800 + 250) << "shut at " << shutAt_;
                 pendingDelayed_.reset();
                 ++delayedCues_;
             } else {
@@ -282,6 +285,7 @@ private:
     bool modeKey_ = false;
     std::int32_t expectedMode_ = 1;
     std::optional<std::int32_t> pendingDelayed_;
+    std::int32_t shutAt_ = 0;
     int frames_ = 0;
     int releases_ = 0;
     int shuts_ = 0;

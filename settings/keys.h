@@ -1,0 +1,64 @@
+// The settings file's key table: one entry per key, in the order a load reads
+// them. It drives loading and saving, the defaults, the host's lint and its
+// scenario language, and the settings-file fuzzer, so adding a key is one
+// line here and a field in Settings.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "settings/settings.h"
+
+struct SettingKey {
+    std::string_view section;
+    std::string_view name;  // as the file spells it, and as the Settings field is named
+    bool isInt;             // an integer; otherwise a text (a key name, for the bindings)
+    bool saved;             // written into a file the plugin creates
+    std::int32_t intDefault;
+    std::string_view textDefault;
+    std::int32_t Settings::*intField;
+    std::string Settings::*textField;
+    std::string_view purpose;  // what it sets, in a few words, for messages
+};
+
+namespace setting_keys_detail {
+constexpr SettingKey integer(std::string_view name, bool saved, std::int32_t fallback,
+                             std::int32_t Settings::*field, std::string_view purpose) {
+    return {"DATA", name, true, saved, fallback, {}, field, nullptr, purpose};
+}
+constexpr SettingKey binding(std::string_view name, bool saved, std::string_view fallback,
+                             std::string Settings::*field, std::string_view purpose) {
+    return {"Key", name, false, saved, 0, fallback, nullptr, field, purpose};
+}
+}  // namespace setting_keys_detail
+
+// "doorlock" and "ReOpen" are read but never written: a file the plugin
+// creates does not pin the interlock or switch re-opening on.
+inline constexpr std::array<SettingKey, 9> kSettingKeys = [] {
+    using namespace setting_keys_detail;
+    return std::array<SettingKey, 9>{{
+        integer("closetime", true, 5000, &Settings::closetime, "closing time in ms"),
+        integer("doorlock", false, 1, &Settings::doorlock,
+                "close key held back until the host's doors are closed"),
+        integer("DoorNum", true, 3, &Settings::DoorNum, "doors random openings may reach"),
+        integer("DIR", true, 1, &Settings::DIR, "traction cut while the doors are not shut"),
+        binding("DoorL", true, "D", &Settings::DoorL, "release left"),
+        binding("DoorR", true, "F", &Settings::DoorR, "release right"),
+        binding("DoorC", true, "E", &Settings::DoorC, "close"),
+        binding("DoorCar", true, "G", &Settings::DoorCar, "switch door-car mode"),
+        binding("ReOpen", false, "Z", &Settings::ReOpen, "re-open"),
+    }};
+}();
+
+// The sections the table uses, in the order they first appear.
+inline constexpr std::array<std::string_view, 2> kSettingSections = {"DATA", "Key"};
+
+static_assert([] {
+    for (const SettingKey& k : kSettingKeys) {
+        if (k.section != kSettingSections[k.isInt ? 0 : 1]) return false;
+        if ((k.intField != nullptr) != k.isInt || (k.textField != nullptr) == k.isInt) return false;
+    }
+    return true;
+}());
