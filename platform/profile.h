@@ -8,10 +8,12 @@
 #include <string>
 #include <vector>
 
+#include "ini/profile_text.h"
+
 namespace profile {
 
 // Longest text a read returns; longer values are cut.
-inline constexpr std::size_t kMaxText = 255;
+inline constexpr std::size_t kMaxText = ini::kMaxText;
 
 // The key's integer value, or `fallback` when the file, section or key is
 // missing or the value is empty.
@@ -29,11 +31,7 @@ void writeText(const std::string& path, const char* section, const char* key,
                const std::string& text);
 
 // One key to write: see writeTexts.
-struct KeyText {
-    const char* section;
-    const char* key;
-    std::string text;
-};
+using KeyText = ini::KeyText;
 
 // As writeText for each entry in order. Our own layer reads and replaces the
 // file once for all of them, so a new file appears whole or not at all.

@@ -10,7 +10,7 @@
 #include <iterator>
 #include <sstream>
 
-#include "ini/ini.h"
+#include "ini/profile_text.h"
 #include "platform/profile.h"
 
 namespace profile {
@@ -58,19 +58,15 @@ void replaceFile(const std::string& path, const std::string& data, mode_t mode) 
 std::int32_t readInt(const std::string& path, const char* section, const char* key,
                      std::int32_t fallback) {
     const std::optional<std::string> text = readFile(path);
-    if (!text) return fallback;
-    const std::optional<std::string_view> value = ini::find(*text, section, key);
-    if (!value || value->empty()) return fallback;
-    return ini::parseInt(*value);
+    return ini::readInt(text ? std::optional<std::string_view>(*text) : std::nullopt, section, key,
+                        fallback);
 }
 
 std::string readText(const std::string& path, const char* section, const char* key,
                      const std::string& fallback) {
     const std::optional<std::string> text = readFile(path);
-    const std::optional<std::string_view> value =
-        text ? ini::find(*text, section, key) : std::nullopt;
-    const std::string_view result = value ? *value : ini::textDefault(fallback);
-    return std::string{result.substr(0, kMaxText)};
+    return ini::readText(text ? std::optional<std::string_view>(*text) : std::nullopt, section, key,
+                         fallback);
 }
 
 void writeText(const std::string& path, const char* section, const char* key,
@@ -89,9 +85,7 @@ void writeTexts(const std::string& path, const std::vector<KeyText>& entries) {
         text = std::move(*content);
         mode = st.st_mode & 07777;
     }
-    for (const KeyText& entry : entries)
-        text = ini::update(text, entry.section, entry.key, entry.text);
-    replaceFile(path, text, mode);
+    replaceFile(path, ini::writeTexts(std::move(text), entries), mode);
 }
 
 bool exists(const std::string& path) {

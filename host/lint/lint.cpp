@@ -284,11 +284,20 @@ void Linter::line(const ini::Line& l) {
         add(LintFinding::warning, l.number, "line before any section header: ignored");
         return;
     }
+    const SettingKey* key = keyIn(section_, l.name);
     if (!l.value) {
+        if (key != nullptr && keySeen_.count(key->name) == 0) {
+            // The reader stops at the first line of the name, '=' or not.
+            keySeen_[key->name] = l.number;
+            add(LintFinding::warning, l.number,
+                std::string(key->name) +
+                    " has no '=': the plugin keeps the value it had, and reads no later " +
+                    std::string(key->name) + " line");
+            return;
+        }
         add(LintFinding::warning, l.number, q(l.name) + " has no '=': the line is ignored");
         return;
     }
-    const SettingKey* key = keyIn(section_, l.name);
     if (key == nullptr) {
         std::string hint;
         if (const SettingKey* elsewhere = keyIn(otherSection(section_), l.name)) {

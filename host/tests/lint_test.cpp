@@ -53,6 +53,8 @@ TEST(Lint, FindingsOnTheLineTheyConcern) {
         {"[Key]\nDoorL=A1 ; left doors\n", S::error, 2,
          "the plugin reads everything after '=' as the value"},
         {"[DATA]\nclosetime=5000 ; ms\n", S::error, 2, "reads it as 5000 (the plugin reads"},
+        {"[Key]\nDoorL\nDoorL=A1\n", S::warning, 2, "reads no later DoorL line"},
+        {"[Key]\nDoorL\nDoorL=A1\n", S::warning, 3, "duplicate DoorL (first on line 2)"},
         {"[Key]\nDoorL=F\n", S::warning, 2, "(with the defaults for keys not in this file)"},
     };
     for (const Case& c : cases) {

@@ -1,0 +1,25 @@
+# What each fuzz target is made of, for the libFuzzer build and for the
+# ordinary build that replays the committed inputs.
+set(DOORCTL_FUZZ_TARGETS ini ini_files controller)
+set(DOORCTL_FUZZ_DIR ${PROJECT_SOURCE_DIR}/fuzz)
+
+# The corpus a target starts from: the file target shares the in-memory one's.
+function(doorctl_fuzz_corpus name out)
+  if(name STREQUAL ini_files)
+    set(name ini)
+  endif()
+  set(${out} ${name} PARENT_SCOPE)
+endfunction()
+
+function(doorctl_fuzz_sources target name)
+  target_sources(${target} PRIVATE ${DOORCTL_FUZZ_DIR}/${name}_fuzzer.cpp)
+  target_include_directories(${target} PRIVATE ${PROJECT_SOURCE_DIR} ${DOORCTL_FUZZ_DIR})
+  if(name STREQUAL ini)
+    target_sources(${target} PRIVATE ${DOORCTL_LOGIC_SOURCES} ${DOORCTL_FUZZ_DIR}/profile_memory.cpp)
+    target_link_libraries(${target} PRIVATE doorctl_ini atshost_lint)
+  elseif(name STREQUAL ini_files)
+    target_link_libraries(${target} PRIVATE doorctl_core atshost_lint)
+  else()
+    target_link_libraries(${target} PRIVATE doorctl_exports doorctl_core)
+  endif()
+endfunction()

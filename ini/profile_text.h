@@ -1,0 +1,38 @@
+// What the profile functions make of a settings file's text: the reads and
+// the write, with no file system. The plugin's own profile operations (on
+// POSIX) put file I/O around these; tests and fuzzers call them directly.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace ini {
+
+// Longest text a read returns; longer values are cut.
+inline constexpr std::size_t kMaxText = 255;
+
+// The key's integer value, or `fallback` when there is no text (no file), or
+// the section or key is missing, or the value is empty.
+std::int32_t readInt(const std::optional<std::string_view>& text, std::string_view section,
+                     std::string_view key, std::int32_t fallback);
+
+// The key's text, at most kMaxText characters, or `fallback` without its
+// trailing spaces when there is no text, or the section or key is missing.
+std::string readText(const std::optional<std::string_view>& text, std::string_view section,
+                     std::string_view key, std::string_view fallback);
+
+// One key to write.
+struct KeyText {
+    const char* section;
+    const char* key;
+    std::string text;
+};
+
+// The text after writing each entry in order (an empty text for a new file).
+std::string writeTexts(std::string text, const std::vector<KeyText>& entries);
+
+}  // namespace ini
