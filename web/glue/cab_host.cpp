@@ -1,0 +1,178 @@
+// The host's side of the calls: the page asks, this makes the export call and
+// records it with the frame that follows, as atshost's runner does.
+#include "web/glue/cab_host.h"
+
+#include <emscripten/emscripten.h>
+#include <sys/stat.h>
+
+#include <array>
+#include <cstdint>
+
+#include "abi/exports.h"
+#include "abi/keys.h"
+#include "settings/settings.h"
+
+namespace cab {
+namespace {
+
+host::Trace recorded;
+std::array<std::int32_t, host::kPanelSize> panel{};
+std::array<std::int32_t, host::kSoundSize> sound{};
+std::array<std::int32_t, host::kPanelSize> panelBefore{};
+std::array<std::int32_t, host::kSoundSize> soundBefore{};
+Handles handles{};
+std::int32_t clock = 0;
+std::string handed;
+
+constexpr std::array<const char*, 5> kBindingNames = {"DoorL", "DoorR", "DoorC", "DoorCar",
+                                                      "ReOpen"};
+
+// "D = DoorL": the key's name and every binding that names it, as a scenario
+// line `key down D` is noted.
+std::string keyNote(std::int32_t code) {
+    const char* name = keyNameOf(code);
+    if (name == nullptr) return "code " + std::to_string(code);
+    const Settings& s = settings();
+    const std::array<const std::string*, 5> bound = {&s.DoorL, &s.DoorR, &s.DoorC, &s.DoorCar,
+                                                     &s.ReOpen};
+    std::string note = name;
+    for (std::size_t i = 0; i < bound.size(); ++i) {
+        if (*bound[i] == name) note += std::string(" = ") + kBindingNames[i];
+    }
+    return note;
+}
+
+template <std::size_t N>
+void diff(host::Array array, const std::array<std::int32_t, N>& now,
+          std::array<std::int32_t, N>& before,
+          std::array<std::vector<std::pair<std::size_t, std::int32_t>>, N>& history,
+          std::size_t frame, std::vector<host::SlotChange>& changes) {
+    for (std::size_t i = 0; i < N; ++i) {
+        if (now[i] == before[i]) continue;
+        changes.push_back({array, static_cast<int>(i), before[i], now[i]});
+        history[i].emplace_back(frame, now[i]);
+        before[i] = now[i];
+    }
+}
+
+void invoke(const host::CallAction& c) {
+    switch (c.call) {
+        case host::Call::load:
+            Load();
+            break;
+        case host::Call::dispose:
+            Dispose();
+            break;
+        case host::Call::setVehicleSpec:
+            SetVehicleSpec(VehicleSpec{});
+            break;
+        case host::Call::initialize:
+            Initialize(c.a);
+            break;
+        case host::Call::setPower:
+            SetPower(c.a);
+            break;
+        case host::Call::setBrake:
+            SetBrake(c.a);
+            break;
+        case host::Call::setReverser:
+            SetReverser(c.a);
+            break;
+        case host::Call::keyDown:
+            KeyDown(c.a);
+            break;
+        case host::Call::keyUp:
+            KeyUp(c.a);
+            break;
+        case host::Call::hornBlow:
+            HornBlow(c.a);
+            break;
+        case host::Call::doorOpen:
+            DoorOpen();
+            break;
+        case host::Call::doorClose:
+            DoorClose();
+            break;
+        case host::Call::setSignal:
+            SetSignal(c.a);
+            break;
+        case host::Call::setBeaconData: {
+            BeaconData beacon{};
+            beacon.type = c.a;
+            beacon.value = c.b;
+            SetBeaconData(beacon);
+            break;
+        }
+    }
+}
+
+void record(int line, host::CallAction c) {
+    if (c.call == host::Call::keyDown || c.call == host::Call::keyUp) c.note = keyNote(c.a);
+    invoke(c);
+    recorded.calls.push_back({line, recorded.frames.size(), clock, std::move(c)});
+}
+
+}  // namespace
+
+const host::Trace& trace() { return recorded; }
+
+const char* handOut(std::string text) {
+    handed = std::move(text);
+    return handed.c_str();
+}
+
+}  // namespace cab
+
+extern "C" {
+
+// The library is loaded: the settings step its entry runs (the files are in
+// place already), then what a host does before the first frame.
+EMSCRIPTEN_KEEPALIVE void cab_load() {
+    // A process started from a shell has 022; emscripten's start with 0777,
+    // which would give every file the plugin writes no permissions at all.
+    ::umask(022);
+    settingsStartUpFrom(settings(), cab::kLibraryPath);
+    for (const host::Call c : {host::Call::setVehicleSpec, host::Call::initialize})
+        cab::record(0, {c, 0, 0, "(by the host, before the scenario)"});
+}
+
+// One call between frames, by the export's name ("SetPower", "KeyDown", ...);
+// false for a name that is not a host call.
+EMSCRIPTEN_KEEPALIVE bool cab_call(const char* name, std::int32_t a, std::int32_t b) {
+    for (int i = 0; i <= static_cast<int>(host::Call::setBeaconData); ++i) {
+        const auto call = static_cast<host::Call>(i);
+        if (host::callName(call) != name) continue;
+        cab::record(1, {call, a, b, {}});
+        return true;
+    }
+    return false;
+}
+
+// One frame. Times must grow: the page's clock moves by its step.
+EMSCRIPTEN_KEEPALIVE void cab_frame(float speed, std::int32_t time) {
+    VehicleState state{};
+    state.speed = speed;
+    state.time = time;
+    cab::clock = time;
+    cab::handles = Elapse(state, cab::panel.data(), cab::sound.data());
+    const std::size_t index = cab::recorded.frames.size();
+    host::TraceFrame out{1, time, speed, cab::handles, {}};
+    cab::diff(host::Array::panel, cab::panel, cab::panelBefore, cab::recorded.panelHistory, index,
+              out.changes);
+    cab::diff(host::Array::sound, cab::sound, cab::soundBefore, cab::recorded.soundHistory, index,
+              out.changes);
+    cab::recorded.frames.push_back(std::move(out));
+}
+
+// The host's arrays and the handles of the latest frame, for the page to read.
+EMSCRIPTEN_KEEPALIVE const std::int32_t* cab_panel() { return cab::panel.data(); }
+EMSCRIPTEN_KEEPALIVE const std::int32_t* cab_sound() { return cab::sound.data(); }
+EMSCRIPTEN_KEEPALIVE const Handles* cab_handles() { return &cab::handles; }
+
+EMSCRIPTEN_KEEPALIVE std::int32_t cab_key_code(const char* name) { return keyCodeOf(name); }
+EMSCRIPTEN_KEEPALIVE const char* cab_key_name(std::int32_t code) {
+    const char* name = keyNameOf(code);
+    return name != nullptr ? name : "";
+}
+
+}  // extern "C"

@@ -1,0 +1,61 @@
+// The frame log the page shows its tests: every frame with the handles and
+// the documented slots after it, read from the one record.
+#include <emscripten/emscripten.h>
+
+#include <string>
+
+#include "abi/slots.h"
+#include "host/report/json.h"
+#include "web/glue/cab_host.h"
+
+extern "C" {
+
+// [{"t":16,"speed":0,"h":[brake,power,reverser,constantSpeed],
+//   "panel":{"20":1,...},"sound":{"95":0,...}},...] from frame `first` on.
+EMSCRIPTEN_KEEPALIVE const char* cab_log_json(int first) {
+    const host::Trace& t = cab::trace();
+    std::string out = "[";
+    for (std::size_t i = first < 0 ? 0 : static_cast<std::size_t>(first); i < t.frames.size();
+         ++i) {
+        const host::TraceFrame& f = t.frames[i];
+        const Handles& h = f.handles;
+        if (out.size() > 1) out += ",";
+        out += "{\"t\":" + std::to_string(f.time) + ",\"speed\":" + std::to_string(f.speed) +
+               ",\"h\":[" + std::to_string(h.brake) + "," + std::to_string(h.power) + "," +
+               std::to_string(h.reverser) + "," + std::to_string(h.constantSpeed) + "]";
+        auto slots = [&](const char* name, host::Array array, const auto& table) {
+            out += std::string(",\"") + name + "\":{";
+            bool firstSlot = true;
+            for (const slot::Info& s : table) {
+                out += (firstSlot ? "\"" : ",\"") + std::to_string(s.slot) +
+                       "\":" + std::to_string(t.valueAt(array, s.slot, i));
+                firstSlot = false;
+            }
+            out += "}";
+        };
+        slots("panel", host::Array::panel, slot::kPanel);
+        slots("sound", host::Array::sound, slot::kSound);
+        out += "}";
+    }
+    return cab::handOut(out + "]");
+}
+
+// {"panel":[{"slot":20,"alias":"doors-shut","meaning":"doors shut"},...],"sound":[...]}:
+// the documented slots, which the page draws as lamps and plays as sounds.
+EMSCRIPTEN_KEEPALIVE const char* cab_slots_json() {
+    auto list = [](const auto& table) {
+        std::string out = "[";
+        for (const slot::Info& s : table) {
+            if (out.size() > 1) out += ",";
+            out += "{\"slot\":" + std::to_string(s.slot) +
+                   ",\"alias\":" + host::jsonString(s.alias) +
+                   ",\"meaning\":" + host::jsonString(s.meaning) +
+                   ",\"cue\":" + (s.cue ? "true" : "false") + "}";
+        }
+        return out + "]";
+    };
+    return cab::handOut("{\"panel\":" + list(slot::kPanel) + ",\"sound\":" + list(slot::kSound) +
+                        "}");
+}
+
+}  // extern "C"
