@@ -10,16 +10,19 @@
 #include <string>
 
 #include "abi/exports.h"
+#include "abi/keys.h"
 #include "byte_reader.h"
 #include "controller/draws.h"
 #include "controller/run_state.h"
 #include "fuzz_check.h"
+#include "settings/keys.h"
 #include "settings/settings.h"
 
 namespace {
 
-constexpr std::size_t kPanelSize = 239;  // highest panel slot is 238
-constexpr std::size_t kSoundSize = 161;  // highest sound slot is 160
+// Arrays of exactly the least size the interface allows.
+constexpr std::size_t kPanelSize = slot::kMinPanelSize;
+constexpr std::size_t kSoundSize = slot::kMinSoundSize;
 constexpr std::int32_t kUntouched = 0x5A5A5A5A;
 
 constexpr int kPanelSlots[] = {20, 200, 201, 202, 203, 204, 205, 206, 207, 210, 238};
@@ -43,8 +46,12 @@ struct Kinds {
 
 const Kinds kinds;
 
-const char* const kKeyNames[] = {"S", "A1", "A2", "B1", "B2", "C1", "C2", "D", "E", "F",
-                                 "G", "H",  "I",  "J",  "K",  "L",  "Z",  "",  "d", "D "};
+// Bindings to try: every key name, and texts that name no key.
+std::string_view bindingText(std::uint8_t pick) {
+    constexpr std::string_view kNoKeys[] = {"Z", "", "d", "D "};
+    if (pick % 20 < kKeyCount) return kKeyNames[pick % 20];
+    return kNoKeys[pick % 20 - kKeyCount];
+}
 
 std::int32_t edgeInt(ByteReader& in) {
     constexpr std::int32_t kMin = std::numeric_limits<std::int32_t>::min();
@@ -94,28 +101,13 @@ std::int32_t nextTime(ByteReader& in, std::int32_t last) {
     return in.i32();
 }
 
+// Any key of the settings table, set to an edge value or a binding.
 void changeSetting(ByteReader& in) {
-    Settings& s = settings();
-    switch (in.u8() % 9) {
-        case 0:
-            s.closetime = edgeInt(in);
-            break;
-        case 1:
-            s.doorlock = edgeInt(in);
-            break;
-        case 2:
-            s.DoorNum = edgeInt(in);
-            break;
-        case 3:
-            s.DIR = edgeInt(in);
-            break;
-        default: {
-            const char* name = kKeyNames[in.u8() % (sizeof kKeyNames / sizeof kKeyNames[0])];
-            std::string* bindings[] = {&s.DoorL, &s.DoorR, &s.DoorC, &s.DoorCar, &s.ReOpen};
-            *bindings[in.u8() % 5] = name;
-            break;
-        }
-    }
+    const SettingKey& key = kSettingKeys[in.u8() % kSettingKeys.size()];
+    if (key.isInt)
+        settings().*key.intField = edgeInt(in);
+    else
+        settings().*key.textField = std::string(bindingText(in.u8()));
 }
 
 struct Host {

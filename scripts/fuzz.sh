@@ -1,16 +1,47 @@
 #!/usr/bin/env bash
 # Builds the fuzz preset and runs the fuzz targets side by side, each for the
 # given number of seconds (default 600), under ASan and UBSan.
-#   scripts/fuzz.sh [SECONDS] [ini|controller ...]
+#   scripts/fuzz.sh [SECONDS] [ini|ini_files|controller ...]
+#   scripts/fuzz.sh --coverage
 # Each target starts from its committed seeds and regression inputs and grows
 # a working corpus in build/fuzz/corpus/NAME (kept between runs). A finding is
 # saved in build/fuzz/findings/NAME/ and makes the script fail; once fixed,
-# copy it into fuzz/regressions/NAME/.
+# copy it into fuzz/regressions/NAME/ (ini_files shares ini's folders).
+# --coverage replays the committed inputs under clang's source-based coverage
+# and reports the branches of the controller, settings and INI code they reach
+# (build/coverage/, with an HTML report in build/coverage/html/).
 source "$(dirname "$0")/common.sh"
+if [[ ${1:-} == --coverage ]]; then
+  needs cmake fuzz
+  build=build/coverage
+  flags="-fprofile-instr-generate -fcoverage-mapping"
+  cmake -S . -B "$build" -DCMAKE_CXX_COMPILER=clang++-14 -DCMAKE_BUILD_TYPE=Debug \
+    "-DCMAKE_CXX_FLAGS=$flags" "-DCMAKE_EXE_LINKER_FLAGS=$flags" -DDOORCTL_BENCH=OFF >/dev/null
+  cmake --build "$build" -j "$jobs" --target doorctl_fuzz_replay_ini doorctl_fuzz_replay_ini_files \
+    doorctl_fuzz_replay_controller >/dev/null
+  rm -rf "$build/profiles" && mkdir -p "$build/profiles"
+  objects=()
+  for name in ini ini_files controller; do
+    corpus=${name%_files}
+    program=$build/tests/reliability/doorctl_fuzz_replay_$name
+    inputs=(fuzz/corpus/"$corpus")
+    [[ -d fuzz/regressions/$corpus ]] && inputs+=(fuzz/regressions/"$corpus")
+    LLVM_PROFILE_FILE="$build/profiles/$name.profraw" "$program" "${inputs[@]}" >/dev/null
+    objects+=(-object "$program")
+  done
+  llvm-profdata-14 merge -sparse "$build"/profiles/*.profraw -o "$build/fuzz.profdata"
+  sources=(controller ini settings platform/profile_posix.cpp)
+  llvm-cov-14 report "${objects[@]:1}" -instr-profile="$build/fuzz.profdata" \
+    -show-branch-summary "${sources[@]}" | tee "$build/report.txt"
+  llvm-cov-14 show "${objects[@]:1}" -instr-profile="$build/fuzz.profdata" -show-branches=count \
+    -format=html -output-dir="$build/html" "${sources[@]}"
+  echo "coverage of the committed fuzz inputs: $build/report.txt, $build/html/index.html"
+  exit 0
+fi
 seconds=${1:-600}
 shift || true
 targets=("$@")
-[[ ${#targets[@]} -gt 0 ]] || targets=(ini controller)
+[[ ${#targets[@]} -gt 0 ]] || targets=(ini ini_files controller)
 
 needs cmake fuzz
 build_preset fuzz
@@ -27,7 +58,8 @@ for name in "${targets[@]}"; do
   corpus=build/fuzz/corpus/$name
   findings=build/fuzz/findings/$name
   mkdir -p "$corpus" "$findings"
-  cp -n fuzz/corpus/"$name"/* fuzz/regressions/"$name"/* "$corpus"/ 2>/dev/null || true
+  seeds=${name%_files}
+  cp -n fuzz/corpus/"$seeds"/* fuzz/regressions/"$seeds"/* "$corpus"/ 2>/dev/null || true
   echo "== fuzzing $name for ${seconds}s"
   TMPDIR=$files_dir \
   ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 \

@@ -5,15 +5,17 @@
 
 #include "host/commands.h"
 #include "host/lint/lint.h"
+#include "host/options.h"
 
 namespace host {
 
 int lintCommand(const Args& args) {
-    if (args.size() != 1) {
-        std::cerr << "usage: atshost lint INI\n";
-        return 2;
+    const ParsedArgs parsed = parseArgs("lint", args);
+    if (parsed.help) {
+        std::cout << usage(*commandSpec("lint"), true);
+        return 0;
     }
-    const std::string& file = args[0];
+    const std::string& file = parsed.positional[0];
     std::error_code ec;
     if (std::filesystem::is_directory(file, ec)) {
         std::cerr << file << ": is a directory, not a settings file\n";

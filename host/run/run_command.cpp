@@ -3,6 +3,7 @@
 
 #include "host/commands.h"
 #include "host/load/process.h"
+#include "host/options.h"
 #include "host/report/json.h"
 #include "host/report/svg.h"
 #include "host/run/runner.h"
@@ -10,49 +11,31 @@
 namespace host {
 
 int runCommand(const Args& args) {
-    std::vector<std::string> positional;
-    std::string format = "table";
-    std::string svgFile;
+    const ParsedArgs parsed = parseArgs("run", args);
+    if (parsed.help) {
+        std::cout << usage(*commandSpec("run"), true);
+        return 0;
+    }
+    const std::vector<std::string>& positional = parsed.positional;
+    const std::string format = parsed.value("--format", "table");
+    if (format != "table" && format != "csv" && format != "jsonl") {
+        throw UsageError("--format takes table, csv or jsonl, not \"" + format + "\"");
+    }
+    const std::string svgFile = parsed.value("--svg");
     RunOptions options;
-    for (std::size_t i = 0; i < args.size(); ++i) {
-        const std::string& a = args[i];
-        auto value = [&]() -> const std::string& {
-            if (i + 1 >= args.size()) throw std::runtime_error(a + " needs a value");
-            return args[++i];
-        };
-        if (a == "--format") {
-            format = value();
-            if (format != "table" && format != "csv" && format != "jsonl") {
-                throw std::runtime_error("--format takes table, csv or jsonl, not \"" + format +
-                                         "\"");
-            }
-        } else if (a == "--svg") {
-            svgFile = value();
-        } else if (a == "--keep") {
-            options.keepFolder = true;
-        } else if (a.rfind("--", 0) == 0) {
-            throw std::runtime_error("unknown option " + a);
-        } else {
-            positional.push_back(a);
-        }
-    }
-    if (positional.size() != 2) {
-        std::cerr << "usage: atshost run PLUGIN SCENARIO [--format table|csv|jsonl] [--svg FILE] "
-                     "[--keep]\n";
-        return 2;
-    }
+    options.keepFolder = parsed.has("--keep");
     // Resolve paths before the run moves into its own folder.
     const std::filesystem::path plugin = std::filesystem::absolute(positional[0]);
-    const ParseResult parsed = loadScenario(positional[1]);
-    if (!parsed.scenario) {
-        for (const std::string& e : parsed.errors) std::cerr << e << "\n";
+    const ParseResult scenario = loadScenario(positional[1]);
+    if (!scenario.scenario) {
+        for (const std::string& e : scenario.errors) std::cerr << e << "\n";
         return 2;
     }
     const std::filesystem::path svgPath =
         svgFile.empty() ? std::filesystem::path() : std::filesystem::absolute(svgFile);
     process::reportCrashes();
     process::setCrashContext("while loading");
-    RunOutcome outcome = runScenario(*parsed.scenario, plugin, options);
+    RunOutcome outcome = runScenario(*scenario.scenario, plugin, options);
     if (!outcome.loaded) {
         std::cerr << "atshost run: " << outcome.error << "\n";
         return 2;

@@ -10,6 +10,7 @@
 
 #include "host/commands.h"
 #include "host/load/process.h"
+#include "host/options.h"
 #include "host/report/json.h"
 #include "host/validate/validate.h"
 
@@ -72,47 +73,31 @@ std::int64_t number(const std::string& option, const std::string& text) {
     return v;
 }
 
-Options parse(const Args& args) {
+Options parse(const ParsedArgs& parsed) {
     Options o;
-    std::vector<std::string> positional;
-    for (std::size_t i = 0; i < args.size(); ++i) {
-        const std::string& a = args[i];
-        auto value = [&]() -> const std::string& {
-            if (i + 1 >= args.size()) throw std::runtime_error(a + " needs a value");
-            return args[++i];
-        };
-        if (a == "--list")
-            o.list = true;
-        else if (a == "--json")
-            o.json = true;
-        else if (a == "--in-process")
-            o.inProcess = true;
-        else if (a == "--seed") {
-            o.seed = static_cast<std::uint64_t>(number(a, value()));
-            o.seedGiven = true;
-        } else if (a == "--frames")
-            o.frames = number(a, value());
-        else if (a == "--timeout")
-            o.timeout = static_cast<double>(number(a, value()));
-        else if (a == "--include")
-            addPatterns(o.include, value());
-        else if (a == "--exclude")
-            addPatterns(o.exclude, value());
-        else if (a == "--child")
-            o.child = value();
-        else if (a == "--result-file")
-            o.resultFile = value();
-        else if (a == "--work-dir")
-            o.workDir = value();
-        else if (a.rfind("--", 0) == 0)
-            throw std::runtime_error("unknown option " + a);
-        else
-            positional.push_back(a);
+    o.list = parsed.has("--list");
+    o.json = parsed.has("--json");
+    o.inProcess = parsed.has("--in-process");
+    if (parsed.has("--seed")) {
+        o.seed = static_cast<std::uint64_t>(number("--seed", parsed.value("--seed")));
+        o.seedGiven = true;
     }
-    if (positional.size() == 1)
-        o.plugin = positional[0];
-    else if (!o.list || positional.size() > 1)
-        throw std::runtime_error("usage: atshost validate PLUGIN [options]; see atshost --help");
+    if (parsed.has("--frames")) o.frames = number("--frames", parsed.value("--frames"));
+    if (parsed.has("--timeout"))
+        o.timeout = static_cast<double>(number("--timeout", parsed.value("--timeout")));
+    for (const char* name : {"--include", "--exclude"}) {
+        const auto it = parsed.values.find(name);
+        if (it == parsed.values.end()) continue;
+        for (const std::string& v : it->second)
+            addPatterns(std::string_view(name) == "--include" ? o.include : o.exclude, v);
+    }
+    o.child = parsed.value("--child");
+    o.resultFile = parsed.value("--result-file");
+    o.workDir = parsed.value("--work-dir");
+    if (parsed.positional.size() == 1)
+        o.plugin = parsed.positional[0];
+    else if (!o.list)
+        throw UsageError("needs PLUGIN (or --list)");
     return o;
 }
 
@@ -205,7 +190,12 @@ CheckResult inChild(const Options& o, const Check& check, const CheckContext& co
 }  // namespace
 
 int validateCommand(const Args& args) {
-    const Options o = parse(args);
+    const ParsedArgs parsed = parseArgs("validate", args);
+    if (parsed.help) {
+        std::cout << usage(*commandSpec("validate"), true);
+        return 0;
+    }
+    const Options o = parse(parsed);
     if (o.list) {
         for (const Check& c : allChecks()) std::printf("%-26s %s\n", c.name, c.description);
         return 0;

@@ -1,0 +1,145 @@
+#include "host/options.h"
+
+#include <algorithm>
+#include <array>
+
+namespace host {
+namespace {
+
+// Every option of every subcommand, once.
+constexpr std::array<OptionSpec, 16> kOptions = {{
+    {"--format", "table|csv|jsonl", "how to print the timeline (default table)"},
+    {"--svg", "FILE", "also draw the timeline as an SVG picture"},
+    {"--keep", "", "keep the plugin's temporary folder and say where it is"},
+    {"--list", "", "list the checks and what each one checks"},
+    {"--seed", "N", "seed of the random calls (printed first), to replay a run"},
+    {"--frames", "N", "frames of the soak (default a million)"},
+    {"--include", "PATTERNS", "run only the checks matching these comma-separated patterns"},
+    {"--exclude", "PATTERNS", "skip the checks matching these comma-separated patterns"},
+    {"--json", "", "write one JSON document instead of text"},
+    {"--in-process", "", "run the checks in this process, without children"},
+    {"--timeout", "SECONDS", "time limit of each check's child process"},
+    {"--child", "CHECK", "", true},
+    {"--result-file", "FILE", "", true},
+    {"--work-dir", "DIR", "", true},
+    {"--help", "", "print this and exit"},
+    {"-h", "", "", true},
+}};
+
+const std::vector<CommandSpec>& commands() {
+    static const std::vector<CommandSpec> all = {
+        {"run",
+         "PLUGIN SCENARIO",
+         "replay a scenario against the plugin and print its timeline",
+         {"--format", "--svg", "--keep", "--help", "-h"},
+         2,
+         2},
+        {"validate",
+         "PLUGIN",
+         "run the conformance checks, each in its own child process",
+         {"--list", "--seed", "--frames", "--include", "--exclude", "--json", "--in-process",
+          "--timeout", "--child", "--result-file", "--work-dir", "--help", "-h"},
+         0,
+         1},
+        {"lint",
+         "INI",
+         "check a settings file as the plugin reads it",
+         {"--help", "-h"},
+         1,
+         1},
+    };
+    return all;
+}
+
+const OptionSpec* option(std::string_view name) {
+    for (const OptionSpec& o : kOptions) {
+        if (o.name == name) return &o;
+    }
+    return nullptr;
+}
+
+bool takes(const CommandSpec& c, std::string_view name) {
+    return std::find(c.options.begin(), c.options.end(), name) != c.options.end();
+}
+
+}  // namespace
+
+std::span<const CommandSpec> commandSpecs() { return commands(); }
+
+const CommandSpec* commandSpec(std::string_view name) {
+    for (const CommandSpec& c : commands()) {
+        if (c.name == name) return &c;
+    }
+    return nullptr;
+}
+
+std::string ParsedArgs::value(std::string_view name, std::string fallback) const {
+    const auto it = values.find(name);
+    return it == values.end() || it->second.empty() ? fallback : it->second.back();
+}
+
+ParsedArgs parseArgs(std::string_view command, const Args& args) {
+    const CommandSpec* spec = commandSpec(command);
+    if (spec == nullptr) throw UsageError("unknown command \"" + std::string(command) + "\"");
+    ParsedArgs out;
+    for (std::size_t i = 0; i < args.size(); ++i) {
+        const std::string& a = args[i];
+        const bool looksLikeOption = a.size() > 1 && a[0] == '-';
+        if (!looksLikeOption) {
+            out.positional.push_back(a);
+            continue;
+        }
+        const OptionSpec* o = option(a);
+        if (o == nullptr || !takes(*spec, a)) {
+            throw UsageError("unknown option " + a + " for atshost " + std::string(command));
+        }
+        if (o->name == "--help" || o->name == "-h") {
+            out.help = true;
+            continue;
+        }
+        std::vector<std::string>& given = out.values[std::string(o->name)];
+        if (o->value.empty()) continue;
+        if (i + 1 >= args.size()) {
+            throw UsageError(a + " needs a value (" + std::string(o->value) + ")");
+        }
+        given.push_back(args[++i]);
+    }
+    if (out.help) return out;
+    if (out.positional.size() < spec->minPositional ||
+        out.positional.size() > spec->maxPositional) {
+        const std::size_t n = out.positional.size();
+        throw UsageError("needs " + std::string(spec->positional) + " (" + std::to_string(n) +
+                         (n == 1 ? " argument given)" : " arguments given)"));
+    }
+    return out;
+}
+
+std::string usage(const CommandSpec& c, bool detailed) {
+    std::string line = "usage: atshost " + std::string(c.name) + " " + std::string(c.positional);
+    std::string details;
+    for (std::string_view name : c.options) {
+        const OptionSpec* o = option(name);
+        if (o == nullptr || o->hidden || o->name == "--help") continue;
+        const std::string text =
+            std::string(o->name) + (o->value.empty() ? "" : " " + std::string(o->value));
+        line += " [" + text + "]";
+        details += "  " + text + std::string(text.size() < 26 ? 26 - text.size() : 1, ' ') +
+                   std::string(o->help) + "\n";
+    }
+    line += "\n";
+    if (!detailed) return line;
+    return line + "  " + std::string(c.summary) + "\n" + (details.empty() ? "" : "\n" + details);
+}
+
+std::string overallUsage() {
+    std::string out = "usage: atshost COMMAND ...\n\n";
+    for (const CommandSpec& c : commands()) {
+        out += "  " + usage(c, false).substr(std::string("usage: atshost ").size());
+        out += "      " + std::string(c.summary) + "\n";
+    }
+    out += "\n'atshost COMMAND --help' describes each option.\n";
+    out += "Exit status: 0 success, 1 a failed expectation, check or lint error, 2 bad input.\n";
+    return out;
+}
+
+}  // namespace host
