@@ -142,6 +142,7 @@ class Cab {
   step(n) {
     for (let i = 0; i < n; ++i) this.frame();
     this.render();
+    if (performance.now() - this.lastPicture > 500) this.drawTimeline();
   }
 
   run() {
@@ -337,6 +338,10 @@ window.cab = {
   step: (n) => cab.step(n),
   reload: () => cab.load(),
   log: (first = 0) => JSON.parse(cab.M.UTF8ToString(cab.M._cab_log_json(first))),
+  lastFrame: () => JSON.parse(cab.M.UTF8ToString(cab.M._cab_log_json(cab.M._cab_frame_count() - 1)))[0],
+  // What the lamps on screen show, slot by slot.
+  lamps: () =>
+    Object.fromEntries([...document.querySelectorAll("#lamps .lamp")].map((l) => [l.dataset.slot, l.classList.contains("lit")])),
   scenario: () => cab.scenario(),
   picture: () => cab.picture(WHOLE_DRIVE, TITLE),
   drawTimeline: () => cab.drawTimeline(),
