@@ -40,6 +40,8 @@ EMSCRIPTEN_KEEPALIVE const char* cab_log_json(int first) {
     return cab::handOut(out + "]");
 }
 
+EMSCRIPTEN_KEEPALIVE int cab_frame_count() { return static_cast<int>(cab::trace().frames.size()); }
+
 // {"panel":[{"slot":20,"alias":"doors-shut","meaning":"doors shut"},...],"sound":[...]}:
 // the documented slots, which the page draws as lamps and plays as sounds.
 EMSCRIPTEN_KEEPALIVE const char* cab_slots_json() {
