@@ -12,7 +12,8 @@
 # (build/coverage/, with an HTML report in build/coverage/html/).
 source "$(dirname "$0")/common.sh"
 if [[ ${1:-} == --coverage ]]; then
-  needs cmake fuzz
+  # The replay programs live with the tests; llvm-14 has the profile tools.
+  needs cmake fuzz tests coverage
   build=build/coverage
   flags="-fprofile-instr-generate -fcoverage-mapping"
   cmake -S . -B "$build" -DCMAKE_CXX_COMPILER=clang++-14 -DCMAKE_BUILD_TYPE=Debug \
@@ -44,7 +45,8 @@ targets=("$@")
 [[ ${#targets[@]} -gt 0 ]] || targets=(ini ini_files controller)
 
 needs cmake fuzz
-build_preset fuzz
+# The targets asked for, whatever the preset's own list.
+build_preset fuzz -- "${targets[@]/#/doorctl_fuzz_}"
 
 scratch=$(mktemp -d "${TMPDIR:-/tmp}/doorctl-fuzz.XXXXXX")
 trap 'rm -rf "$scratch"' EXIT
