@@ -1,12 +1,24 @@
 # Puts the page together: the template's <!-- inline NAME --> lines become the
 # file NAME from the page folder (styles and scripts) or, for "module", the
-# module with its WebAssembly embedded, each inside its element. The result
-# opens from disk with nothing beside it.
+# module's loader, each inside its element; "module.wasm" becomes the
+# WebAssembly binary, gzip-compressed and base64-encoded, as CAB_WASM_GZ. The
+# result opens from disk with nothing beside it.
 file(READ ${TEMPLATE} page)
 string(REGEX MATCHALL "<!-- inline [a-z_.]+ -->" markers "${page}")
 foreach(marker IN LISTS markers)
   string(REGEX REPLACE "<!-- inline ([a-z_.]+) -->" "\\1" name "${marker}")
-  if(name STREQUAL "module")
+  if(name STREQUAL "module.wasm")
+    # gzip is part of every Debian system, base64 of coreutils; -n keeps the
+    # page the same from build to build.
+    execute_process(
+      COMMAND sh -c "gzip -9 -n -c \"$1\" | base64 -w0" sh ${MODULE_WASM}
+      OUTPUT_VARIABLE encoded
+      RESULT_VARIABLE failed)
+    if(failed OR encoded STREQUAL "")
+      message(FATAL_ERROR "could not compress ${MODULE_WASM}")
+    endif()
+    set(content "const CAB_WASM_GZ = \"${encoded}\";\n")
+  elseif(name STREQUAL "module")
     file(READ ${MODULE} content)
   else()
     file(READ ${PAGE_DIR}/${name} content)

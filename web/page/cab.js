@@ -27,6 +27,18 @@ const MAX_BRAKE = 8;
 
 const $ = (sel) => document.querySelector(sel);
 
+// The WebAssembly the page carries (CAB_WASM_GZ), unpacked and compiled once;
+// every load of the plugin instantiates it afresh.
+let compiling = null;
+function compiledModule() {
+  if (!compiling) {
+    const gz = Uint8Array.from(atob(CAB_WASM_GZ), (c) => c.charCodeAt(0));
+    const stream = new Blob([gz]).stream().pipeThrough(new DecompressionStream("gzip"));
+    compiling = new Response(stream).arrayBuffer().then((bytes) => WebAssembly.compile(bytes));
+  }
+  return compiling;
+}
+
 class Cab {
   constructor() {
     this.params = new URLSearchParams(location.search);
@@ -55,7 +67,13 @@ class Cab {
   async load() {
     this.audio.silence();
     const { plugin, ats } = this.editor.texts();
+    const compiled = await compiledModule();
     const M = await createDoorctl({
+      // The binary travels inside the page; nothing is fetched.
+      instantiateWasm: (imports, done) => {
+        WebAssembly.instantiate(compiled, imports).then((instance) => done(instance, compiled));
+        return {};
+      },
       preRun: [
         (m) => {
           m.FS.mkdir("/plugin");

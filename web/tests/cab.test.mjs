@@ -28,11 +28,13 @@ after(async () => browser && (await browser.close()));
 async function open(query = "?paused") {
   const page = await browser.context.newPage();
   const errors = [];
+  const requests = [];
+  page.on("request", (r) => requests.push(r.url()));
   page.on("console", (m) => m.type() === "error" && errors.push(m.text()));
   page.on("pageerror", (e) => errors.push(e.message));
   await page.goto(pathToFileURL(PAGE).href + query);
   await page.evaluate(() => window.cab.ready);
-  return { page, errors };
+  return { page, errors, requests };
 }
 
 // The page's host, stepped frame by frame, with the driver at the keyboard.
@@ -93,13 +95,15 @@ async function saved(page, button, file) {
   return fs.readFileSync(file, "utf8");
 }
 
-test("the page loads from file:// and runs frames, with no console error", async () => {
-  const { page, errors } = await open("");
+test("the page loads from file:// by itself and runs frames, with no console error", async () => {
+  const { page, errors, requests } = await open("");
   await page.waitForFunction(() => window.cab.firstFrameAt() !== null);
   await page.waitForTimeout(600);
   const { t, first } = await page.evaluate(() => ({ t: window.cab.state().t, first: window.cab.firstFrameAt() }));
   assert.ok(t >= 160, `the clock ran only to ${t} ms`);
   assert.deepEqual(errors, []);
+  // Everything it needs is inside: it asks for nothing but itself.
+  assert.deepEqual(requests, [pathToFileURL(PAGE).href]);
   const size = fs.statSync(PAGE).size;
   console.log(`page size: ${size} bytes (${(size / 1024).toFixed(1)} KiB); navigation to first frame: ${first.toFixed(1)} ms`);
   await page.close();
