@@ -4,8 +4,6 @@
 // ran, for the count to compare with. Fails when the stop did not go through
 // every phase.
 // Usage: doorctl_stop_driver [plugin.so]
-#include <unistd.h>
-
 #include <array>
 #include <cstdio>
 #include <cstdlib>
@@ -13,27 +11,23 @@
 #include <string>
 
 #include "bench/frame_floor.h"
-#include "bench/plugin_calls.h"
 #include "bench/typical_stop.h"
+#include "host/load/plugin.h"
+#include "host/load/sandbox.h"
 
 namespace fs = std::filesystem;
 
 int main(int argc, char** argv) {
     const fs::path source = argc > 1 ? fs::path(argv[1]) : fs::path(DOORCTL_PLUGIN_FILE);
-    std::string pattern = (fs::temp_directory_path() / "doorctl-stop-XXXXXX").string();
-    if (::mkdtemp(pattern.data()) == nullptr) return 2;
-    const fs::path dir = pattern;
-    fs::copy_file(source, dir / "doorctl.so");
-    // No ./ATS.ini and no settings file beside it: the defaults.
-    if (::chdir(dir.c_str()) != 0) return 2;
-
-    PluginCalls plugin;
-    std::string error;
-    if (!loadPlugin((dir / "doorctl.so").string(), plugin, error)) {
-        std::fprintf(stderr, "%s\n", error.c_str());
+    // A fresh folder with no ./ATS.ini and no settings file: the defaults.
+    host::Sandbox sandbox(fs::absolute(source));
+    sandbox.enter();
+    const host::LoadResult loaded = host::loadPlugin(sandbox.plugin());
+    if (!loaded.plugin) {
+        std::fprintf(stderr, "%s\n", loaded.error.c_str());
         return 2;
     }
-    const StopRun run = runTypicalStop(plugin);
+    const StopRun run = runTypicalStop(loaded.plugin->api());
 
     // Called through a pointer, like Elapse, so no build inlines it.
     auto* volatile floorCall = &frameFloor;
@@ -44,9 +38,6 @@ int main(int argc, char** argv) {
         vs.time += 16;
         floorCall(vs, panel.data(), sound.data());
     }
-
-    std::error_code ignored;
-    fs::remove_all(dir, ignored);
 
     std::printf("elapse_calls %lld\nkeydown_calls %lld\nfloor_calls %lld\n",
                 static_cast<long long>(run.elapseCalls), static_cast<long long>(run.keyDownCalls),

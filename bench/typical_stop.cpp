@@ -13,32 +13,32 @@ constexpr std::int32_t kDoorC = 8;  // E
 
 class Stop {
 public:
-    explicit Stop(const PluginCalls& plugin) : p_(plugin) {}
+    explicit Stop(const host::PluginApi& plugin) : p_(plugin) {}
 
     StopRun run() {
-        p_.setVehicleSpec(VehicleSpec{});
-        p_.initialize(0);
-        p_.setReverser(1);
-        p_.setBeaconData(BeaconData{86, {}, 3});
+        p_.SetVehicleSpec(VehicleSpec{});
+        p_.Initialize(0);
+        p_.SetReverser(1);
+        p_.SetBeaconData(BeaconData{86, {}, 3});
         // Doors open more often than they close, so some are open at the close.
-        p_.setBeaconData(BeaconData{87, {}, -400});
-        p_.setBeaconData(BeaconData{88, {}, 150});
+        p_.SetBeaconData(BeaconData{87, {}, -400});
+        p_.SetBeaconData(BeaconData{88, {}, 150});
 
         // Braking from 40 km/h to a stand over ten seconds, then two at rest.
-        p_.setBrake(4);
+        p_.SetBrake(4);
         for (int ms = 0; ms < 10'000; ms += kStep) frame(40.0f * (1.0f - ms / 10'000.0f));
         const bool stopped = panel_[slot::kMoving] == 0;
         for (int ms = 0; ms < 2'000; ms += kStep) frame(0.0f);
 
         // Release the left side; the host opens its doors.
         press(kDoorL);
-        p_.doorOpen();
+        p_.DoorOpen();
         for (int ms = 0; ms < 30'000; ms += kStep) frame(0.0f);
         const bool released = sawRelease_ && sawOpen_;
 
         // The host closes its doors, the driver closes the plugin's: a timed
         // closing, since doors are open.
-        p_.doorClose();
+        p_.DoorClose();
         sawClose_ = false;
         sawShut_ = false;
         press(kDoorC);
@@ -48,8 +48,8 @@ public:
 
         // Departure: twenty seconds of acceleration, then cruising until the
         // delayed cue (at most 32.8 s after the shut) has had its chance.
-        p_.setBrake(0);
-        p_.setPower(3);
+        p_.SetBrake(0);
+        p_.SetPower(3);
         sawDepart_ = false;
         for (int ms = 0; ms < 20'000; ms += kStep) frame(2.0f * ms / 1000.0f);
         for (int ms = 0; ms < 15'000; ms += kStep) frame(40.0f);
@@ -64,7 +64,7 @@ private:
         VehicleState vs{};
         vs.speed = speed;
         vs.time = t_;
-        p_.elapse(vs, panel_.data(), sound_.data());
+        p_.Elapse(vs, panel_.data(), sound_.data());
         ++result_.elapseCalls;
         const auto fired = [this](int slotNumber) {
             return sound_[slotNumber] == sound::kPlayOnce;
@@ -80,13 +80,13 @@ private:
 
     // A key held for one frame.
     void press(std::int32_t key) {
-        p_.keyDown(key);
+        p_.KeyDown(key);
         ++result_.keyDownCalls;
         frame(0.0f);
-        p_.keyUp(key);
+        p_.KeyUp(key);
     }
 
-    const PluginCalls& p_;
+    const host::PluginApi& p_;
     std::array<std::int32_t, 239> panel_{};
     std::array<std::int32_t, 161> sound_{};
     std::int32_t t_ = 0;
@@ -102,4 +102,4 @@ private:
 
 }  // namespace
 
-StopRun runTypicalStop(const PluginCalls& plugin) { return Stop{plugin}.run(); }
+StopRun runTypicalStop(const host::PluginApi& plugin) { return Stop{plugin}.run(); }

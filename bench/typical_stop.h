@@ -5,7 +5,7 @@
 
 #include <cstdint>
 
-#include "bench/plugin_calls.h"
+#include "host/load/plugin.h"
 
 struct StopRun {
     std::int64_t elapseCalls = 0;
@@ -16,4 +16,4 @@ struct StopRun {
 };
 
 // For a plugin freshly loaded with the default settings.
-StopRun runTypicalStop(const PluginCalls& plugin);
+StopRun runTypicalStop(const host::PluginApi& plugin);

@@ -1,29 +1,14 @@
 // The built plugin, loaded the way a host loads it: by path, from a folder of
 // its own, with the host's current directory elsewhere.
-#include <dlfcn.h>
 #include <gtest/gtest.h>
 
 #include <filesystem>
 
+#include "host/load/plugin.h"
 #include "settings/settings.h"
 #include "temp_dir.h"
 
 namespace {
-
-class LoadedPlugin {
-public:
-    explicit LoadedPlugin(const std::string& path)
-        : handle_(dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL)) {}
-    ~LoadedPlugin() {
-        if (handle_) dlclose(handle_);
-    }
-    LoadedPlugin(const LoadedPlugin&) = delete;
-    LoadedPlugin& operator=(const LoadedPlugin&) = delete;
-    void* handle() const { return handle_; }
-
-private:
-    void* handle_;
-};
 
 std::string copyPlugin(const TempDir& dir, const std::string& name) {
     const std::string target = dir.file(name);
@@ -40,16 +25,12 @@ TEST(LibraryLoad, WritesItsSettingsFileBesideItselfWithTheHostValues) {
     writeFile(host.file("ATS.ini"), "[Key]\nDoorL=A1\n");
     const std::string library = copyPlugin(plugins, "doorctl.so");
     const CurrentDir inHost(host.path());
-    LoadedPlugin plugin(library);
-    ASSERT_NE(plugin.handle(), nullptr) << dlerror();
-
-    using Version = int (*)();
-    auto version = reinterpret_cast<Version>(dlsym(plugin.handle(), "GetPluginVersion"));
-    ASSERT_NE(version, nullptr);
-    EXPECT_EQ(version(), 0x00020000);
-    EXPECT_EQ(
-        readFile(plugins.file("doorctl.ini")),
-        "[DATA]\r\nclosetime=5000\r\nDoorNum=3\r\nDIR=1\r\n[Key]\r\nDoorL=A1\r\nDoorR=F\r\nDoorC=E\r\nDoorCar=G\r\n");
+    const host::LoadResult plugin = host::loadPlugin(library);
+    ASSERT_TRUE(plugin.plugin) << plugin.error;
+    EXPECT_EQ(plugin.plugin->api().GetPluginVersion(), 0x00020000);
+    EXPECT_EQ(readFile(plugins.file("doorctl.ini")),
+              "[DATA]\r\nclosetime=5000\r\nDoorNum=3\r\nDIR=1\r\n[Key]\r\nDoorL=A1\r\nDoorR="
+              "F\r\nDoorC=E\r\nDoorCar=G\r\n");
     EXPECT_FALSE(std::filesystem::exists(host.file("doorctl.ini")));
 }
 
@@ -58,8 +39,8 @@ TEST(LibraryLoad, FolderNamesThatLookLikeLibrariesAreLeftAlone) {
     TempDir plugins;
     const std::string library = copyPlugin(plugins, "x.dlls/DOORCTL.SO");
     const CurrentDir inHost(host.path());
-    LoadedPlugin plugin(library);
-    ASSERT_NE(plugin.handle(), nullptr) << dlerror();
+    const host::LoadResult plugin = host::loadPlugin(library);
+    ASSERT_TRUE(plugin.plugin) << plugin.error;
     EXPECT_TRUE(std::filesystem::exists(plugins.file("x.dlls/DOORCTL.ini")));
 }
 
@@ -70,8 +51,8 @@ TEST(LibraryLoad, ExistingFileIsReadNotRewritten) {
     const std::string content = "; local tuning\n[DATA]\nclosetime=600\n";
     writeFile(plugins.file("doorctl.ini"), content);
     const CurrentDir inHost(host.path());
-    LoadedPlugin plugin(library);
-    ASSERT_NE(plugin.handle(), nullptr) << dlerror();
+    const host::LoadResult plugin = host::loadPlugin(library);
+    ASSERT_TRUE(plugin.plugin) << plugin.error;
     EXPECT_EQ(readFile(plugins.file("doorctl.ini")), content);
 }
 

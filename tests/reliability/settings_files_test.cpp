@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "abi/exports.h"
+#include "host/load/plugin.h"
 #include "platform/profile.h"
 #include "reliability_fixture.h"
 
@@ -70,28 +71,10 @@ std::vector<std::string> entries(const std::string& dir) {
     return names;
 }
 
-// A copy of the built plugin, loaded from its own folder: its entry runs the
-// settings step for that folder, in its own copy of the settings and run state.
-class LoadedPlugin {
-public:
-    explicit LoadedPlugin(const std::string& path)
-        : handle_(::dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL)) {}
-    ~LoadedPlugin() {
-        if (handle_ != nullptr) ::dlclose(handle_);
-    }
-    LoadedPlugin(const LoadedPlugin&) = delete;
-    LoadedPlugin& operator=(const LoadedPlugin&) = delete;
-
-    bool loaded() const { return handle_ != nullptr; }
-
-    template <typename F>
-    F* fn(const char* name) const {
-        return reinterpret_cast<F*>(::dlsym(handle_, name));
-    }
-
-private:
-    void* handle_;
-};
+// A copy of the built plugin, loaded from its own folder as a host loads it:
+// its entry runs the settings step for that folder, in its own copy of the
+// settings and run state.
+host::LoadResult load(const std::string& path) { return host::loadPlugin(path); }
 
 const std::string kDefaultsFile =
     "[DATA]\r\nclosetime=5000\r\nDoorNum=3\r\nDIR=1\r\n[Key]\r\nDoorL=D\r\nDoorR=F\r\nDoorC=E\r\n"
@@ -112,23 +95,23 @@ TEST_F(SettingsFiles, AFolderThatTakesNoWritesLeavesTheValuesInEffectAndTheNextL
 
     {
         ::chmod(folder.c_str(), 0555);  // enough for a normal user
-        std::optional<LoadedPlugin> lib;
+        std::optional<host::LoadResult> lib;
         {
             const WritesFail noWrites;  // and for root
-            lib.emplace(plugin);
+            lib.emplace(load(plugin));
         }
         ::chmod(folder.c_str(), 0755);
-        ASSERT_TRUE(lib->loaded()) << ::dlerror();
+        ASSERT_TRUE(lib->plugin) << lib->error;
         EXPECT_EQ(entries(folder), std::vector<std::string>{"doorctl.so"})
             << "no file, not even a partial one";
 
         // The values from ./ATS.ini are in effect all the same: DoorL=A1 releases
         // the left side, and with DIR=0 traction is not cut while released.
-        auto* initialize = lib->fn<void(std::int32_t)>("Initialize");
-        auto* setPower = lib->fn<void(std::int32_t)>("SetPower");
-        auto* keyDown = lib->fn<void(std::int32_t)>("KeyDown");
-        auto* elapse = lib->fn<Handles(VehicleState, std::int32_t*, std::int32_t*)>("Elapse");
-        ASSERT_TRUE(initialize && setPower && keyDown && elapse);
+        const host::PluginApi& api = lib->plugin->api();
+        const auto initialize = api.Initialize;
+        const auto setPower = api.SetPower;
+        const auto keyDown = api.KeyDown;
+        const auto elapse = api.Elapse;
         std::array<std::int32_t, 239> panel{};
         std::array<std::int32_t, 161> sound{};
         VehicleState state{};
@@ -145,8 +128,8 @@ TEST_F(SettingsFiles, AFolderThatTakesNoWritesLeavesTheValuesInEffectAndTheNextL
     }
 
     // The next load, with the folder writable again, writes the file.
-    const LoadedPlugin again(plugin);
-    ASSERT_TRUE(again.loaded()) << ::dlerror();
+    const host::LoadResult again = load(plugin);
+    ASSERT_TRUE(again.plugin) << again.error;
     EXPECT_EQ(
         readFile(folder + "/doorctl.ini"),
         "[DATA]\r\nclosetime=5000\r\nDoorNum=3\r\nDIR=0\r\n[Key]\r\nDoorL=A1\r\nDoorR=F\r\nDoorC="
@@ -186,8 +169,8 @@ TEST_F(SettingsFiles, APathWithNonAsciiCharactersWorksLikeAnyOther) {
     fs::copy_file(DOORCTL_PLUGIN_PATH, plugin);
     const WorkingDirectory cwd(root.path());
     {
-        const LoadedPlugin lib(plugin);
-        ASSERT_TRUE(lib.loaded()) << ::dlerror();
+        const host::LoadResult lib = load(plugin);
+        ASSERT_TRUE(lib.plugin) << lib.error;
     }
     EXPECT_EQ(readFile(folder + "/doorctl.ini"), kDefaultsFile);
 
