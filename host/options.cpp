@@ -7,10 +7,17 @@ namespace host {
 namespace {
 
 // Every option of every subcommand, once.
-constexpr std::array<OptionSpec, 16> kOptions = {{
+constexpr std::array<OptionSpec, 20> kOptions = {{
     {"--format", "table|csv|jsonl", "how to print the timeline (default table)"},
     {"--svg", "FILE", "also draw the timeline as an SVG picture"},
+    {"--lamps", "auto|on|off",
+     "the picture's lane of other lamps (default auto: when one changes)"},
     {"--keep", "", "keep the plugin's temporary folder and say where it is"},
+    {"--settings", "FILE",
+     "copy this settings file beside the plugin (the scenario's lines apply over it)"},
+    {"--ats-ini", "FILE",
+     "copy this file as ./ATS.ini (the scenario's ats-ini lines apply over it)"},
+    {"--strict", "", "fail the run (exit 1) on an error or warning in its settings files"},
     {"--list", "", "list the checks and what each one checks"},
     {"--seed", "N", "seed of the random calls (printed first), to replay a run"},
     {"--frames", "N", "frames of the soak (default a million)"},
@@ -31,7 +38,8 @@ const std::vector<CommandSpec>& commands() {
         {"run",
          "PLUGIN SCENARIO",
          "replay a scenario against the plugin and print its timeline",
-         {"--format", "--svg", "--keep", "--help", "-h"},
+         {"--format", "--svg", "--lamps", "--keep", "--settings", "--ats-ini", "--strict", "--help",
+          "-h"},
          2,
          2},
         {"validate",
@@ -41,12 +49,7 @@ const std::vector<CommandSpec>& commands() {
           "--timeout", "--child", "--result-file", "--work-dir", "--help", "-h"},
          0,
          1},
-        {"lint",
-         "INI",
-         "check a settings file as the plugin reads it",
-         {"--help", "-h"},
-         1,
-         1},
+        {"lint", "INI", "check a settings file as the plugin reads it", {"--help", "-h"}, 1, 1},
     };
     return all;
 }

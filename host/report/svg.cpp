@@ -90,7 +90,7 @@ struct Marker {
 
 class Picture {
 public:
-    explicit Picture(const Trace& t) : trace_(t) {
+    Picture(const Trace& t, const SvgOptions& options) : trace_(t), options_(options) {
         const std::int32_t t0 = t.frames.front().time;
         const std::int32_t t1 = t.frames.back().time;
         start_ = std::min<std::int32_t>(0, t0);
@@ -119,6 +119,7 @@ private:
     void axis(double top, double bottom);
 
     const Trace& trace_;
+    SvgOptions options_;
     std::int32_t start_ = 0;
     double span_ = 1;
     std::ostringstream s_;
@@ -545,14 +546,14 @@ void Picture::write(std::ostream& out) {
 
 }  // namespace
 
-void writeSvg(std::ostream& out, const Trace& trace) {
+void writeSvg(std::ostream& out, const Trace& trace, const SvgOptions& options) {
     if (trace.frames.empty()) {
         out << "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"400\" height=\"40\"><text "
                "x=\"10\" y=\"25\">"
                "no frames</text></svg>\n";
         return;
     }
-    Picture(trace).write(out);
+    Picture(trace, options).write(out);
 }
 
 }  // namespace host

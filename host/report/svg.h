@@ -1,6 +1,8 @@
-// The timeline as a picture: lanes for speed, the power handle and its
-// interlock, the released side, doors open, closing and the host's door
-// report, with a marker for every cue and key press.
+// The timeline as a picture: lanes for speed (with the beacons passed), the
+// power and brake handles and the interlock, the released side, doors open,
+// closing (split where a re-open came), the host's door report, the other
+// lamps, the sounds (one-shot marks, looped and stopped ones), the key presses
+// (acted or ignored) and the scenario's expectations.
 #pragma once
 
 #include <iosfwd>
@@ -9,6 +11,12 @@
 
 namespace host {
 
-void writeSvg(std::ostream& out, const Trace& trace);
+enum class LampLane { automatic, on, off };
+
+struct SvgOptions {
+    LampLane lamps = LampLane::automatic;  // automatic: when one of its lamps changes
+};
+
+void writeSvg(std::ostream& out, const Trace& trace, const SvgOptions& options = {});
 
 }  // namespace host

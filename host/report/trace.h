@@ -38,12 +38,22 @@ struct TraceCall {
     CallAction call;
 };
 
+// An expectation of the scenario with its verdict, for the picture.
+struct CheckedExpectation {
+    int line;
+    std::string text;
+    std::size_t first;  // the frames it looked at, inclusive
+    std::size_t last;
+    bool met;
+};
+
 struct Trace {
     std::string title;
     std::string scenarioFile;
     std::string pluginFile;
     std::vector<TraceFrame> frames;
     std::vector<TraceCall> calls;
+    std::vector<CheckedExpectation> checks;
     std::array<std::vector<std::pair<std::size_t, std::int32_t>>, kPanelSize> panelHistory;
     std::array<std::vector<std::pair<std::size_t, std::int32_t>>, kSoundSize> soundHistory;
 

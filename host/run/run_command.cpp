@@ -3,10 +3,12 @@
 
 #include "host/commands.h"
 #include "host/load/process.h"
+#include "host/load/utf8_path.h"
 #include "host/options.h"
 #include "host/report/json.h"
 #include "host/report/svg.h"
 #include "host/run/runner.h"
+#include "host/run/settings_files.h"
 
 namespace host {
 
@@ -25,14 +27,42 @@ int runCommand(const Args& args) {
     RunOptions options;
     options.keepFolder = parsed.has("--keep");
     // Resolve paths before the run moves into its own folder.
-    const std::filesystem::path plugin = std::filesystem::absolute(positional[0]);
-    const ParseResult scenario = loadScenario(positional[1]);
+    const std::filesystem::path plugin = std::filesystem::absolute(pathFromUtf8(positional[0]));
+    SettingsFiles given;
+    if (parsed.has("--settings")) given.pluginIni = pathFromUtf8(parsed.value("--settings"));
+    if (parsed.has("--ats-ini")) given.atsIni = pathFromUtf8(parsed.value("--ats-ini"));
+    const ParseResult scenario = loadScenario(pathFromUtf8(positional[1]), given);
     if (!scenario.scenario) {
         for (const std::string& e : scenario.errors) std::cerr << e << "\n";
         return 2;
     }
-    const std::filesystem::path svgPath =
-        svgFile.empty() ? std::filesystem::path() : std::filesystem::absolute(svgFile);
+    const std::string lamps = parsed.value("--lamps", "auto");
+    if (lamps != "auto" && lamps != "on" && lamps != "off") {
+        throw UsageError("--lamps takes auto, on or off, not \"" + lamps + "\"");
+    }
+    // The files the run puts beside the plugin, judged as `atshost lint`
+    // would, before anything runs: a scenario's settings mistakes are the
+    // author's too.
+    const std::vector<SettingsFinding> findings = lintRunSettings(runSettingsFiles(
+        *scenario.scenario,
+        std::filesystem::path(plugin.filename()).replace_extension(".ini").string()));
+    bool settingsFail = false;
+    for (const SettingsFinding& f : findings) {
+        if (f.finding.severity != LintFinding::note) settingsFail = true;
+        if (format == "jsonl") {
+            static constexpr const char* names[] = {"error", "warning", "note"};
+            std::cout << "{\"type\":\"lint\",\"where\":" << jsonString(f.where)
+                      << ",\"severity\":\"" << names[f.finding.severity]
+                      << "\",\"message\":" << jsonString(f.finding.message) << "}\n";
+        } else {
+            (format == "table" ? std::cout : std::cerr) << "settings: " << findingText(f) << "\n";
+        }
+    }
+    if (!findings.empty() && format == "table") std::cout << "\n";
+    const bool strict = parsed.has("--strict");
+    const std::filesystem::path svgPath = svgFile.empty()
+                                              ? std::filesystem::path()
+                                              : std::filesystem::absolute(pathFromUtf8(svgFile));
     process::reportCrashes();
     process::setCrashContext("while loading");
     RunOutcome outcome = runScenario(*scenario.scenario, plugin, options);
@@ -51,7 +81,11 @@ int runCommand(const Args& args) {
     if (!outcome.sandbox.empty()) std::cerr << "plugin folder kept: " << outcome.sandbox << "\n";
     if (!svgPath.empty()) {
         std::ofstream out(svgPath, std::ios::binary);
-        writeSvg(out, outcome.trace);
+        SvgOptions svg;
+        svg.lamps = lamps == "on"    ? LampLane::on
+                    : lamps == "off" ? LampLane::off
+                                     : LampLane::automatic;
+        writeSvg(out, outcome.trace, svg);
         out.close();
         if (!out) {
             std::cerr << "atshost run: cannot write " << svgPath.string() << "\n";
@@ -70,11 +104,16 @@ int runCommand(const Args& args) {
     }
     for (const std::string& f : outcome.failures) std::cerr << f << "\n";
     const std::size_t n = outcome.expectationsChecked;
+    const bool settingsFailed = strict && settingsFail;
+    if (settingsFailed) {
+        std::cerr << "atshost run: --strict: the settings files have errors or warnings (above)\n";
+    }
     if (outcome.failures.empty()) {
         std::cerr << n << (n == 1 ? " expectation" : " expectations") << " met\n";
-        return 0;
+        return settingsFailed ? 1 : 0;
     }
-    std::cerr << outcome.failures.size() << " of " << n << " expectations failed\n";
+    std::cerr << outcome.failures.size() << " of " << n
+              << (n == 1 ? " expectation failed\n" : " expectations failed\n");
     return 1;
 }
 

@@ -6,6 +6,7 @@
 #include "host/load/plugin.h"
 #include "host/load/process.h"
 #include "host/load/sandbox.h"
+#include "host/run/settings_files.h"
 
 namespace host {
 namespace {
@@ -121,11 +122,9 @@ std::int32_t observed(const Expectation& e, const Trace& t, std::size_t frame) {
     return 0;
 }
 
-}  // namespace
-
-std::vector<std::string> checkExpectations(const Scenario& scenario, const Trace& trace) {
-    std::vector<std::string> failures;
-    for (const Expectation& e : scenario.expectations) {
+// What the trace shows instead of the expectation, or empty when it is met.
+std::string verdict(const Expectation& e, const Trace& trace) {
+    {
         auto matches = [&](std::size_t f) { return (observed(e, trace, f) == e.value) == e.equal; };
         auto at = [&](std::size_t f) { return "at " + secondsText(trace.frames[f].time) + "s"; };
         std::string got;
@@ -163,6 +162,16 @@ std::vector<std::string> checkExpectations(const Scenario& scenario, const Trace
                 break;
             }
         }
+        return got;
+    }
+}
+
+}  // namespace
+
+std::vector<std::string> checkExpectations(const Scenario& scenario, const Trace& trace) {
+    std::vector<std::string> failures;
+    for (const Expectation& e : scenario.expectations) {
+        const std::string got = verdict(e, trace);
         if (!got.empty()) {
             failures.push_back(scenario.file + ":" + std::to_string(e.line) + ": expected " +
                                e.text + ", got " + got);
@@ -188,9 +197,10 @@ RunOutcome runScenario(const Scenario& scenario, const std::filesystem::path& pl
             sandbox.keep();
             outcome.sandbox = sandbox.dir().string();
         }
-        if (!scenario.atsIni.empty()) sandbox.writeFile("ATS.ini", iniText(scenario.atsIni));
-        if (!scenario.pluginIni.empty())
-            sandbox.writeFile(sandbox.pluginSettings().filename(), iniText(scenario.pluginIni));
+        for (const RunSettingsFile& f :
+             runSettingsFiles(scenario, sandbox.pluginSettings().filename().string())) {
+            sandbox.writeFile(f.name, f.text);
+        }
         sandbox.enter();
         LoadResult loaded = loadPlugin(sandbox.plugin());
         if (!loaded.plugin) {
@@ -241,6 +251,10 @@ RunOutcome runScenario(const Scenario& scenario, const std::filesystem::path& pl
     }
     outcome.failures = checkExpectations(scenario, outcome.trace);
     outcome.expectationsChecked = scenario.expectations.size();
+    for (const Expectation& e : scenario.expectations) {
+        outcome.trace.checks.push_back(
+            {e.line, e.text, e.first, e.last, verdict(e, outcome.trace).empty()});
+    }
     return outcome;
 }
 

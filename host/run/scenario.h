@@ -77,11 +77,20 @@ struct SettingLine {
     std::string value;
 };
 
+// An author's own settings file, copied as it is before the scenario's
+// `setting` or `ats-ini` lines are applied over it.
+struct SettingsSource {
+    std::string origin;  // the path as given, for messages
+    std::string text;
+};
+
 struct Scenario {
     std::string file;  // as given, for messages
     std::string title;
-    std::vector<SettingLine> pluginIni;  // written beside the plugin
-    std::vector<SettingLine> atsIni;     // written as ./ATS.ini
+    std::optional<SettingsSource> pluginIniFile;  // the base of the file beside the plugin
+    std::optional<SettingsSource> atsIniFile;     // the base of ./ATS.ini
+    std::vector<SettingLine> pluginIni;           // written beside the plugin
+    std::vector<SettingLine> atsIni;              // written as ./ATS.ini
     bool autoStart = true;  // no SetVehicleSpec/Initialize statement: call both after loading
     std::vector<Action> actions;
     std::vector<Expectation> expectations;
@@ -96,11 +105,19 @@ struct ParseResult {
     std::vector<std::string> errors;  // "FILE:LINE: message"
 };
 
-ParseResult parseScenario(std::string_view text, const std::string& file);
-ParseResult loadScenario(const std::filesystem::path& path);
+// Settings files given on the command line: they replace the scenario's
+// `settings-file` and `ats-ini-file` statements.
+struct SettingsFiles {
+    std::optional<std::filesystem::path> pluginIni;
+    std::optional<std::filesystem::path> atsIni;
+};
 
-// Text of an INI file holding `lines`, built the way the plugin's reader
-// expects it.
-std::string iniText(const std::vector<SettingLine>& lines);
+ParseResult parseScenario(std::string_view text, const std::string& file,
+                          const SettingsFiles& given = {});
+ParseResult loadScenario(const std::filesystem::path& path, const SettingsFiles& given = {});
+
+// Text of an INI file: `base` with each of `lines` set in it, the way the
+// plugin's writer would set them.
+std::string iniText(const std::vector<SettingLine>& lines, std::string base = {});
 
 }  // namespace host

@@ -144,12 +144,15 @@ private:
     std::size_t frameAtOrBefore(std::int64_t t) const;
     std::pair<std::size_t, std::size_t> framesBetween(std::int64_t from, std::int64_t to) const;
     void setting(int line, const std::vector<std::string>& w, bool beside);
+    void settingsFile(const std::vector<std::string>& w, bool beside);
 
     Scenario scenario_;
     std::int64_t step_ = kDefaultStep;
     std::int64_t now_ = 0;
     float speed_ = 0;
     bool eventsBegun_ = false;
+    bool pluginFileNamed_ = false;
+    bool atsFileNamed_ = false;
     std::vector<std::int64_t> frameTimes_;
     std::size_t epochFirst_ = 0;    // first frame since the latest 'time' statement
     std::size_t lastRunFirst_ = 0;  // frames of the latest run/until/frame statement
@@ -165,6 +168,20 @@ void Parser::setting(int line, const std::vector<std::string>& w, bool beside) {
             "loaded"};
     }
     (beside ? scenario_.pluginIni : scenario_.atsIni).push_back({line, w[1], w[2], w[3]});
+}
+
+// The file itself is read in the first pass (the bindings need it); here only
+// its place and count are checked.
+void Parser::settingsFile(const std::vector<std::string>& w, bool beside) {
+    needArgs(w, 2, 2, std::string(w[0]) + " PATH (relative to the scenario's folder)");
+    if (eventsBegun_) {
+        throw Error{
+            "settings must come before the first call or frame: the plugin reads them when it is "
+            "loaded"};
+    }
+    bool& named = beside ? pluginFileNamed_ : atsFileNamed_;
+    if (named) throw Error{"a second " + w[0] + " statement: a scenario names at most one"};
+    named = true;
 }
 
 void Parser::frames(int line, std::int64_t until, std::optional<std::pair<float, float>> ramp) {
@@ -404,6 +421,10 @@ void Parser::statement(int line, const std::vector<std::string>& w) {
         setting(line, w, true);
     } else if (verb == "ats-ini") {
         setting(line, w, false);
+    } else if (verb == "settings-file") {
+        settingsFile(w, true);
+    } else if (verb == "ats-ini-file") {
+        settingsFile(w, false);
     } else if (verb == "SetVehicleSpec") {
         needArgs(w, 1, 1, "SetVehicleSpec");
         scenario_.autoStart = false;
@@ -491,11 +512,12 @@ void Parser::statement(int line, const std::vector<std::string>& w) {
     } else if (verb == "expect") {
         expectation(line, w);
     } else {
-        static constexpr std::array<std::string_view, 23> verbs = {
-            "title",    "step",    "setting", "ats-ini", "SetVehicleSpec", "Initialize",
-            "load",     "dispose", "horn",    "signal",  "power",          "brake",
-            "reverser", "speed",   "key",     "press",   "door",           "beacon",
-            "frame",    "run",     "until",   "time",    "expect"};
+        static constexpr std::array<std::string_view, 25> verbs = {
+            "title",          "step",       "setting",  "ats-ini", "settings-file", "ats-ini-file",
+            "SetVehicleSpec", "Initialize", "load",     "dispose", "horn",          "signal",
+            "power",          "brake",      "reverser", "speed",   "key",           "press",
+            "door",           "beacon",     "frame",    "run",     "until",         "time",
+            "expect"};
         const std::string hint = nearestName(verb, verbs);
         throw Error{"unknown statement \"" + verb + "\"" +
                     (hint.empty() ? "" : ": did you mean \"" + hint + "\"?")};
@@ -506,14 +528,12 @@ void Parser::finish() { scenario_.frames = frameTimes_.size(); }
 
 // The bindings in effect once the plugin has read its files: defaults, then
 // ./ATS.ini, then the file beside the plugin.
-std::map<std::string, std::string> bindingsFor(const std::vector<SettingLine>& ats,
-                                               const std::vector<SettingLine>& beside) {
+std::map<std::string, std::string> bindingsFor(const std::string& ats, const std::string& beside) {
     std::map<std::string, std::string> b;
     for (const SettingKey& k : kSettingKeys) {
         if (!k.isInt) b[std::string(k.name)] = std::string(k.textDefault);
     }
-    for (const auto* layer : {&ats, &beside}) {
-        const std::string text = iniText(*layer);
+    for (const std::string& text : {ats, beside}) {
         for (auto& [name, value] : b) {
             if (const auto v = ini::find(text, "Key", name)) value = std::string(v->substr(0, 255));
         }
@@ -557,13 +577,28 @@ std::string_view callName(Call call) {
     return "?";
 }
 
-std::string iniText(const std::vector<SettingLine>& lines) {
-    std::string text;
+std::string iniText(const std::vector<SettingLine>& lines, std::string base) {
+    std::string text = std::move(base);
     for (const SettingLine& s : lines) text = ini::update(text, s.section, s.key, s.value);
     return text;
 }
 
-ParseResult parseScenario(std::string_view text, const std::string& file) {
+namespace {
+
+std::optional<SettingsSource> readSettings(const std::filesystem::path& path) {
+    std::error_code ec;
+    if (std::filesystem::is_directory(path, ec)) return std::nullopt;
+    std::ifstream in(path, std::ios::binary);
+    if (!in) return std::nullopt;
+    std::ostringstream text;
+    text << in.rdbuf();
+    return SettingsSource{path.string(), text.str()};
+}
+
+}  // namespace
+
+ParseResult parseScenario(std::string_view text, const std::string& file,
+                          const SettingsFiles& given) {
     ParseResult result;
     // Settings come first in a scenario, but a key named by its binding needs
     // them all, so collect them in a first pass.
@@ -586,14 +621,40 @@ ParseResult parseScenario(std::string_view text, const std::string& file) {
         pos = lf + 1;
     }
     Parser parser(file);
+    Scenario& scenario = parser.scenario();
     std::vector<SettingLine> ats;
     std::vector<SettingLine> beside;
+    // The author's files: the command line's, else the scenario's first
+    // statement of each kind, by path relative to the scenario's folder.
+    const std::filesystem::path folder = std::filesystem::path(file).parent_path();
+    auto base = [&](const std::optional<std::filesystem::path>& path, std::string_view verb,
+                    std::optional<SettingsSource>& into) {
+        if (path) {
+            into = readSettings(*path);
+            if (!into) result.errors.push_back(path->string() + ": cannot read the settings file");
+            return;
+        }
+        for (const auto& [n, w] : statements) {
+            if (w[0] != verb || w.size() != 2) continue;
+            const std::filesystem::path p = folder / std::filesystem::path(w[1]);
+            into = readSettings(p);
+            if (!into) {
+                result.errors.push_back(file + ":" + std::to_string(n) + ": " + p.string() +
+                                        ": cannot read the settings file");
+            }
+            return;
+        }
+    };
+    base(given.pluginIni, "settings-file", scenario.pluginIniFile);
+    base(given.atsIni, "ats-ini-file", scenario.atsIniFile);
     for (const auto& [n, w] : statements) {
         if ((w[0] == "setting" || w[0] == "ats-ini") && w.size() == 4) {
             (w[0] == "setting" ? beside : ats).push_back({n, w[1], w[2], w[3]});
         }
     }
-    parser.scenario().bindings = bindingsFor(ats, beside);
+    scenario.bindings = bindingsFor(
+        iniText(ats, scenario.atsIniFile ? scenario.atsIniFile->text : std::string()),
+        iniText(beside, scenario.pluginIniFile ? scenario.pluginIniFile->text : std::string()));
     for (const auto& [n, w] : statements) {
         try {
             parser.statement(n, w);
@@ -610,7 +671,7 @@ ParseResult parseScenario(std::string_view text, const std::string& file) {
     return result;
 }
 
-ParseResult loadScenario(const std::filesystem::path& path) {
+ParseResult loadScenario(const std::filesystem::path& path, const SettingsFiles& given) {
     std::ifstream in(path, std::ios::binary);
     if (!in) {
         ParseResult r;
@@ -619,7 +680,7 @@ ParseResult loadScenario(const std::filesystem::path& path) {
     }
     std::ostringstream text;
     text << in.rdbuf();
-    return parseScenario(text.str(), path.string());
+    return parseScenario(text.str(), path.string(), given);
 }
 
 }  // namespace host

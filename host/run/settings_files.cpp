@@ -1,0 +1,76 @@
+#include "host/run/settings_files.h"
+
+#include "ini/ini.h"
+
+namespace host {
+namespace {
+
+std::vector<std::string> lines(const std::string& text) {
+    std::vector<std::string> out;
+    ini::scan(text, [&](const ini::Line& l) { out.emplace_back(l.text); });
+    return out;
+}
+
+// Sets the scenario's lines into the base one at a time. A set changes one
+// run of lines (a key rewritten, or a key or section added), so the lines
+// before and after it keep their origins.
+RunSettingsFile build(std::string name, const std::optional<SettingsSource>& base,
+                      const std::vector<SettingLine>& set, const std::string& scenarioFile) {
+    RunSettingsFile out{std::move(name), base ? base->text : std::string(), {}};
+    std::vector<std::string> was = lines(out.text);
+    for (std::size_t i = 0; i < was.size(); ++i)
+        out.origin.push_back(base->origin + ":" + std::to_string(i + 1));
+    for (const SettingLine& s : set) {
+        out.text = iniText({s}, out.text);
+        const std::vector<std::string> now = lines(out.text);
+        std::size_t head = 0;
+        while (head < was.size() && head < now.size() && was[head] == now[head]) ++head;
+        std::size_t tail = 0;
+        while (tail < was.size() - head && tail < now.size() - head &&
+               was[was.size() - 1 - tail] == now[now.size() - 1 - tail])
+            ++tail;
+        std::vector<std::string> origin(out.origin.begin(),
+                                        out.origin.begin() + static_cast<std::ptrdiff_t>(head));
+        const std::string here = scenarioFile + ":" + std::to_string(s.line);
+        for (std::size_t i = head; i < now.size() - tail; ++i) origin.push_back(here);
+        origin.insert(origin.end(), out.origin.end() - static_cast<std::ptrdiff_t>(tail),
+                      out.origin.end());
+        out.origin = std::move(origin);
+        was = now;
+    }
+    return out;
+}
+
+}  // namespace
+
+std::vector<RunSettingsFile> runSettingsFiles(const Scenario& scenario,
+                                              const std::string& pluginSettings) {
+    std::vector<RunSettingsFile> out;
+    if (scenario.atsIniFile || !scenario.atsIni.empty())
+        out.push_back(build("ATS.ini", scenario.atsIniFile, scenario.atsIni, scenario.file));
+    if (scenario.pluginIniFile || !scenario.pluginIni.empty())
+        out.push_back(
+            build(pluginSettings, scenario.pluginIniFile, scenario.pluginIni, scenario.file));
+    return out;
+}
+
+std::vector<SettingsFinding> lintRunSettings(const std::vector<RunSettingsFile>& files) {
+    std::vector<SettingsFinding> out;
+    for (const RunSettingsFile& f : files) {
+        for (const LintFinding& finding : lintSettings(f.text)) {
+            const auto line = static_cast<std::size_t>(finding.line);
+            const std::string where = finding.line > 0 && line <= f.origin.size()
+                                          ? f.origin[line - 1]
+                                          : f.name + " (as written beside the plugin)";
+            out.push_back({finding, where});
+        }
+    }
+    return out;
+}
+
+std::string findingText(const SettingsFinding& f) {
+    static constexpr const char* names[] = {"error", "warning", "note"};
+    return f.where + ": " + names[f.finding.severity] + ": " + f.finding.message;
+}
+
+}  // namespace host

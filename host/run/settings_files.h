@@ -1,0 +1,37 @@
+// The settings files a run puts beside the plugin: the author's own file (if
+// any) with the scenario's lines set in it, each line knowing where it came
+// from, so that the lint's findings point at the author's file or at the
+// scenario line that wrote them.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "host/lint/lint.h"
+#include "host/run/scenario.h"
+
+namespace host {
+
+struct RunSettingsFile {
+    std::string name;                 // "doorctl.ini" or "ATS.ini", as written in the folder
+    std::string text;                 // what is written
+    std::vector<std::string> origin;  // for each line of `text`: "FILE:LINE"
+};
+
+// The files `scenario` has the run write, ATS.ini first; `pluginSettings` is
+// the name of the file the plugin reads beside itself.
+std::vector<RunSettingsFile> runSettingsFiles(const Scenario& scenario,
+                                              const std::string& pluginSettings);
+
+struct SettingsFinding {
+    LintFinding finding;
+    std::string where;  // "FILE:LINE", or the file written for a finding on the whole file
+};
+
+// The lint's findings on each file, in file order.
+std::vector<SettingsFinding> lintRunSettings(const std::vector<RunSettingsFile>& files);
+
+// "author.ini:3: error: ...", as the lint command prints a finding.
+std::string findingText(const SettingsFinding& f);
+
+}  // namespace host
