@@ -162,18 +162,26 @@ inline int check(const std::uint8_t* data, std::size_t size, Files& files) {
     files.remove(savedPath);
     Settings saver = loaded;
     saver.transfer(savedPath, Direction::save);
-    const std::string expected =
-        "[DATA]\r\nclosetime=" + valueOf(loaded, 0) + "\r\nDoorNum=" + valueOf(loaded, 2) +
-        "\r\nDIR=" + valueOf(loaded, 3) + "\r\n[Key]\r\nDoorL=" + loaded.DoorL +
-        "\r\nDoorR=" + loaded.DoorR + "\r\nDoorC=" + loaded.DoorC +
-        "\r\nDoorCar=" + loaded.DoorCar + "\r\n";
+    // Each section of the table once, its saved keys in the table's order.
+    std::string expected;
+    std::string_view section;
+    for (const std::size_t k : savedKeys()) {
+        const SettingKey& saved = kSettingKeys[k];
+        if (saved.section != section) {
+            section = saved.section;
+            expected += "[" + std::string(section) + "]\r\n";
+        }
+        expected += std::string(saved.name) + "=" + valueOf(loaded, k) + "\r\n";
+    }
     FUZZ_CHECK(files.get(savedPath) == expected);
     s.setDefaults();
     FUZZ_CHECK(s.tryLoad(savedPath));
     for (const std::size_t k : savedKeys()) {
         if (readsBackExactly(valueOf(loaded, k))) FUZZ_CHECK(valueOf(s, k) == valueOf(loaded, k));
     }
-    FUZZ_CHECK(s.doorlock == defaults.doorlock && s.ReOpen == defaults.ReOpen);
+    for (std::size_t k = 0; k < kKeyCount; ++k) {
+        if (!kSettingKeys[k].saved) FUZZ_CHECK(valueOf(s, k) == valueOf(defaults, k));
+    }
     return 0;
 }
 
