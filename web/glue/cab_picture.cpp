@@ -22,6 +22,19 @@ host::Trace stretch(const host::Trace& all, std::int32_t from) {
     out.scenarioFile = all.scenarioFile;
     out.pluginFile = all.pluginFile;
     out.frames.assign(begin, all.frames.end());
+    // The power notch and the host's door report in force at the start, as
+    // if made just before it, so their lanes start as they were.
+    const host::TraceCall* notch = nullptr;
+    const host::TraceCall* doors = nullptr;
+    for (const host::TraceCall& c : all.calls) {
+        if (c.beforeFrame > first) break;
+        if (c.call.call == host::Call::setPower) notch = &c;
+        if (c.call.call == host::Call::doorOpen || c.call.call == host::Call::doorClose) doors = &c;
+    }
+    for (const host::TraceCall* c : {notch, doors}) {
+        if (c != nullptr && c->beforeFrame < first)
+            out.calls.push_back({c->line, 0, c->time, c->call});
+    }
     for (const host::TraceCall& c : all.calls) {
         if (c.beforeFrame < first) continue;
         host::TraceCall moved = c;
@@ -46,10 +59,16 @@ host::Trace stretch(const host::Trace& all, std::int32_t from) {
 extern "C" {
 
 // The SVG of the frames from `from` ms on (all of them for a very early time),
-// titled `title`, or a note when there is no frame yet.
+// titled `title`, or a note when there is no frame yet. With `ago`, the times
+// count back from the latest frame, which is at 0: the live view's "now".
 EMSCRIPTEN_KEEPALIVE const char* cab_svg(std::int32_t from, const char* title,
-                                         const char* scenarioFile) {
+                                         const char* scenarioFile, bool ago) {
     host::Trace t = stretch(cab::trace(), from);
+    if (ago && !t.frames.empty()) {
+        const std::int32_t now = t.frames.back().time;
+        for (host::TraceFrame& f : t.frames) f.time -= now;
+        for (host::TraceCall& c : t.calls) c.time -= now;
+    }
     t.title = title;
     t.scenarioFile = scenarioFile;
     t.pluginFile = "doorctl.so";

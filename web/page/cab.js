@@ -197,11 +197,11 @@ class Cab {
 
   drawTimeline() {
     this.lastPicture = performance.now();
-    $("#timeline").innerHTML = this.picture(this.t - 60000, "The last minute");
+    $("#timeline").innerHTML = this.picture(this.t - 60000, "The last minute, up to now (0 s)", true);
   }
 
-  picture(from, title) {
-    return this.M.ccall("cab_svg", "string", ["number", "string", "string"], [from, title, "cab-drive.scn"]);
+  picture(from, title, ago = false) {
+    return this.M.ccall("cab_svg", "string", ["number", "string", "string", "boolean"], [from, title, "cab-drive.scn", ago]);
   }
 
   scenario() {

@@ -140,6 +140,7 @@ test("the typical stop through the keyboard gives atshost's frames, and replays 
   assert.equal(held.asked.power, 4);
   assert.equal(held.given.power, 0, "the interlock holds traction");
   await d.checkLamps();
+  await page.evaluate(() => window.cab.drawTimeline());
   await page.screenshot({ path: path.join(OUT, "cab-release.png"), fullPage: true });
 
   await d.until("host doors closed", (s) => s.hostDoors === "closed");
