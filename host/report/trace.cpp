@@ -30,17 +30,28 @@ bool shownFrame(const Trace& trace, std::size_t frame) {
     return std::any_of(f.changes.begin(), f.changes.end(), shownChange);
 }
 
-std::string callText(const CallAction& c) {
-    std::string text(callName(c.call));
-    switch (c.call) {
+int argumentCount(Call call) {
+    switch (call) {
         case Call::setBeaconData:
-            text += "(type " + std::to_string(c.a) + ", value " + std::to_string(c.b) + ")";
-            break;
+            return 2;
         case Call::load:
         case Call::dispose:
         case Call::setVehicleSpec:
         case Call::doorOpen:
         case Call::doorClose:
+            return 0;
+        default:
+            return 1;
+    }
+}
+
+std::string callText(const CallAction& c) {
+    std::string text(callName(c.call));
+    switch (argumentCount(c.call)) {
+        case 2:
+            text += "(type " + std::to_string(c.a) + ", value " + std::to_string(c.b) + ")";
+            break;
+        case 0:
             text += "()";
             break;
         default:

@@ -22,8 +22,10 @@ void writeCsv(std::ostream& out, const Trace& trace) {
     auto callsBefore = [&](std::size_t frame) {
         for (; call < trace.calls.size() && trace.calls[call].beforeFrame <= frame; ++call) {
             const TraceCall& c = trace.calls[call];
-            out << c.time << ",call,,,,,,,"
-                << "," << c.call.a << "," << csvField(callText(c.call)) << "," << c.line << "\n";
+            // The value column holds the first argument, empty for a call without one.
+            out << c.time << ",call,,,,,,,,"
+                << (argumentCount(c.call.call) > 0 ? std::to_string(c.call.a) : std::string())
+                << "," << csvField(callText(c.call)) << "," << c.line << "\n";
         }
     };
     for (std::size_t i = 0; i < trace.frames.size(); ++i) {

@@ -13,8 +13,10 @@ void writeJsonl(std::ostream& out, const Trace& trace) {
         for (; call < trace.calls.size() && trace.calls[call].beforeFrame <= frame; ++call) {
             const TraceCall& c = trace.calls[call];
             out << "{\"type\":\"call\",\"time_ms\":" << c.time
-                << ",\"call\":" << jsonString(callName(c.call.call)) << ",\"args\":[" << c.call.a;
-            if (c.call.call == Call::setBeaconData) out << "," << c.call.b;
+                << ",\"call\":" << jsonString(callName(c.call.call)) << ",\"args\":[";
+            const int n = argumentCount(c.call.call);
+            if (n > 0) out << c.call.a;
+            if (n > 1) out << "," << c.call.b;
             out << "],\"note\":" << jsonString(c.call.note) << ",\"line\":" << c.line << "}\n";
         }
     };

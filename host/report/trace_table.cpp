@@ -45,6 +45,51 @@ const SlotChange* loneLampChange(const Trace& trace, std::size_t i) {
     return lone;
 }
 
+// A notch the next frame does not pass on would otherwise leave no line at
+// all: the handle it returns did not change.
+std::string notchNote(const Trace& trace, std::size_t index) {
+    const TraceCall& c = trace.calls[index];
+    if (c.call.call != Call::setPower || c.beforeFrame >= trace.frames.size()) return {};
+    for (std::size_t k = index + 1;
+         k < trace.calls.size() && trace.calls[k].beforeFrame == c.beforeFrame; ++k) {
+        if (trace.calls[k].call.call == Call::setPower) return {};  // a later notch counts
+    }
+    const std::int32_t given = trace.frames[c.beforeFrame].handles.power;
+    if (given == c.call.a) return {};
+    const std::string notch = "(notch " + std::to_string(c.call.a) + ")";
+    if (given == 0) return "  -> power held at 0 by the interlock " + notch;
+    return "  -> power given " + std::to_string(given) + " " + notch;
+}
+
+// How a blinking stretch ends: the lamp's next change after `last` coming
+// within the blink's own period means the listing only broke off.
+std::string blinkEnd(const Trace& trace, int slot, std::size_t first, std::size_t last) {
+    const auto& history = trace.panelHistory[static_cast<std::size_t>(slot)];
+    std::int32_t period = 0;
+    std::int32_t previous = trace.frames[first].time;
+    std::size_t next = trace.frames.size();
+    for (const auto& [frame, value] : history) {
+        if (frame > first && frame <= last) {
+            period = std::max(period, trace.frames[frame].time - previous);
+            previous = trace.frames[frame].time;
+        }
+        if (frame > last) {
+            next = frame;
+            break;
+        }
+    }
+    const std::int32_t at = trace.frames[last].time;
+    const std::string value = panelValueText(trace.valueAt(Array::panel, slot, last));
+    if (next < trace.frames.size()) {
+        if (trace.frames[next].time - at <= period)
+            return " (" + value + "), and it goes on blinking";
+        return ", then the blinking stops: " + value;
+    }
+    if (trace.frames.back().time - at <= period)
+        return " (" + value + "), still blinking when the run ends";
+    return ", then the blinking stops: " + value;
+}
+
 }  // namespace
 
 void writeTable(std::ostream& out, const Trace& trace) {
@@ -57,7 +102,7 @@ void writeTable(std::ostream& out, const Trace& trace) {
         for (; call < trace.calls.size() && trace.calls[call].beforeFrame <= frame; ++call) {
             const TraceCall& c = trace.calls[call];
             out << pad(secondsText(c.time), 9) << std::string(23, ' ') << "  > " << callText(c.call)
-                << "\n";
+                << notchNote(trace, call) << "\n";
         }
     };
     auto noCallBefore = [&](std::size_t frame) {
@@ -90,8 +135,7 @@ void writeTable(std::ostream& out, const Trace& trace) {
             if (toggles >= 4) {
                 line(slotLabel(Array::panel, lamp->slot) + ": blinking, " +
                      std::to_string(toggles) + " changes until " +
-                     secondsText(trace.frames[last].time) + ", then " +
-                     panelValueText(trace.valueAt(Array::panel, lamp->slot, last)));
+                     secondsText(trace.frames[last].time) + blinkEnd(trace, lamp->slot, i, last));
                 i = last;
                 continue;
             }

@@ -348,6 +348,13 @@ void Parser::expectation(int line, const std::vector<std::string>& w) {
         return;
     }
     const std::string& q = next();
+    if (q == "from") {
+        throw Error{
+            "a window (from TIME to TIME) needs a quantifier before it: always, never, "
+            "once, N times or at least N times, e.g. \"expect " +
+            e.text.substr(0, e.text.find(" from")) + " always " +
+            e.text.substr(std::min(e.text.size(), e.text.find(" from") + 1)) + "\""};
+    }
     if (q == "at" && !(i < w.size() && w[i] == "least")) {
         e.quantifier = Quantifier::at;
         e.first = e.last = frameAtOrBefore(parseTime(next()));

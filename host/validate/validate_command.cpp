@@ -268,8 +268,9 @@ int validateCommand(const Args& args) {
                 ",\"crashed\":" + std::to_string(counts[3]) + "}}";
         std::printf("%s\n", json.c_str());
     } else {
-        std::printf("\n%zu checks: %d passed, %d warnings, %d failed, %d crashed\n", checks.size(),
-                    counts[0], counts[1], counts[2], counts[3]);
+        std::printf("\n%zu %s: %d passed, %d %s, %d failed, %d crashed\n", checks.size(),
+                    checks.size() == 1 ? "check" : "checks", counts[0], counts[1],
+                    counts[1] == 1 ? "warning" : "warnings", counts[2], counts[3]);
     }
     return bad ? 1 : 0;
 }
