@@ -2,6 +2,7 @@
 # packaging/CMakeLists.txt, which gives:
 #   DOORCTL_X64_DIR, DOORCTL_X86_DIR  build folders holding doorctl.dll
 #   DOORCTL_ATSHOST                   atshost.exe to ship (optional)
+#   DOORCTL_CAB_PAGE                  the desk cab's cab.html to ship (optional)
 # The zip has no top-level folder: x64/doorctl.dll, x86/doorctl.dll, doorctl.ini,
 # manual.md (+ images/), README.txt, CHANGELOG.md, LICENSE.txt and, when given,
 # atshost.exe with the bundled scenarios.
@@ -23,6 +24,14 @@ if(EXISTS ${doorctl_root}/docs/images)
   install(DIRECTORY ${doorctl_root}/docs/images DESTINATION . FILES_MATCHING PATTERN "*.png")
 endif()
 install(FILES ${doorctl_root}/CHANGELOG.md DESTINATION .)
+# The desk cab (scripts/cab.sh builds it): the plugin in a web page, beside the
+# manual that links to it.
+if(DOORCTL_CAB_PAGE)
+  if(NOT EXISTS "${DOORCTL_CAB_PAGE}")
+    message(FATAL_ERROR "DOORCTL_CAB_PAGE does not exist: ${DOORCTL_CAB_PAGE}")
+  endif()
+  install(FILES "${DOORCTL_CAB_PAGE}" DESTINATION .)
+endif()
 install(FILES ${doorctl_root}/LICENSE DESTINATION . RENAME LICENSE.txt)
 
 set(DOORCTL_README_HOST "")
