@@ -12,5 +12,7 @@ using Args = std::vector<std::string>;
 int runCommand(const Args& args);
 int validateCommand(const Args& args);
 int lintCommand(const Args& args);
+// Recordings made by the atsrec proxy: replayed against a plugin.
+int replayCommand(const Args& args);
 
 }  // namespace host

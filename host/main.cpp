@@ -20,6 +20,7 @@ int main(int argc, char** argv) {
         if (command == "run") return host::runCommand(args);
         if (command == "validate") return host::validateCommand(args);
         if (command == "lint") return host::lintCommand(args);
+        if (command == "replay") return host::replayCommand(args);
     } catch (const host::UsageError& e) {
         std::cerr << "atshost " << command << ": " << e.what() << "\n";
         if (const host::CommandSpec* spec = host::commandSpec(command))

@@ -1,0 +1,202 @@
+#include "host/replay/replay.h"
+
+#include <chrono>
+#include <cstring>
+
+#include "host/load/plugin.h"
+#include "host/load/process.h"
+#include "host/load/sandbox.h"
+#include "host/replay/recording_trace.h"
+
+namespace host {
+namespace {
+
+void invoke(const PluginApi& api, const rec::Event& e) {
+    using rec::Export;
+    switch (static_cast<Export>(e.tag)) {
+        case Export::Load:
+            api.Load();
+            break;
+        case Export::Dispose:
+            api.Dispose();
+            break;
+        case Export::GetPluginVersion:
+            api.GetPluginVersion();
+            break;
+        case Export::SetVehicleSpec: {
+            VehicleSpec spec;
+            std::memcpy(&spec, e.args, sizeof spec);
+            api.SetVehicleSpec(spec);
+            break;
+        }
+        case Export::Initialize:
+            api.Initialize(e.args[0]);
+            break;
+        case Export::SetPower:
+            api.SetPower(e.args[0]);
+            break;
+        case Export::SetBrake:
+            api.SetBrake(e.args[0]);
+            break;
+        case Export::SetReverser:
+            api.SetReverser(e.args[0]);
+            break;
+        case Export::KeyDown:
+            api.KeyDown(e.args[0]);
+            break;
+        case Export::KeyUp:
+            api.KeyUp(e.args[0]);
+            break;
+        case Export::HornBlow:
+            api.HornBlow(e.args[0]);
+            break;
+        case Export::DoorOpen:
+            api.DoorOpen();
+            break;
+        case Export::DoorClose:
+            api.DoorClose();
+            break;
+        case Export::SetSignal:
+            api.SetSignal(e.args[0]);
+            break;
+        case Export::SetBeaconData: {
+            BeaconData b;
+            std::memcpy(&b, e.args, sizeof b);
+            api.SetBeaconData(b);
+            break;
+        }
+        case Export::Elapse:
+            break;
+    }
+}
+
+bool sameHandles(const Handles& a, const Handles& b) {
+    return a.brake == b.brake && a.power == b.power && a.reverser == b.reverser &&
+           a.constantSpeed == b.constantSpeed;
+}
+
+}  // namespace
+
+std::filesystem::path pluginBeside(const std::filesystem::path& recordingFile,
+                                   const rec::Recording& r) {
+    const std::filesystem::path name(
+        std::u8string(r.header.pluginName.begin(), r.header.pluginName.end()));
+    // Beside the recording, or beside the proxy's folder of recordings, where
+    // the proxy left it.
+    const std::filesystem::path dir = std::filesystem::absolute(recordingFile).parent_path();
+    std::error_code ec;
+    if (!std::filesystem::exists(dir / name, ec) &&
+        std::filesystem::exists(dir.parent_path() / name, ec))
+        return dir.parent_path() / name;
+    return dir / name;
+}
+
+ReplayOutcome replayRecording(const rec::Recording& r, const std::filesystem::path& pluginFile,
+                              const ReplayOptions& options) {
+    ReplayOutcome out;
+    out.trace.pluginFile = pluginFile.filename().string();
+    try {
+        Sandbox sandbox(pluginFile);
+        if (options.keepFolder) {
+            sandbox.keep();
+            out.folder = sandbox.dir().string();
+        }
+        for (const rec::CapturedFile& f : r.header.files) {
+            if (!f.present) continue;
+            const std::u8string name(f.name.begin(), f.name.end());
+            if (f.place == rec::CapturedFile::Place::pluginSettings)
+                sandbox.writeFile(sandbox.pluginSettings().filename(), f.bytes);
+            else
+                sandbox.writeFile(std::filesystem::path(name), f.bytes);
+        }
+        sandbox.enter();
+        LoadResult loaded = loadPlugin(sandbox.plugin());
+        if (!loaded.plugin) {
+            out.error = loaded.error;
+            return out;
+        }
+        out.loaded = true;
+        const PluginApi& api = loaded.plugin->api();
+        const int panelSlots = r.header.panelSlots, soundSlots = r.header.soundSlots;
+        // At least as large as the interface needs, whatever the host had;
+        // only the recorded range is compared.
+        const std::size_t panelSize = std::max<std::size_t>(panelSlots, kPanelSize);
+        const std::size_t soundSize = std::max<std::size_t>(soundSlots, kSoundSize);
+        std::vector<std::int32_t> panel(panelSize, 0), sound(soundSize, 0);
+        std::vector<std::int32_t> panelWant(panelSize, 0), soundWant(soundSize, 0);
+        std::vector<std::int32_t> panelBefore, soundBefore;
+        TraceBuilder builder(out.trace);
+        std::int32_t time = 0;
+        process::setCrashContext("while replaying the recording");
+        const auto started = std::chrono::steady_clock::now();
+        for (std::size_t i = 0; i < r.events.size(); ++i) {
+            const rec::Event& e = r.events[i];
+            if (e.tag == rec::kTagGap) {
+                out.stoppedAtGap = true;
+                break;
+            }
+            if (e.tag != rec::kTagElapseIndex) {
+                if (options.trace) builder.call(e, time);
+                invoke(api, e);
+                ++out.callsMade;
+                continue;
+            }
+            const rec::Frame& f = r.frames[e.frame];
+            time = f.state.time;
+            auto apply = [&](std::uint32_t first, std::uint32_t count, bool alsoArrays) {
+                for (std::uint32_t k = 0; k < count; ++k) {
+                    const rec::SlotChange& c = r.changes[first + k];
+                    const std::size_t s = c.key >> 1;
+                    ((c.key & 1) ? soundWant : panelWant)[s] = c.value;
+                    if (alsoArrays) ((c.key & 1) ? sound : panel)[s] = c.value;
+                }
+            };
+            apply(f.hostFirst, f.hostCount, true);
+            if (options.trace) {
+                panelBefore = panel;
+                soundBefore = sound;
+            }
+            apply(f.changeFirst, f.changeCount, false);
+            const Handles h = api.Elapse(f.state, panel.data(), sound.data());
+            const bool handlesOk = sameHandles(h, f.handles);
+            const bool panelOk =
+                std::memcmp(panel.data(), panelWant.data(), panelSlots * sizeof(std::int32_t)) == 0;
+            const bool soundOk =
+                std::memcmp(sound.data(), soundWant.data(), soundSlots * sizeof(std::int32_t)) == 0;
+            if (options.trace) {
+                std::vector<SlotChange> changes;
+                for (std::size_t s = 0; s < panelSize; ++s)
+                    if (panel[s] != panelBefore[s])
+                        changes.push_back(
+                            {Array::panel, static_cast<int>(s), panelBefore[s], panel[s]});
+                for (std::size_t s = 0; s < soundSize; ++s)
+                    if (sound[s] != soundBefore[s])
+                        changes.push_back(
+                            {Array::sound, static_cast<int>(s), soundBefore[s], sound[s]});
+                builder.frame(time, f.state.speed, h, std::move(changes));
+            }
+            ++out.framesCompared;
+            if (handlesOk && panelOk && soundOk) continue;
+            Divergence d{e.frame, i, time, !handlesOk, f.handles, h, {}};
+            for (int s = 0; s < panelSlots; ++s)
+                if (panel[s] != panelWant[s])
+                    d.slots.push_back({Array::panel, s, panelWant[s], panel[s]});
+            for (int s = 0; s < soundSlots; ++s)
+                if (sound[s] != soundWant[s])
+                    d.slots.push_back({Array::sound, s, soundWant[s], sound[s]});
+            out.divergences.push_back(std::move(d));
+            if (!options.all) break;
+            // The host's arrays held what was recorded: the next frame starts from there.
+            std::memcpy(panel.data(), panelWant.data(), panelSlots * sizeof(std::int32_t));
+            std::memcpy(sound.data(), soundWant.data(), soundSlots * sizeof(std::int32_t));
+        }
+        out.seconds =
+            std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
+        process::setCrashContext("in Dispose or while unloading");
+    } catch (const std::exception& ex) {
+        out.error = ex.what();
+    }
+    return out;
+}
+
+}  // namespace host

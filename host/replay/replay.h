@@ -1,0 +1,58 @@
+// Replaying a recording against a plugin: the captured files beside it in a
+// fresh folder, every call in the recorded order with the recorded records,
+// and every frame's handles and slots compared with what was recorded.
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "host/report/trace.h"
+#include "recorder/format/reader.h"
+
+namespace host {
+
+struct SlotDivergence {
+    Array array;
+    int slot;
+    std::int32_t recorded;
+    std::int32_t replayed;
+};
+
+struct Divergence {
+    std::size_t frame;  // index among the recorded frames
+    std::size_t event;  // index of its Elapse among the events
+    std::int32_t time;
+    bool handles = false;
+    Handles recordedHandles{}, replayedHandles{};
+    std::vector<SlotDivergence> slots;
+};
+
+struct ReplayOptions {
+    bool all = false;    // go on after the first divergence
+    bool trace = false;  // keep the replay's trace for printing or drawing
+    bool keepFolder = false;
+};
+
+struct ReplayOutcome {
+    bool loaded = false;
+    std::string error;
+    std::vector<Divergence> divergences;
+    std::size_t framesCompared = 0;
+    std::size_t callsMade = 0;
+    bool stoppedAtGap = false;  // frames were dropped in the recording: compared up to there
+    double seconds = 0;         // the replay loop alone
+    Trace trace;
+    std::string folder;  // when kept
+};
+
+ReplayOutcome replayRecording(const rec::Recording& recording, const std::filesystem::path& plugin,
+                              const ReplayOptions& options);
+
+// The plugin a recording names, found beside the recording or in the folder
+// above it.
+std::filesystem::path pluginBeside(const std::filesystem::path& recordingFile,
+                                   const rec::Recording& recording);
+
+}  // namespace host

@@ -1,0 +1,132 @@
+// atshost replay RECORDING [--plugin PATH] [--all] [--format ...] [--svg FILE] [--keep]
+#include <fstream>
+#include <iostream>
+
+#include "host/commands.h"
+#include "host/load/process.h"
+#include "host/replay/open_recording.h"
+#include "host/replay/recording_trace.h"
+#include "host/replay/replay.h"
+#include "host/report/svg.h"
+
+namespace host {
+namespace {
+
+constexpr int kCallsShown = 5;
+
+std::string handlesText(const Handles& h) {
+    return "brake " + std::to_string(h.brake) + ", power " + std::to_string(h.power) +
+           ", reverser " + std::to_string(h.reverser) + ", constant speed " +
+           std::to_string(h.constantSpeed);
+}
+
+void report(std::ostream& out, const rec::Recording& r, const Divergence& d, bool withCalls) {
+    out << "frame " << d.frame << " at " << secondsText(d.time) << " s diverges:\n";
+    if (d.handles)
+        out << "  handles: recorded " << handlesText(d.recordedHandles) << "; replayed "
+            << handlesText(d.replayedHandles) << "\n";
+    for (const SlotDivergence& s : d.slots)
+        out << "  " << slotLabel(s.array, s.slot) << ": recorded " << valueText(s.array, s.recorded)
+            << ", replayed " << valueText(s.array, s.replayed) << "\n";
+    if (!withCalls) return;
+    std::vector<std::size_t> calls;
+    for (std::size_t i = d.event; i-- > 0 && calls.size() < kCallsShown;)
+        if (r.events[i].tag != rec::kTagElapseIndex && r.events[i].tag != rec::kTagGap)
+            calls.push_back(i);
+    if (calls.empty()) return;
+    out << "  the last calls before it:\n";
+    for (auto it = calls.rbegin(); it != calls.rend(); ++it) {
+        const rec::Event& e = r.events[*it];
+        const std::int32_t t = e.frame > 0 ? r.frames[e.frame - 1].state.time : 0;
+        out << "    after frame " << (e.frame > 0 ? std::to_string(e.frame - 1) : "(none)") << " ("
+            << secondsText(t) << " s): " << recordedCallText(e) << "\n";
+    }
+}
+
+}  // namespace
+
+int replayCommand(const Args& args) {
+    std::vector<std::string> positional;
+    std::string format, svgFile, plugin;
+    ReplayOptions options;
+    for (std::size_t i = 0; i < args.size(); ++i) {
+        const std::string& a = args[i];
+        auto value = [&]() -> const std::string& {
+            if (i + 1 >= args.size()) throw std::runtime_error(a + " needs a value");
+            return args[++i];
+        };
+        if (a == "--plugin") {
+            plugin = value();
+        } else if (a == "--all") {
+            options.all = true;
+        } else if (a == "--format") {
+            format = value();
+            if (format != "table" && format != "csv" && format != "jsonl")
+                throw std::runtime_error("--format takes table, csv or jsonl, not \"" + format +
+                                         "\"");
+        } else if (a == "--svg") {
+            svgFile = value();
+        } else if (a == "--keep") {
+            options.keepFolder = true;
+        } else if (a.rfind("--", 0) == 0) {
+            throw std::runtime_error("unknown option " + a);
+        } else {
+            positional.push_back(a);
+        }
+    }
+    if (positional.size() != 1) {
+        std::cerr << "usage: atshost replay RECORDING [--plugin PATH] [--all] "
+                     "[--format table|csv|jsonl] [--svg FILE] [--keep]\n";
+        return 2;
+    }
+    const std::optional<rec::Recording> r = openRecording("replay", positional[0]);
+    if (!r) return 2;
+    const std::filesystem::path pluginFile =
+        plugin.empty() ? pluginBeside(positional[0], *r) : std::filesystem::absolute(plugin);
+    if (!std::filesystem::exists(pluginFile)) {
+        std::cerr << "atshost replay: the recording names " << r->header.pluginName
+                  << ", which is not beside it nor in the folder above (" << pluginFile.string()
+                  << "): give the plugin with --plugin PATH\n";
+        return 2;
+    }
+    const std::filesystem::path svgPath =
+        svgFile.empty() ? std::filesystem::path() : std::filesystem::absolute(svgFile);
+    options.trace = !format.empty() || !svgPath.empty();
+    process::reportCrashes();
+    process::setCrashContext("while loading");
+    ReplayOutcome o = replayRecording(*r, pluginFile, options);
+    if (!o.loaded) {
+        std::cerr << "atshost replay: " << o.error << "\n";
+        return 2;
+    }
+    o.trace.title = "replay of " + std::filesystem::path(positional[0]).filename().string();
+    o.trace.scenarioFile = positional[0];
+    if (format == "table") writeTable(std::cout, o.trace);
+    if (format == "csv") writeCsv(std::cout, o.trace);
+    if (format == "jsonl") writeJsonl(std::cout, o.trace);
+    if (!svgPath.empty()) {
+        std::ofstream svg(svgPath, std::ios::binary);
+        writeSvg(svg, o.trace);
+        svg.close();
+        if (!svg) {
+            std::cerr << "atshost replay: cannot write " << svgPath.string() << "\n";
+            return 2;
+        }
+        std::cerr << "timeline picture written to " << svgPath.string() << "\n";
+    }
+    if (!o.folder.empty()) std::cerr << "plugin folder kept: " << o.folder << "\n";
+    for (std::size_t i = 0; i < o.divergences.size(); ++i)
+        report(std::cout, *r, o.divergences[i], i == 0);
+    if (o.stoppedAtGap)
+        std::cerr << "the recording has a gap (frames dropped while the disk stalled) after frame "
+                  << o.framesCompared << ": compared up to there\n";
+    std::cerr << o.framesCompared << " frames and " << o.callsMade << " calls replayed against "
+              << pluginFile.filename().string() << ", " << o.divergences.size()
+              << (o.divergences.size() == 1 ? " diverging frame" : " diverging frames");
+    if (o.seconds > 0 && !options.trace)
+        std::cerr << " (" << static_cast<long long>(o.framesCompared / o.seconds) << " frames/s)";
+    std::cerr << "\n";
+    return o.divergences.empty() ? 0 : 1;
+}
+
+}  // namespace host

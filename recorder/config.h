@@ -1,0 +1,32 @@
+// atsrec.ini, beside the proxy: which plugin to load, where recordings go,
+// how large one may grow, which files to capture and how many slots the
+// host's arrays hold. Every key has a default; packaging/atsrec.ini shows
+// them all, commented.
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace rec {
+
+struct Config {
+    std::string plugin;                 // relative to the proxy's folder; empty: none named
+    std::string folder = "recordings";  // relative to the proxy's folder
+    std::uint64_t maxBytes = 200ull << 20;
+    // "{plugin}.ini" is the plugin's own settings file beside it; any other
+    // name is relative to the host's current directory.
+    std::vector<std::string> capture = {"{plugin}.ini", "./ATS.ini"};
+    int panelSlots = 256;
+    int soundSlots = 256;
+    std::size_t bufferBytes = 4u << 20;  // the ring between the host's thread and the writer
+    std::vector<std::string> warnings;   // lines the reader did not take, for the log
+};
+
+inline constexpr std::string_view kPluginSettingsCapture = "{plugin}.ini";
+
+Config parseConfig(std::string_view text);
+
+}  // namespace rec

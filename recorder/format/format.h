@@ -1,0 +1,115 @@
+// The recording format: what a file of recorded calls looks like on disk.
+// docs/recording.md describes it byte by byte; this header is the one place
+// its numbers live. A file is a fixed preamble followed by blocks, each with
+// its length and a CRC-32, so that a torn or damaged tail is found and every
+// block before it stays readable. New block types and event tags may be
+// added; existing ones never change meaning (a change that would is a new
+// format version).
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "abi/records.h"
+
+namespace rec {
+
+// "ATSREC" then CR LF, so that a text-mode copy that mangles line ends is
+// caught at the first bytes.
+inline constexpr std::array<std::uint8_t, 8> kMagic = {'A', 'T', 'S', 'R', 'E', 'C', '\r', '\n'};
+inline constexpr std::uint16_t kFormatVersion = 1;
+// Magic, u16 version, u16 reserved (0).
+inline constexpr std::size_t kPreambleSize = 12;
+// A block: u32 payload length, u8 type, the payload, u32 CRC-32 of type and
+// payload. Anything longer than this is taken as damage, not as a block.
+inline constexpr std::size_t kBlockOverhead = 9;
+inline constexpr std::uint32_t kMaxBlockPayload = 16u << 20;
+
+enum class BlockType : std::uint8_t {
+    header = 1,  // first block, exactly once
+    events = 2,  // calls and frames, each encoded against the one before
+    end = 3,     // the recording was closed on purpose, and why
+};
+
+// Event tags inside an events block.
+// 0..15: a call of that export, in the order of DOORCTL_FOR_EACH_EXPORT,
+// except 5 (Elapse), which is written as a frame tag.
+inline constexpr std::uint8_t kTagElapseIndex = 5;
+inline constexpr std::uint8_t kTagGap = 0x40;
+inline constexpr std::uint8_t kTagFrame = 0x80;  // low bits: the frame flags below
+namespace frame_flag {
+inline constexpr std::uint8_t timeStep = 1 << 0;    // step differs from the previous step
+inline constexpr std::uint8_t speed = 1 << 1;       // speed differs (4 raw bytes)
+inline constexpr std::uint8_t hostWords = 1 << 2;   // a host-only word differs
+inline constexpr std::uint8_t handles = 1 << 3;     // a handle differs
+inline constexpr std::uint8_t changes = 1 << 4;     // the plugin changed slots
+inline constexpr std::uint8_t hostWrites = 1 << 5;  // the host changed slots before the call
+inline constexpr std::uint8_t all = 0x3f;
+}  // namespace frame_flag
+
+// The export indices the events use.
+enum class Export : std::uint8_t {
+    Load,
+    Dispose,
+    GetPluginVersion,
+    SetVehicleSpec,
+    Initialize,
+    Elapse,
+    SetPower,
+    SetBrake,
+    SetReverser,
+    KeyDown,
+    KeyUp,
+    HornBlow,
+    DoorOpen,
+    DoorClose,
+    SetSignal,
+    SetBeaconData,
+};
+inline constexpr int kExportTags = 16;
+const char* exportName(Export e);
+// How many int32 arguments (or results) a call event carries.
+int argumentCount(Export e);
+
+// Why a recording was closed.
+enum class EndReason : std::uint8_t {
+    disposed = 0,   // the host called Dispose
+    sizeLimit = 1,  // the file reached its size limit
+    unloaded = 2,   // the library was unloaded without Dispose
+};
+
+// A slot in the host's arrays: panel slots are even keys, sound slots odd.
+constexpr std::uint32_t slotKey(bool sound, int slot) {
+    return static_cast<std::uint32_t>(slot) * 2 + (sound ? 1 : 0);
+}
+
+struct CapturedFile {
+    enum class Place : std::uint8_t {
+        pluginSettings = 0,  // the plugin's own settings file, beside it and named after it
+        currentDir = 1,      // relative to the host's current directory
+    };
+    Place place = Place::currentDir;
+    std::string name;  // as the proxy looked for it
+    bool present = false;
+    std::string bytes;
+};
+
+struct Header {
+    std::string proxyVersion;
+    std::string architecture;  // "x64", "x86", or the native build's
+    std::string pluginName;    // file name only
+    std::uint64_t pluginSize = 0;
+    std::uint64_t pluginHash = 0;  // FNV-1a, 64 bits, of the file's bytes
+    std::int64_t startUnixMs = 0;
+    std::uint16_t panelSlots = 256;
+    std::uint16_t soundSlots = 256;
+    std::vector<CapturedFile> files;
+};
+
+// FNV-1a 64 over bytes, continuing from `hash`.
+inline constexpr std::uint64_t kFnvOffset = 0xcbf29ce484222325ull;
+std::uint64_t fnv1a(const void* data, std::size_t size, std::uint64_t hash = kFnvOffset);
+
+}  // namespace rec

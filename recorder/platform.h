@@ -1,0 +1,60 @@
+// The little the proxy needs from the operating system, so that the rest of
+// it is portable: its own folder, loading the real plugin, a file that is
+// only appended to, a thread for the writer, and clocks. platform_posix.cpp
+// and platform_win32.cpp implement it; paths stay wide on Windows.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <filesystem>
+#include <string>
+
+namespace rec::os {
+
+// The folder holding the library this code is linked into.
+std::filesystem::path ownFolder();
+
+// The library at `file`, or nullptr with `error` set.
+void* openLibrary(const std::filesystem::path& file, std::string& error);
+void* symbol(void* library, const char* name);
+
+class AppendFile {
+public:
+    AppendFile() = default;
+    AppendFile(const AppendFile&) = delete;
+    AppendFile& operator=(const AppendFile&) = delete;
+    ~AppendFile() { close(); }
+    // Creates the file (`exclusive`: only when it does not exist yet) or
+    // opens it for appending.
+    bool open(const std::filesystem::path& file, bool exclusive, std::string& error);
+    // All of it, or false with `error` set.
+    bool write(const void* data, std::size_t size, std::string& error);
+    void close();
+    bool isOpen() const { return handle_ != nullptr; }
+
+private:
+    void* handle_ = nullptr;
+};
+
+// The writer thread. It holds the library in memory while it runs, so an
+// unload without Dispose never pulls its code away from under it.
+class Thread {
+public:
+    bool start(void (*body)(void*), void* argument);
+    // Waits up to `ms` for the thread to end; true when it did.
+    bool join(int ms);
+    bool started() const { return handle_ != nullptr; }
+
+private:
+    void* handle_ = nullptr;
+};
+
+void sleepMs(int ms);
+std::uint64_t monotonicUs();
+std::int64_t unixTimeMs();
+// "2026-12-18 21:04:05" in UTC, for the log.
+std::string utcText(std::int64_t unixMs);
+// "x64", "x86", or the native machine.
+const char* architecture();
+
+}  // namespace rec::os

@@ -1,0 +1,158 @@
+#include <dlfcn.h>
+#include <fcntl.h>
+#include <pthread.h>
+#include <signal.h>
+#include <time.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <cerrno>
+#include <cstring>
+
+#include "recorder/platform.h"
+
+namespace rec::os {
+namespace {
+
+void anchor() {}
+
+struct ThreadStart {
+    void (*body)(void*);
+    void* argument;
+    pthread_t id;
+    std::atomic<bool> done{false};
+};
+
+void* threadMain(void* p) {
+    auto* s = static_cast<ThreadStart*>(p);
+    // A file size limit turns a write past it into SIGXFSZ, which would end
+    // the host. Blocked here, the write fails with EFBIG instead and the
+    // recording stops while the host drives on.
+    sigset_t set;
+    sigemptyset(&set);
+    sigaddset(&set, SIGXFSZ);
+    sigaddset(&set, SIGPIPE);
+    pthread_sigmask(SIG_BLOCK, &set, nullptr);
+    s->body(s->argument);
+    s->done.store(true, std::memory_order_release);
+    return nullptr;
+}
+
+}  // namespace
+
+std::filesystem::path ownFolder() {
+    Dl_info info{};
+    if (dladdr(reinterpret_cast<void*>(&anchor), &info) == 0 || info.dli_fname == nullptr)
+        return std::filesystem::current_path();
+    std::error_code ec;
+    return std::filesystem::absolute(info.dli_fname, ec).lexically_normal().parent_path();
+}
+
+void* openLibrary(const std::filesystem::path& file, std::string& error) {
+    void* h = dlopen(file.c_str(), RTLD_NOW | RTLD_LOCAL);
+    if (h == nullptr) {
+        const char* why = dlerror();
+        error = why ? why : "dlopen failed";
+    }
+    return h;
+}
+
+void* symbol(void* library, const char* name) { return dlsym(library, name); }
+
+bool AppendFile::open(const std::filesystem::path& file, bool exclusive, std::string& error) {
+    const int flags = O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC | (exclusive ? O_EXCL : 0);
+    const int fd = ::open(file.c_str(), flags, 0644);
+    if (fd < 0) {
+        error = std::strerror(errno);
+        return false;
+    }
+    handle_ = reinterpret_cast<void*>(static_cast<std::intptr_t>(fd) + 1);
+    return true;
+}
+
+bool AppendFile::write(const void* data, std::size_t size, std::string& error) {
+    const int fd = static_cast<int>(reinterpret_cast<std::intptr_t>(handle_) - 1);
+    const auto* p = static_cast<const char*>(data);
+    while (size > 0) {
+        const ssize_t n = ::write(fd, p, size);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) {
+            error = n < 0 ? std::strerror(errno) : "nothing written";
+            return false;
+        }
+        p += n;
+        size -= static_cast<std::size_t>(n);
+    }
+    return true;
+}
+
+void AppendFile::close() {
+    if (handle_ == nullptr) return;
+    ::close(static_cast<int>(reinterpret_cast<std::intptr_t>(handle_) - 1));
+    handle_ = nullptr;
+}
+
+bool Thread::start(void (*body)(void*), void* argument) {
+    auto* s = new ThreadStart{body, argument, {}, {}};
+    if (pthread_create(&s->id, nullptr, threadMain, s) != 0) {
+        delete s;
+        return false;
+    }
+    handle_ = s;
+    return true;
+}
+
+bool Thread::join(int ms) {
+    auto* s = static_cast<ThreadStart*>(handle_);
+    if (s == nullptr) return true;
+    for (int waited = 0; !s->done.load(std::memory_order_acquire); ++waited) {
+        if (ms >= 0 && waited >= ms) return false;
+        sleepMs(1);
+    }
+    pthread_join(s->id, nullptr);
+    delete s;
+    handle_ = nullptr;
+    return true;
+}
+
+void sleepMs(int ms) {
+    timespec t{ms / 1000, static_cast<long>(ms % 1000) * 1000000L};
+    while (nanosleep(&t, &t) != 0 && errno == EINTR) {
+    }
+}
+
+std::uint64_t monotonicUs() {
+    timespec t{};
+    clock_gettime(CLOCK_MONOTONIC, &t);
+    return static_cast<std::uint64_t>(t.tv_sec) * 1000000u +
+           static_cast<std::uint64_t>(t.tv_nsec) / 1000u;
+}
+
+std::int64_t unixTimeMs() {
+    timespec t{};
+    clock_gettime(CLOCK_REALTIME, &t);
+    return static_cast<std::int64_t>(t.tv_sec) * 1000 + t.tv_nsec / 1000000;
+}
+
+std::string utcText(std::int64_t unixMs) {
+    const time_t s = static_cast<time_t>(unixMs / 1000);
+    tm parts{};
+    gmtime_r(&s, &parts);
+    char text[32];
+    strftime(text, sizeof text, "%Y-%m-%d %H:%M:%S", &parts);
+    return text;
+}
+
+const char* architecture() {
+#if defined(__x86_64__)
+    return "linux-x86_64";
+#elif defined(__i386__)
+    return "linux-x86";
+#elif defined(__aarch64__)
+    return "linux-arm64";
+#else
+    return "posix";
+#endif
+}
+
+}  // namespace rec::os

@@ -1,0 +1,336 @@
+#include "recorder/proxy.h"
+
+#include <cstring>
+#include <fstream>
+#include <iterator>
+
+#include "recorder/format/encoder.h"
+#include "recorder/ring_record.h"
+#include "recorder/writer.h"
+
+#ifndef ATSREC_VERSION
+#define ATSREC_VERSION "0"
+#endif
+
+namespace rec {
+namespace {
+
+std::filesystem::path fromUtf8(const std::string& s) {
+    return std::filesystem::path(std::u8string(s.begin(), s.end()));
+}
+std::string toUtf8(const std::filesystem::path& p) {
+    const std::u8string u = p.u8string();
+    return std::string(u.begin(), u.end());
+}
+
+bool readFile(const std::filesystem::path& file, std::string& bytes) {
+    std::ifstream in(file, std::ios::binary);
+    if (!in) return false;
+    bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    return !in.bad();
+}
+
+// "doorctl-20261218-210405" and a counter when that exists already.
+std::string recordingName(const std::string& stem, std::int64_t unixMs) {
+    std::string t = os::utcText(unixMs);  // "2026-12-18 21:04:05"
+    std::string compact;
+    for (char c : t)
+        if (c != '-' && c != ':') compact += c == ' ' ? '-' : c;
+    return stem + "-" + compact;
+}
+
+// Writes the slots of `host` that differ from `model` into `out`, and
+// makes the model match.
+std::size_t diff(const std::int32_t* host, std::int32_t* model, int n, std::uint8_t sound,
+                 SlotValue* out) {
+    if (host == nullptr) return 0;
+    const std::size_t bytes = static_cast<std::size_t>(n) * sizeof(std::int32_t);
+    if (std::memcmp(host, model, bytes) == 0) return 0;
+    std::size_t count = 0;
+    for (int i = 0; i < n; ++i) {
+        if (host[i] == model[i]) continue;
+        out[count++] = {static_cast<std::uint16_t>(i), sound, host[i]};
+        model[i] = host[i];
+    }
+    return count;
+}
+
+}  // namespace
+
+Proxy::Proxy(std::filesystem::path folder)
+    : folder_(std::move(folder)), log_(folder_ / "atsrec.log") {}
+
+Proxy::~Proxy() {
+    // Under Windows the writer holds the library while it runs, so this only
+    // runs once it has ended; elsewhere it is the unload without Dispose.
+    finish(EndReason::unloaded);
+    thread_.join(-1);
+}
+
+void Proxy::start() {
+    if (started_) return;
+    started_ = true;
+    std::string text;
+    if (!readFile(folder_ / "atsrec.ini", text)) {
+        log_.line("no atsrec.ini in " + toUtf8(folder_) +
+                  ": no plugin named, every call does nothing");
+        return;
+    }
+    config_ = parseConfig(text);
+    for (const std::string& w : config_.warnings) log_.line(w);
+    if (config_.plugin.empty()) {
+        log_.line("atsrec.ini names no Plugin=: every call does nothing");
+        return;
+    }
+    const std::filesystem::path plugin = folder_ / fromUtf8(config_.plugin);
+
+    // The files as they were before the plugin could read or write them.
+    Header header;
+    header.proxyVersion = ATSREC_VERSION;
+    header.architecture = os::architecture();
+    header.pluginName = toUtf8(plugin.filename());
+    header.startUnixMs = os::unixTimeMs();
+    header.panelSlots = static_cast<std::uint16_t>(config_.panelSlots);
+    header.soundSlots = static_cast<std::uint16_t>(config_.soundSlots);
+    for (const std::string& c : config_.capture) {
+        CapturedFile f;
+        std::filesystem::path where;
+        if (c == kPluginSettingsCapture) {
+            f.place = CapturedFile::Place::pluginSettings;
+            where = plugin;
+            where.replace_extension(".ini");
+            f.name = toUtf8(where.filename());
+        } else {
+            f.place = CapturedFile::Place::currentDir;
+            f.name = c.rfind("./", 0) == 0 || c.rfind(".\\", 0) == 0 ? c.substr(2) : c;
+            where = fromUtf8(f.name);
+        }
+        f.present = readFile(where, f.bytes);
+        if (!f.present) f.bytes.clear();
+        header.files.push_back(std::move(f));
+    }
+    std::string bytes;
+    if (readFile(plugin, bytes)) {
+        header.pluginSize = bytes.size();
+        header.pluginHash = fnv1a(bytes.data(), bytes.size());
+    }
+
+    std::string error;
+    library_ = os::openLibrary(plugin, error);
+    if (library_ == nullptr) {
+        log_.line("cannot load the plugin " + toUtf8(plugin) + ": " + error +
+                  "; every call does nothing");
+        return;
+    }
+    std::string missing;
+#define REC_BIND(name)                                                              \
+    api_.name = reinterpret_cast<decltype(api_.name)>(os::symbol(library_, #name)); \
+    if (api_.name == nullptr) missing += std::string(missing.empty() ? "" : ", ") + #name;
+    DOORCTL_FOR_EACH_EXPORT(REC_BIND)
+#undef REC_BIND
+    if (!missing.empty())
+        log_.line(toUtf8(plugin) + " lacks " + missing + ": those calls do nothing");
+    if (!openRecording(header)) return;
+    log_.line("recording " + toUtf8(plugin.filename()) + " to " + toUtf8(recordingFile_));
+}
+
+bool Proxy::openRecording(const Header& header) {
+    const std::filesystem::path dir = folder_ / fromUtf8(config_.folder);
+    std::error_code ec;
+    std::filesystem::create_directories(dir, ec);
+    std::string error;
+    const std::string base =
+        recordingName(toUtf8(fromUtf8(header.pluginName).stem()), header.startUnixMs);
+    for (int n = 1; !file_.isOpen() && n < 100; ++n) {
+        recordingFile_ = dir / fromUtf8(base + (n > 1 ? "-" + std::to_string(n) : "") + ".atsrec");
+        if (!file_.open(recordingFile_, true, error) &&
+            !std::filesystem::exists(recordingFile_, ec))
+            break;
+    }
+    if (!file_.isOpen()) {
+        log_.line("cannot create a recording in " + toUtf8(dir) + ": " + error +
+                  "; the plugin runs unrecorded");
+        return false;
+    }
+    std::vector<std::uint8_t> start = preamble();
+    const std::vector<std::uint8_t> payload = headerPayload(header);
+    appendBlock(start, BlockType::header, payload.data(), payload.size());
+    if (start.size() > config_.maxBytes || !file_.write(start.data(), start.size(), error)) {
+        log_.line("cannot write " + toUtf8(recordingFile_) + ": " +
+                  (error.empty() ? "its header alone exceeds MaxSizeMB" : error) +
+                  "; the plugin runs unrecorded");
+        file_.close();
+        return false;
+    }
+    const std::size_t slots = static_cast<std::size_t>(config_.panelSlots + config_.soundSlots);
+    panelModel_.assign(static_cast<std::size_t>(config_.panelSlots), 0);
+    soundModel_.assign(static_cast<std::size_t>(config_.soundSlots), 0);
+    maxFrameRecord_ = sizeof(FrameRecord) + 2 * slots * sizeof(SlotValue);
+    scratch_.assign(maxFrameRecord_, 0);
+    ring_ = std::make_unique<Ring>(std::max(config_.bufferBytes, 4 * maxFrameRecord_));
+    writer_ = std::make_unique<Writer>(*ring_, file_, log_, recording_, config_.panelSlots,
+                                       config_.soundSlots, config_.maxBytes, start.size());
+    recording_.store(true);
+    if (!thread_.start(&Writer::main, writer_.get())) {
+        recording_.store(false);
+        log_.line("cannot start the writer thread; the plugin runs unrecorded");
+        file_.close();
+        return false;
+    }
+    return true;
+}
+
+bool Proxy::reserve(std::size_t size) {
+    if (dropping_) {
+        if (ring_->room() < size + sizeof(GapRecord) + maxFrameRecord_) return false;
+        const GapRecord g{{sizeof(GapRecord), static_cast<std::uint32_t>(RecordKind::gap)},
+                          droppedFrames_,
+                          droppedCalls_};
+        ring_->put(&g, sizeof g);
+        dropping_ = false;
+        droppedFrames_ = droppedCalls_ = 0;
+        return true;
+    }
+    if (ring_->room() >= size) return true;
+    dropping_ = true;
+    return false;
+}
+
+void Proxy::record(Export e, const std::int32_t* args, int count) {
+    if (!recording_.load(std::memory_order_relaxed)) return;
+    if (!reserve(sizeof(CallRecord))) {
+        ++droppedCalls_;
+        return;
+    }
+    CallRecord r{{sizeof(CallRecord), static_cast<std::uint32_t>(e)}, {}};
+    for (int i = 0; i < count; ++i) r.args[i] = args[i];
+    ring_->put(&r, sizeof r);
+}
+
+void Proxy::load() {
+    start();
+    record(Export::Load, nullptr, 0);
+    if (api_.Load) api_.Load();
+}
+
+void Proxy::dispose() {
+    start();
+    record(Export::Dispose, nullptr, 0);
+    if (api_.Dispose) api_.Dispose();
+    finish(EndReason::disposed);
+}
+
+std::int32_t Proxy::getPluginVersion() {
+    start();
+    // With no plugin behind it the proxy still answers as one of its kind.
+    const std::int32_t v = api_.GetPluginVersion ? api_.GetPluginVersion() : kPluginVersion;
+    record(Export::GetPluginVersion, &v, 1);
+    return v;
+}
+
+void Proxy::setVehicleSpec(VehicleSpec spec) {
+    start();
+    record(Export::SetVehicleSpec, spec.hostOnly, 5);
+    if (api_.SetVehicleSpec) api_.SetVehicleSpec(spec);
+}
+
+void Proxy::setBeaconData(BeaconData beacon) {
+    start();
+    std::int32_t words[4];
+    std::memcpy(words, &beacon, sizeof words);
+    record(Export::SetBeaconData, words, 4);
+    if (api_.SetBeaconData) api_.SetBeaconData(beacon);
+}
+
+void Proxy::call(Export e, std::int32_t argument) {
+    start();
+    record(e, &argument, argumentCount(e));
+    switch (e) {
+        case Export::Initialize:
+            if (api_.Initialize) api_.Initialize(argument);
+            break;
+        case Export::SetPower:
+            if (api_.SetPower) api_.SetPower(argument);
+            break;
+        case Export::SetBrake:
+            if (api_.SetBrake) api_.SetBrake(argument);
+            break;
+        case Export::SetReverser:
+            if (api_.SetReverser) api_.SetReverser(argument);
+            break;
+        case Export::KeyDown:
+            if (api_.KeyDown) api_.KeyDown(argument);
+            break;
+        case Export::KeyUp:
+            if (api_.KeyUp) api_.KeyUp(argument);
+            break;
+        case Export::HornBlow:
+            if (api_.HornBlow) api_.HornBlow(argument);
+            break;
+        case Export::DoorOpen:
+            if (api_.DoorOpen) api_.DoorOpen();
+            break;
+        case Export::DoorClose:
+            if (api_.DoorClose) api_.DoorClose();
+            break;
+        case Export::SetSignal:
+            if (api_.SetSignal) api_.SetSignal(argument);
+            break;
+        default:
+            break;
+    }
+}
+
+Handles Proxy::elapse(VehicleState state, std::int32_t* panel, std::int32_t* sound) {
+    start();
+    if (api_.Elapse == nullptr) return Handles{};
+    if (!recording_.load(std::memory_order_relaxed)) return api_.Elapse(state, panel, sound);
+    if (!reserve(maxFrameRecord_)) {
+        ++droppedFrames_;
+        return api_.Elapse(state, panel, sound);
+    }
+    auto* values = reinterpret_cast<SlotValue*>(scratch_.data() + sizeof(FrameRecord));
+    std::size_t n = diff(panel, panelModel_.data(), config_.panelSlots, 0, values);
+    n += diff(sound, soundModel_.data(), config_.soundSlots, 1, values + n);
+    const std::size_t hostCount = n;
+    const Handles out = api_.Elapse(state, panel, sound);
+    n += diff(panel, panelModel_.data(), config_.panelSlots, 0, values + n);
+    n += diff(sound, soundModel_.data(), config_.soundSlots, 1, values + n);
+    FrameRecord head{};
+    head.head = {static_cast<std::uint32_t>(sizeof(FrameRecord) + n * sizeof(SlotValue)),
+                 static_cast<std::uint32_t>(RecordKind::frame)};
+    head.state = state;
+    head.handles = out;
+    head.hostCount = static_cast<std::uint16_t>(hostCount);
+    head.changeCount = static_cast<std::uint16_t>(n - hostCount);
+    std::memcpy(scratch_.data(), &head, sizeof head);
+    ring_->put(scratch_.data(), head.head.size);
+    return out;
+}
+
+void Proxy::holdWriter(int ms) {
+    if (writer_) writer_->hold(ms);
+}
+
+void Proxy::finish(EndReason reason) {
+    if (finished_ || !writer_) return;
+    finished_ = true;
+    recording_.store(false);
+    writer_->stop(dropping_ ? droppedFrames_ : 0, dropping_ ? droppedCalls_ : 0, reason);
+    // Bounded, so that a stalled disk cannot hold the host; the writer then
+    // finishes on its own.
+    if (!thread_.join(2000)) {
+        log_.line("the writer did not finish within 2 s of Dispose; it ends on its own");
+        // It still uses these: they stay for the life of the process.
+        (void)writer_.release();
+        (void)ring_.release();
+    }
+}
+
+Proxy& theProxy() {
+    // Made at the first call, never while the library is being loaded.
+    static Proxy proxy(os::ownFolder());
+    return proxy;
+}
+
+}  // namespace rec

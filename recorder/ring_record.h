@@ -1,0 +1,43 @@
+// What the host's thread puts into the ring for the writer: raw, fixed
+// layouts that cost one copy each. The writer encodes them for the file.
+#pragma once
+
+#include <cstdint>
+
+#include "abi/records.h"
+#include "recorder/format/encoder.h"
+
+namespace rec {
+
+enum class RecordKind : std::uint32_t {
+    // 0..15: a call of that export (Elapse excepted)
+    frame = 16,
+    gap = 17,
+};
+
+struct RecordHead {
+    std::uint32_t size;  // the whole record, head included
+    std::uint32_t kind;  // an export index or a RecordKind
+};
+
+struct CallRecord {
+    RecordHead head;
+    std::int32_t args[5];
+};
+
+// Followed by hostCount + changeCount SlotValues.
+struct FrameRecord {
+    RecordHead head;
+    VehicleState state;
+    Handles handles;
+    std::uint16_t hostCount;
+    std::uint16_t changeCount;
+};
+
+struct GapRecord {
+    RecordHead head;
+    std::uint64_t frames;
+    std::uint64_t calls;
+};
+
+}  // namespace rec

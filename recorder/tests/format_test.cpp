@@ -1,0 +1,200 @@
+// The recording format on its own: what is written reads back the same, and
+// a file cut or damaged anywhere keeps every whole block before the damage.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstring>
+#include <limits>
+
+#include "recorder/format/encoder.h"
+#include "recorder/format/reader.h"
+
+namespace {
+
+using rec::Export;
+
+struct Drive {
+    std::vector<std::uint8_t> file;
+    std::vector<VehicleState> states;
+    std::vector<Handles> handles;
+    std::size_t headerEnd = 0;
+    std::size_t blockEnds[4] = {};  // the three events blocks and the end block
+};
+
+VehicleState state(std::int32_t time, float speed, std::int32_t host0 = 0) {
+    VehicleState s{};
+    s.time = time;
+    s.speed = speed;
+    s.hostOnly0[0] = host0;
+    s.hostOnly1[5] = -host0;
+    return s;
+}
+
+// A header, three events blocks and an end block.
+Drive makeDrive() {
+    Drive d;
+    rec::Header h;
+    h.proxyVersion = "1.0.0";
+    h.architecture = "x64";
+    h.pluginName = "doorctl.dll";
+    h.pluginSize = 123456;
+    h.pluginHash = 0x0123456789abcdefull;
+    h.startUnixMs = 1766000000000;
+    h.files = {
+        {rec::CapturedFile::Place::pluginSettings, "doorctl.ini", true, "[DATA]\r\nDIR=1\r\n"},
+        {rec::CapturedFile::Place::currentDir, "ATS.ini", false, ""}};
+    d.file = rec::preamble();
+    const auto header = rec::headerPayload(h);
+    rec::appendBlock(d.file, rec::BlockType::header, header.data(), header.size());
+    d.headerEnd = d.file.size();
+    rec::Encoder enc(256, 256);
+    const std::int32_t spec[5] = {1, -2, 3, 4, 5};
+    const std::int32_t beacon[4] = {87, 9, 10, -250};
+    const std::int32_t key = 7, version = 0x20000;
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    const std::vector<VehicleState> frames = {state(16, 0),
+                                              state(32, 0),
+                                              state(48, 0.5f, 3),
+                                              state(64, -6.f),
+                                              state(2147483647, nan),
+                                              state(-2147483647 - 1, 1e30f, 77),
+                                              state(0, 0),
+                                              state(16, 0)};
+    const rec::SlotValue host[] = {{20, 0, 5}};
+    const rec::SlotValue changes[] = {{20, 0, 1}, {238, 0, -1}, {0, 1, 7}, {155, 1, -10000}};
+    for (int block = 0; block < 3; ++block) {
+        std::vector<std::uint8_t> events;
+        if (block == 0) {
+            enc.call(events, Export::Load, nullptr);
+            enc.call(events, Export::GetPluginVersion, &version);
+            enc.call(events, Export::SetVehicleSpec, spec);
+        }
+        if (block == 1) {
+            enc.call(events, Export::SetBeaconData, beacon);
+            enc.call(events, Export::KeyDown, &key);
+            enc.gap(events, 12, 3);
+        }
+        for (std::size_t i = 0; i < 3 && d.states.size() < frames.size(); ++i) {
+            const std::size_t n = d.states.size();
+            const Handles hd{static_cast<std::int32_t>(n % 3), -static_cast<std::int32_t>(n), 1, 0};
+            rec::FrameInput f{frames[n], hd, host, n == 2 ? 1u : 0u, changes + (n % 2), n % 4};
+            enc.frame(events, f);
+            d.states.push_back(frames[n]);
+            d.handles.push_back(hd);
+        }
+        rec::appendBlock(d.file, rec::BlockType::events, events.data(), events.size());
+        d.blockEnds[block] = d.file.size();
+    }
+    const auto end = rec::endPayload(rec::EndReason::disposed, frames.size(), 5, "Dispose");
+    rec::appendBlock(d.file, rec::BlockType::end, end.data(), end.size());
+    d.blockEnds[3] = d.file.size();
+    return d;
+}
+
+TEST(RecordingFormat, ReadsBackWhatWasWritten) {
+    const Drive d = makeDrive();
+    const rec::ReadResult r = rec::readRecording(d.file.data(), d.file.size());
+    ASSERT_TRUE(r.recording) << r.error.text();
+    const rec::Recording& g = *r.recording;
+    EXPECT_FALSE(g.tail);
+    ASSERT_TRUE(g.end);
+    EXPECT_EQ(g.end->note, "Dispose");
+    EXPECT_EQ(g.header.pluginName, "doorctl.dll");
+    EXPECT_EQ(g.header.pluginHash, 0x0123456789abcdefull);
+    ASSERT_EQ(g.header.files.size(), 2u);
+    EXPECT_EQ(g.header.files[0].bytes, "[DATA]\r\nDIR=1\r\n");
+    EXPECT_FALSE(g.header.files[1].present);
+    ASSERT_EQ(g.frames.size(), d.states.size());
+    for (std::size_t i = 0; i < d.states.size(); ++i) {
+        EXPECT_EQ(std::memcmp(&g.frames[i].state, &d.states[i], sizeof(VehicleState)), 0)
+            << "frame " << i;
+        EXPECT_EQ(g.frames[i].handles.power, d.handles[i].power);
+        EXPECT_EQ(g.frames[i].changeCount, i % 4);
+    }
+    // Frame 3 changes 238, sound 0 and sound 155 (the list from its second entry).
+    const rec::Frame& f3 = g.frames[3];
+    EXPECT_EQ(g.changes[f3.changeFirst].key, rec::slotKey(false, 238));
+    EXPECT_EQ(g.changes[f3.changeFirst + 2].value, -10000);
+    EXPECT_EQ(g.frames[2].hostCount, 1u);
+    ASSERT_EQ(g.gaps.size(), 1u);
+    EXPECT_EQ(g.gaps[0].frames, 12u);
+    EXPECT_EQ(g.gaps[0].beforeFrame, 3u);
+    EXPECT_EQ(g.events[1].args[0], 0x20000);
+    EXPECT_EQ(g.events[2].args[1], -2);
+    // Three calls, three frames, then the beacon.
+    EXPECT_EQ(g.events[6].tag, static_cast<std::uint8_t>(Export::SetBeaconData));
+    EXPECT_EQ(g.events[6].args[3], -250);
+}
+
+TEST(RecordingFormat, CutAnywhereKeepsTheWholeBlocksBeforeTheCut) {
+    const Drive d = makeDrive();
+    for (std::size_t cut = 0; cut < d.file.size(); ++cut) {
+        const rec::ReadResult r = rec::readRecording(d.file.data(), cut);
+        std::size_t wholeFrames = 0;
+        for (int b = 0; b < 3; ++b)
+            if (d.blockEnds[b] <= cut)
+                wholeFrames = std::min<std::size_t>(3 * (b + 1), d.states.size());
+        if (!r.recording) {
+            EXPECT_FALSE(r.error.expected.empty()) << "cut at " << cut;
+            continue;
+        }
+        EXPECT_EQ(r.recording->frames.size(), wholeFrames) << "cut at " << cut;
+        EXPECT_TRUE(r.recording->tail || r.recording->end || cut == d.headerEnd ||
+                    cut == d.blockEnds[0] || cut == d.blockEnds[1] || cut == d.blockEnds[2])
+            << "cut at " << cut;
+    }
+}
+
+TEST(RecordingFormat, AFlippedByteStopsReadingAtItsBlock) {
+    const Drive d = makeDrive();
+    for (int b = 0; b < 3; ++b) {
+        std::vector<std::uint8_t> bad = d.file;
+        const std::size_t start = b == 0 ? d.headerEnd : d.blockEnds[b - 1];
+        const std::size_t at = (start + d.blockEnds[b]) / 2;
+        bad[at] ^= 0x20;
+        const rec::ReadResult r = rec::readRecording(bad.data(), bad.size());
+        ASSERT_TRUE(r.recording);
+        ASSERT_TRUE(r.recording->tail) << "block " << b;
+        EXPECT_EQ(r.recording->tail->offset, start);
+        EXPECT_NE(r.recording->tail->expected.find("checksum"), std::string::npos);
+        EXPECT_EQ(r.recording->frames.size(), static_cast<std::size_t>(3 * b));
+    }
+}
+
+TEST(RecordingFormat, RefusesWhatIsNotARecordingOfThisVersion) {
+    const Drive d = makeDrive();
+    struct Case {
+        const char* what;
+        std::vector<std::uint8_t> bytes;
+        std::uint64_t offset;
+        const char* expected;
+    };
+    std::vector<std::uint8_t> future = d.file;
+    future[8] = 2;
+    // CR LF became LF.
+    std::vector<std::uint8_t> mangled(d.file.begin(), d.file.begin() + 6);
+    mangled.insert(mangled.end(), d.file.begin() + 7, d.file.end());
+    std::vector<std::uint8_t> badHeader = d.file;
+    badHeader[rec::kPreambleSize + 10] ^= 1;
+    const std::string text = "[DATA]\nDIR=1\n";
+    const Case cases[] = {
+        {"a settings file", {text.begin(), text.end()}, 0, "not a recording"},
+        {"an empty file", {}, 0, "not a recording"},
+        {"a newer format", future, 8, "format version 1 to 1, found 2"},
+        {"line ends changed", mangled, 0, "copy the file as binary"},
+        {"a damaged header", badHeader, rec::kPreambleSize, "header block"},
+        {"a file cut in the header",
+         {d.file.begin(), d.file.begin() + 20},
+         rec::kPreambleSize,
+         "header block"},
+    };
+    for (const Case& c : cases) {
+        const rec::ReadResult r = rec::readRecording(c.bytes.data(), c.bytes.size());
+        EXPECT_FALSE(r.recording) << c.what;
+        EXPECT_EQ(r.error.offset, c.offset) << c.what;
+        EXPECT_NE(r.error.text().find(c.expected), std::string::npos)
+            << c.what << ": " << r.error.text();
+    }
+}
+
+}  // namespace

@@ -1,0 +1,148 @@
+#include "recorder/writer.h"
+
+#include <cstring>
+
+#include "recorder/ring_record.h"
+
+namespace rec {
+namespace {
+// Bytes kept free under the size limit for the end block.
+constexpr std::uint64_t kEndReserve = 512;
+constexpr std::size_t kBlockTarget = 64u << 10;
+}  // namespace
+
+Writer::Writer(Ring& ring, os::AppendFile& file, const Log& log, std::atomic<bool>& recording,
+               int panelSlots, int soundSlots, std::uint64_t maxBytes, std::uint64_t written)
+    : ring_(ring),
+      file_(file),
+      log_(log),
+      recording_(recording),
+      encoder_(panelSlots, soundSlots),
+      maxBytes_(maxBytes),
+      written_(written) {
+    record_.resize(sizeof(FrameRecord) +
+                   sizeof(SlotValue) * 2 * static_cast<std::size_t>(panelSlots + soundSlots));
+    block_.reserve(kBlockTarget + record_.size() * 2);
+    framed_.reserve(block_.capacity() + kBlockOverhead);
+}
+
+void Writer::stop(std::uint64_t droppedFrames, std::uint64_t droppedCalls, EndReason reason) {
+    finalFrames_ = droppedFrames;
+    finalCalls_ = droppedCalls;
+    reason_ = reason;
+    stop_.store(true, std::memory_order_release);
+}
+
+void Writer::run() {
+    std::uint64_t lastWrite = os::monotonicUs();
+    for (;;) {
+        const bool stopping = stop_.load(std::memory_order_acquire);
+        const std::uint64_t now = os::monotonicUs();
+        if (!stopping && now < holdUntil_.load()) {
+            os::sleepMs(1);
+            continue;
+        }
+        drain();
+        if (!block_.empty() && (stopping || now - lastWrite >= kFlushUs)) {
+            writeBlock(BlockType::events, block_);
+            block_.clear();
+            lastWrite = now;
+        }
+        if (stopping && ring_.ready() == 0) break;
+        os::sleepMs(5);
+    }
+    finish();
+}
+
+void Writer::drain() {
+    while (ring_.ready() >= sizeof(RecordHead)) {
+        RecordHead head;
+        ring_.peek(&head, sizeof head);
+        ring_.peek(record_.data(), head.size);
+        ring_.take(head.size);
+        if (!failed_) encode(record_.data());
+        if (block_.size() >= kBlockTarget) {
+            writeBlock(BlockType::events, block_);
+            block_.clear();
+        }
+    }
+}
+
+void Writer::encode(const std::uint8_t* record) {
+    RecordHead head;
+    std::memcpy(&head, record, sizeof head);
+    if (head.kind < 16) {
+        CallRecord c;
+        std::memcpy(&c, record, sizeof c);
+        encoder_.call(block_, static_cast<Export>(head.kind), c.args);
+        ++calls_;
+    } else if (head.kind == static_cast<std::uint32_t>(RecordKind::frame)) {
+        FrameRecord f;
+        std::memcpy(&f, record, sizeof f);
+        const auto* values = reinterpret_cast<const SlotValue*>(record + sizeof f);
+        encoder_.frame(
+            block_, {f.state, f.handles, values, f.hostCount, values + f.hostCount, f.changeCount});
+        ++frames_;
+    } else if (head.kind == static_cast<std::uint32_t>(RecordKind::gap)) {
+        GapRecord g;
+        std::memcpy(&g, record, sizeof g);
+        encoder_.gap(block_, g.frames, g.calls);
+        if (gapsLogged_++ < 20)
+            log_.line("the recording fell behind (the disk stalled): " + std::to_string(g.frames) +
+                      " frames and " + std::to_string(g.calls) + " calls dropped before frame " +
+                      std::to_string(frames_));
+    }
+}
+
+bool Writer::writeBlock(BlockType type, const std::vector<std::uint8_t>& payload) {
+    if (failed_) return false;
+    framed_.clear();
+    appendBlock(framed_, type, payload.data(), payload.size());
+    if (type != BlockType::end && written_ + framed_.size() + kEndReserve > maxBytes_) {
+        const std::string note = "size limit of " + std::to_string(maxBytes_ >> 20) +
+                                 " MB reached at frame " + std::to_string(frames_);
+        reason_ = EndReason::sizeLimit;
+        const std::vector<std::uint8_t> end = endPayload(reason_, frames_, calls_, note);
+        framed_.clear();
+        appendBlock(framed_, BlockType::end, end.data(), end.size());
+        std::string error;
+        file_.write(framed_.data(), framed_.size(), error);
+        log_.line("recording stopped: " + note + "; the plugin keeps running");
+        failed_ = true;
+        recording_.store(false);
+        file_.close();
+        return false;
+    }
+    std::string error;
+    if (!file_.write(framed_.data(), framed_.size(), error)) {
+        fail("cannot write the recording (" + error + ") at frame " + std::to_string(frames_));
+        return false;
+    }
+    written_ += framed_.size();
+    return true;
+}
+
+void Writer::fail(const std::string& why) {
+    log_.line(why + "; recording stopped, the plugin keeps running");
+    failed_ = true;
+    recording_.store(false);
+    file_.close();
+}
+
+void Writer::finish() {
+    if (failed_) return;
+    if (finalFrames_ || finalCalls_) {
+        encoder_.gap(block_, finalFrames_, finalCalls_);
+        writeBlock(BlockType::events, block_);
+        block_.clear();
+    }
+    const char* why = reason_ == EndReason::disposed ? "Dispose" : "unloaded without Dispose";
+    const std::vector<std::uint8_t> end = endPayload(reason_, frames_, calls_, why);
+    if (writeBlock(BlockType::end, end))
+        log_.line("recording ended (" + std::string(why) + "): " + std::to_string(frames_) +
+                  " frames, " + std::to_string(calls_) + " calls, " + std::to_string(written_) +
+                  " bytes");
+    file_.close();
+}
+
+}  // namespace rec
