@@ -8,6 +8,14 @@ class CabAudio {
     this.context = null;
     this.muted = false;
     this.loops = new Map(); // slot -> {stop()}
+    // What the plugin asked for, slot by slot, whether or not it could be
+    // heard: {once, looped, stopped} counts.
+    this.asked = new Map();
+  }
+
+  count(slot, what) {
+    if (!this.asked.has(slot)) this.asked.set(slot, { once: 0, looped: 0, stopped: 0 });
+    this.asked.get(slot)[what] += 1;
   }
 
   // Browsers start audio only after a gesture: the first key or click.
@@ -30,12 +38,19 @@ class CabAudio {
   apply(slot, command) {
     if (command === 2) return;
     if (command === -10000) {
+      if (this.loops.has(slot)) this.count(slot, "stopped");
       const loop = this.loops.get(slot);
       if (loop) loop.stop();
       this.loops.delete(slot);
       return;
     }
-    if (!this.context) return;
+    if (command === 1) this.count(slot, "once");
+    if (command === 0 && !this.loops.has(slot)) this.count(slot, "looped");
+    if (!this.context) {
+      // Not audible yet, but a loop the plugin started stays on.
+      if (command === 0 && !this.loops.has(slot)) this.loops.set(slot, { stop() {} });
+      return;
+    }
     if (command === 0) {
       if (!this.loops.has(slot)) this.loops.set(slot, this.loop(slot));
     } else if (command === 1) {

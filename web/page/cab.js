@@ -322,6 +322,8 @@ class Cab {
     addEventListener("keydown", (e) => this.onKey(e, true));
     addEventListener("keyup", (e) => this.onKey(e, false));
     addEventListener("pointerdown", () => this.audio.wake());
+    // A clicked button keeps no focus, so Space and the arrows stay the driver's.
+    addEventListener("click", (e) => e.target.closest?.("button")?.blur());
     const on = (id, f) => $(id).addEventListener("click", f);
     on("#power-up", () => this.setHandle("power", this.asked.power + 1));
     on("#power-down", () => this.setHandle("power", this.asked.power - 1));
@@ -373,5 +375,6 @@ window.cab = {
     station: cab.train.station()?.name ?? null,
   }),
   firstFrameAt: () => cab.firstFrameAt,
+  sounds: () => Object.fromEntries(cab.audio.asked),
   host: cab,
 };

@@ -160,6 +160,26 @@ test("the typical stop through the keyboard gives atshost's frames, and replays 
   const picture = await saved(page, "#save-picture", path.join(dir, "cab-page.svg"));
   const log = await page.evaluate(() => window.cab.log());
   assert.ok(log.length > 5000, `only ${log.length} frames`);
+
+  // Every cue the plugin fired was played, once each; every loop it started
+  // or stopped (the released hum) was started or stopped.
+  const sounds = await page.evaluate(() => window.cab.sounds());
+  const asked = {};
+  const looping = new Set();
+  for (const f of log) {
+    for (const [slot, v] of Object.entries(f.sound)) {
+      asked[slot] ??= { once: 0, looped: 0, stopped: 0 };
+      if (v === 1) asked[slot].once += 1;
+      if (v === 0 && !looping.has(slot)) asked[slot].looped += 1, looping.add(slot);
+      if (v === -10000 && looping.delete(slot)) asked[slot].stopped += 1;
+    }
+  }
+  for (const slot of Object.keys(asked))
+    if (asked[slot].once + asked[slot].looped + asked[slot].stopped === 0) delete asked[slot];
+  assert.deepEqual(sounds, asked);
+  for (const slot of ["95", "96", "150", "152", "154", "155", "156"])
+    assert.ok(sounds[slot]?.once > 0, `cue ${slot} played`);
+  assert.ok(sounds["159"]?.looped > 0 && sounds["159"]?.stopped > 0, "the released hum came and went");
   assert.equal((scenario.match(/^frame /gm) || []).length, log.length);
 
   // The saved scenario replays, and draws the same picture.
