@@ -52,6 +52,7 @@ class Cab {
     this.autoDoors = true;
     this.dwell = 12000; // ms the host keeps its doors open at a station
     this.releasedFor = 0;
+    this.served = false; // the host has opened its doors at this stop
     this.hostOpenedAt = 0;
     this.t = 0;
     this.M = null;
@@ -138,15 +139,20 @@ class Cab {
   }
 
   // The host opens its doors a second after the plugin releases a side at a
-  // platform, and closes them after its dwell.
+  // platform, and closes them after its dwell: once per stop, so a side still
+  // released after the dwell does not open them again before the train moves.
   hostDoorsByStation() {
     const p = this.M.HEAP32;
     const released = p[this.panelAt + 200] !== 0 || p[this.panelAt + 201] !== 0;
     const atPlatform = this.train.standing() && this.train.station() !== null;
-    this.releasedFor = released && atPlatform ? this.releasedFor + STEP : 0;
-    if (this.hostDoors === "closed" && this.releasedFor >= 1000) this.setHostDoors("open");
-    else if (this.hostDoors === "open" && this.t - this.hostOpenedAt >= this.dwell)
+    if (!this.train.standing()) this.served = false;
+    this.releasedFor = released && atPlatform && !this.served ? this.releasedFor + STEP : 0;
+    if (this.hostDoors === "closed" && this.releasedFor >= 1000) {
+      this.setHostDoors("open");
+      this.served = true;
+    } else if (this.hostDoors === "open" && this.served && this.t - this.hostOpenedAt >= this.dwell) {
       this.setHostDoors("closed");
+    }
   }
 
   setHostDoors(state) {

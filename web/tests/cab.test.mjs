@@ -151,6 +151,7 @@ test("the typical stop through the keyboard gives atshost's frames, and replays 
   assert.equal(f.panel[20], 1, "doors shut");
   assert.equal(f.h[1], 4, "power passes again");
   await d.until("departed", (s) => s.speed >= 20);
+  assert.equal((await d.state()).hostDoors, "closed", "the host opened its doors once at this stop");
   await d.checkLamps();
   for (const slot of ["20", "201", "203", "205", "207", "238"])
     assert.deepEqual([...d.seen.get(slot)].sort(), [false, true], `lamp ${slot} seen on and off`);
@@ -215,6 +216,31 @@ test("a bad settings text shows the lint's messages, as atshost lint gives them"
   assert.ok(expected.length >= 2, lint.stdout);
   assert.deepEqual(shown, expected);
   await page.locator("#settings").screenshot({ path: path.join(OUT, "cab-settings-lint.png") });
+  assert.deepEqual(errors, []);
+  await page.close();
+});
+
+test("the editor's ./ATS.ini is read at load, and the plugin writes its own file from it", async () => {
+  const { page, errors } = await open();
+  await page.fill("#ini-plugin", "");
+  await page.fill("#ini-ats", "[Key]\nDoorL=A1\n[DATA]\nDoorNum=2\n");
+  await page.click("#reload");
+  await page.waitForFunction(() => window.cab.host.settings?.DoorL === "A1");
+  // The file the plugin wrote beside itself, shown in the editor.
+  const written = await page.inputValue("#ini-plugin");
+  assert.match(written, /^DoorL=A1$/m);
+  assert.match(written, /^DoorNum=2$/m);
+  assert.doesNotMatch(written, /ReOpen|doorlock/);
+  assert.equal(await page.textContent('#legend-bindings tr[data-binding="DoorL"] kbd'), "1");
+  // A1 is the digit 1: it releases the left side; D no longer does.
+  const d = driver(page);
+  await d.step(30);
+  await d.press("d");
+  await d.step(2);
+  assert.equal((await d.checkLamps()).panel[201], 0);
+  await d.press("1");
+  await d.step(2);
+  assert.equal((await d.checkLamps()).panel[201], 1);
   assert.deepEqual(errors, []);
   await page.close();
 });
