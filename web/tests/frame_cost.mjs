@@ -1,5 +1,5 @@
 // The WebAssembly frame cost against the native build: the same driver, a
-// million frames each, under Node and natively. The checksums must agree (the
+// million frames a run, under Node and natively. The checksums must agree (the
 // builds compute the same frames); the ratio is printed, with the goal.
 //   node frame_cost.mjs WASM_DRIVER.js NATIVE_DRIVER [FRAMES]
 import { execFileSync } from "node:child_process";
@@ -20,13 +20,22 @@ const run = (cmd, args) => {
     fs.rmSync(cwd, { recursive: true, force: true });
   }
 };
-const n = run(path.resolve(native), [frames]);
-const w = run(process.execPath, [path.resolve(wasm), frames]);
-const ratio = w.ns / n.ns;
-console.log(`native ${n.ns} ns/frame, WebAssembly under Node ${w.ns} ns/frame: ratio ${ratio.toFixed(2)} (goal: at most 2)`);
-console.log(`checksums: native ${n.checksum}, WebAssembly ${w.checksum}`);
-if (n.checksum !== w.checksum) {
-  console.error("the builds disagree: different checksums");
+// Five runs each, taken in turns, and the best of each: a busy machine only
+// ever makes a run slower.
+const natives = [];
+const wasms = [];
+for (let i = 0; i < 5; ++i) {
+  natives.push(run(path.resolve(native), [frames]));
+  wasms.push(run(process.execPath, [path.resolve(wasm), frames]));
+}
+const sums = new Set([...natives, ...wasms].map((r) => r.checksum));
+const n = Math.min(...natives.map((r) => r.ns));
+const w = Math.min(...wasms.map((r) => r.ns));
+const ratio = w / n;
+console.log(`native ${n} ns/frame, WebAssembly under Node ${w} ns/frame (best of 5 each): ratio ${ratio.toFixed(2)} (goal: at most 2)`);
+console.log(`checksums: native ${natives[0].checksum}, WebAssembly ${wasms[0].checksum}`);
+if (sums.size !== 1) {
+  console.error(`the builds disagree: checksums ${[...sums].join(", ")}`);
   process.exit(1);
 }
 if (ratio > 2) console.log("WARNING: over the goal of 2");
