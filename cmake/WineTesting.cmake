@@ -22,10 +22,21 @@ if(MINGW)
 endif()
 
 # One test per test program: each Wine start costs far more than a test
-# case, so a whole GoogleTest program runs as one test.
-#   doorctl_wine_test(NAME COMMAND program [argument...])
+# case, so a whole GoogleTest program runs as one test. The ANSI code page is
+# 1252 unless CODE_PAGE names another (cmake/wine-run.sh lists those it
+# knows), whatever the caller's locale.
+#   doorctl_wine_test(NAME COMMAND program [argument...] [CODE_PAGE n])
 function(doorctl_wine_test name)
-  cmake_parse_arguments(PARSE_ARGV 1 arg "" "" "COMMAND")
-  add_test(NAME ${name} COMMAND ${arg_COMMAND})
+  cmake_parse_arguments(PARSE_ARGV 1 arg "" "CODE_PAGE" "COMMAND")
+  set(command ${arg_COMMAND})
+  if(arg_CODE_PAGE)
+    # The emulator comes first with its option, so CTest adds no other.
+    list(POP_FRONT command program)
+    if(TARGET ${program})
+      set(program $<TARGET_FILE:${program}>)
+    endif()
+    set(command ${CMAKE_CROSSCOMPILING_EMULATOR} --code-page ${arg_CODE_PAGE} ${program} ${command})
+  endif()
+  add_test(NAME ${name} COMMAND ${command})
   set_tests_properties(${name} PROPERTIES FIXTURES_REQUIRED wine_prefix)
 endfunction()

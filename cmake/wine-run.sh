@@ -1,17 +1,51 @@
 #!/bin/sh
 # Runs a Windows program under Wine in a prefix of the build's own:
-#   wine-run.sh PREFIX PROGRAM [ARGUMENT...]
+#   wine-run.sh PREFIX [--code-page N] PROGRAM [ARGUMENT...]
 # PROGRAM "wineserver" runs the prefix's server tool instead (e.g. -w).
 # The prefix is never the user's own; the tests' setup fixture creates it.
+#
+# The program sees the same environment whatever the caller's locale: Wine
+# takes the Windows ANSI code page from the name of the C library's locale
+# and the encoding of Unix file names from that locale's character set, so
+# both are set here. --code-page picks the ANSI code page (1252, the default,
+# or 932); the program finds the number in DOORCTL_CODE_PAGE and the tests
+# fail when GetACP() differs from it.
 set -eu
-[ $# -ge 2 ] || { echo "usage: $0 PREFIX PROGRAM [ARGUMENT...]" >&2; exit 2; }
+[ $# -ge 2 ] || { echo "usage: $0 PREFIX [--code-page N] PROGRAM [ARGUMENT...]" >&2; exit 2; }
 WINEPREFIX=$1
 shift
+code_page=1252
+if [ "$1" = --code-page ]; then
+  [ $# -ge 3 ] || { echo "$0: --code-page needs a number and a program" >&2; exit 2; }
+  code_page=$2
+  shift 2
+fi
+case $code_page in
+  1252) locale=en_US.UTF-8 ;;
+  932) locale=ja_JP.UTF-8 ;;
+  *) echo "$0: no locale known for code page $code_page (1252 or 932)" >&2; exit 2 ;;
+esac
+# Wine needs only the locale's name: the C library's built-in UTF-8 locale,
+# found under that name, keeps file names in UTF-8 with no locale generated.
+builtin=/usr/lib/locale/C.utf8
+[ -d "$builtin" ] || { echo "$0: $builtin is missing (package libc-bin)" >&2; exit 2; }
+LOCPATH=${WINEPREFIX%/}-locales
+mkdir -p "$LOCPATH"
+# Tests start in parallel: whoever links first wins, the others find it.
+[ -e "$LOCPATH/$locale" ] || ln -s "$builtin" "$LOCPATH/$locale" 2>/dev/null || true
+[ -e "$LOCPATH/$locale" ] || { echo "$0: cannot make $LOCPATH/$locale" >&2; exit 2; }
+unset LANG LANGUAGE LC_CTYPE LC_NUMERIC LC_TIME LC_COLLATE LC_MONETARY LC_MESSAGES LC_PAPER \
+  LC_NAME LC_ADDRESS LC_TELEPHONE LC_MEASUREMENT LC_IDENTIFICATION
+LC_ALL=$locale
+DOORCTL_CODE_PAGE=$code_page
+# A caller's Wine settings would pick another build of Wine or its server,
+# and a display would let Wine open windows.
+unset WINEARCH WINESERVER WINELOADER WINEDLLPATH DISPLAY WAYLAND_DISPLAY
 # Wine's own diagnostics would bury the tests' output. No Mono or Gecko
 # download prompt, no desktop menu entries for a throwaway prefix.
 WINEDEBUG=-all
 WINEDLLOVERRIDES="mscoree,mshtml=;winemenubuilder.exe=d"
-export WINEPREFIX WINEDEBUG WINEDLLOVERRIDES
+export WINEPREFIX WINEDEBUG WINEDLLOVERRIDES LOCPATH LC_ALL DOORCTL_CODE_PAGE
 if [ "$1" = wineserver ]; then
   shift
   exec wineserver "$@"

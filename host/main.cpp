@@ -6,10 +6,13 @@
 #include <string>
 
 #include "host/commands.h"
+#include "host/load/process.h"
 #include "host/options.h"
 
 int main(int argc, char** argv) {
-    host::Args args(argv + 1, argv + argc);
+    // In UTF-8 from the wide command line, so paths outside the ANSI code
+    // page arrive whole; output is UTF-8 too.
+    host::Args args = host::process::arguments(argc, argv);
     if (args.empty() || args[0] == "--help" || args[0] == "-h" || args[0] == "help") {
         std::cout << host::overallUsage();
         return args.empty() ? 2 : 0;

@@ -5,6 +5,7 @@
 
 #include "host/commands.h"
 #include "host/lint/lint.h"
+#include "host/load/utf8_path.h"
 #include "host/options.h"
 
 namespace host {
@@ -16,12 +17,13 @@ int lintCommand(const Args& args) {
         return 0;
     }
     const std::string& file = parsed.positional[0];
+    const std::filesystem::path path = pathFromUtf8(file);
     std::error_code ec;
-    if (std::filesystem::is_directory(file, ec)) {
+    if (std::filesystem::is_directory(path, ec)) {
         std::cerr << file << ": is a directory, not a settings file\n";
         return 2;
     }
-    std::ifstream in(file, std::ios::binary);
+    std::ifstream in(path, std::ios::binary);
     if (!in) {
         std::cerr << file << ": cannot read the file\n";
         return 2;

@@ -43,6 +43,14 @@ std::string peMachine(std::uint32_t m) {
     }
 }
 
+// Which atshost loads a Windows plugin of `machine`: each architecture has
+// its own, in the release zip's folder of the same name as its DLL.
+std::string windowsHostFor(const std::string& machine) {
+    if (machine == "x86") return "the 32-bit atshost (x86\\atshost.exe in the release zip)";
+    if (machine == "x86-64") return "the 64-bit atshost (x64\\atshost.exe in the release zip)";
+    return {};
+}
+
 }  // namespace
 
 BinaryFormat sniffBinary(const std::filesystem::path& file) {
@@ -76,10 +84,12 @@ std::string formatMismatch(const std::filesystem::path& file) {
         return "not a library (neither an ELF nor a PE file); expected " + wanted;
     const std::string what = found.machine + " " + found.container +
                              (found.container == "PE" ? " file (.dll)" : " file (.so)");
+    const std::string host = found.container == "PE" ? windowsHostFor(found.machine) : "";
+    const std::string use = host.empty() ? "" : ": use " + host;
     if (found.container != native.container)
-        return "an " + what + ", but this atshost loads " + wanted;
+        return "an " + what + ", but this atshost loads " + wanted + use;
     if (found.machine != native.machine)
-        return "an " + what + " of the wrong architecture; expected " + wanted;
+        return "an " + what + " of the wrong architecture; expected " + wanted + use;
     return {};
 }
 

@@ -1,7 +1,8 @@
 // Loading a shared library by path and finding its symbols: the one seam that
-// differs between dlopen and LoadLibraryA. Everything above it is portable.
+// differs between dlopen and LoadLibraryW. Everything above it is portable.
 #pragma once
 
+#include <filesystem>
 #include <string>
 
 namespace host::loader {
@@ -9,8 +10,9 @@ namespace host::loader {
 // A symbol as the loader hands it out; callers cast it to the real type.
 using RawFunction = void (*)();
 
-// The library at `path`, or nullptr with `error` set to the system's reason.
-void* open(const std::string& path, std::string& error);
+// The library at `path`, or nullptr with `error` set to the system's reason
+// (in UTF-8).
+void* open(const std::filesystem::path& path, std::string& error);
 
 // The exported function `name`, or nullptr.
 RawFunction symbol(void* library, const char* name);

@@ -4,7 +4,7 @@
 
 namespace host::loader {
 
-void* open(const std::string& path, std::string& error) {
+void* open(const std::filesystem::path& path, std::string& error) {
     // RTLD_LOCAL keeps two copies of a plugin loaded from different folders
     // from seeing each other's symbols.
     void* library = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);

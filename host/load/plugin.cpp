@@ -68,7 +68,7 @@ LoadResult loadPlugin(const std::filesystem::path& file) {
         return result;
     }
     std::string why;
-    void* library = loader::open(file.string(), why);
+    void* library = loader::open(file, why);
     if (library == nullptr) {
         result.error = file.string() + ": cannot load: " + why;
         return result;

@@ -7,7 +7,12 @@
 
 namespace host::process {
 
-// The running executable's own path.
+// The program's arguments after its own name, in UTF-8. On Windows they come
+// from the wide command line: argv holds them in the ANSI code page, which
+// loses any character outside it.
+std::vector<std::string> arguments(int argc, char** argv);
+
+// The running executable's own path, in UTF-8.
 std::string selfPath();
 
 struct ChildResult {
@@ -17,8 +22,9 @@ struct ChildResult {
     double seconds = 0;
 };
 
-// Runs `exe` with `args`, its standard output and error going to `logFile`;
-// kills it after `timeoutSeconds`.
+// Runs `exe` with `args`, its standard output and error going to `logFile`
+// (all three paths and the arguments in UTF-8); kills it after
+// `timeoutSeconds`.
 ChildResult run(const std::string& exe, const std::vector<std::string>& args,
                 const std::string& logFile, double timeoutSeconds);
 

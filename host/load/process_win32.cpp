@@ -1,9 +1,12 @@
 #include <windows.h>
+// After windows.h, which it needs.
+#include <shellapi.h>
 
 #include <chrono>
 #include <cstdio>
 
 #include "host/load/process.h"
+#include "host/load/utf8_path.h"
 
 namespace host::process {
 namespace {
@@ -71,10 +74,27 @@ LONG WINAPI reportCrash(EXCEPTION_POINTERS* info) {
 
 }  // namespace
 
+std::vector<std::string> arguments(int, char**) {
+    int count = 0;
+    wchar_t** wide = CommandLineToArgvW(GetCommandLineW(), &count);
+    std::vector<std::string> args;
+    if (wide == nullptr) return args;
+    for (int i = 1; i < count; ++i) args.push_back(utf8FromWide(wide[i]));
+    LocalFree(wide);
+    return args;
+}
+
 std::string selfPath() {
-    char buf[MAX_PATH * 4];
-    const DWORD n = GetModuleFileNameA(nullptr, buf, sizeof buf);
-    return std::string(buf, n);
+    // Grown until the whole path fits.
+    std::wstring path(MAX_PATH, L'\0');
+    for (;;) {
+        const DWORD n = GetModuleFileNameW(nullptr, path.data(), static_cast<DWORD>(path.size()));
+        if (n < path.size() || path.size() >= 1u << 16) {
+            path.resize(n);
+            return utf8FromWide(path);
+        }
+        path.resize(path.size() * 2);
+    }
 }
 
 ChildResult run(const std::string& exe, const std::vector<std::string>& args,
@@ -83,10 +103,13 @@ ChildResult run(const std::string& exe, const std::vector<std::string>& args,
     std::string commandLine = quoted(exe);
     for (const std::string& a : args) commandLine += " " + quoted(a);
 
+    std::wstring wideCommandLine = wideOf(commandLine);
+
     SECURITY_ATTRIBUTES inherit{sizeof inherit, nullptr, TRUE};
-    HANDLE log = CreateFileA(logFile.c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,
-                             &inherit, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
-    STARTUPINFOA startup{};
+    HANDLE log =
+        CreateFileW(wideOf(logFile).c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                    &inherit, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+    STARTUPINFOW startup{};
     startup.cb = sizeof startup;
     startup.dwFlags = STARTF_USESTDHANDLES;
     startup.hStdInput = GetStdHandle(STD_INPUT_HANDLE);
@@ -94,8 +117,8 @@ ChildResult run(const std::string& exe, const std::vector<std::string>& args,
     startup.hStdError = log;
     PROCESS_INFORMATION child{};
     const auto start = std::chrono::steady_clock::now();
-    const BOOL started = CreateProcessA(exe.c_str(), commandLine.data(), nullptr, nullptr, TRUE, 0,
-                                        nullptr, nullptr, &startup, &child);
+    const BOOL started = CreateProcessW(wideOf(exe).c_str(), wideCommandLine.data(), nullptr,
+                                        nullptr, TRUE, 0, nullptr, nullptr, &startup, &child);
     if (log != INVALID_HANDLE_VALUE) CloseHandle(log);
     if (!started) {
         result.reason = "CreateProcess failed with error " + std::to_string(GetLastError());

@@ -9,7 +9,9 @@
 #include <sstream>
 
 #include "host/commands.h"
+#include "host/load/binary_format.h"
 #include "host/load/process.h"
+#include "host/load/utf8_path.h"
 #include "host/options.h"
 #include "host/report/json.h"
 #include "host/validate/validate.h"
@@ -114,7 +116,7 @@ int childMain(const Options& o, const CheckContext& context) {
     const Check* check = findCheck(o.child);
     if (check == nullptr) return 2;
     const CheckResult r = runCheck(*check, context);
-    std::ofstream out(o.resultFile, std::ios::binary);
+    std::ofstream out(pathFromUtf8(o.resultFile), std::ios::binary);
     out << statusName(r.status) << "\n" << r.message << "\n";
     for (const std::string& d : r.details) out << d << "\n";
     return out ? 0 : 2;
@@ -128,7 +130,7 @@ Status statusFrom(const std::string& s) {
 }
 
 std::vector<std::string> lastLines(const std::string& file, std::size_t n) {
-    std::ifstream in(file);
+    std::ifstream in(pathFromUtf8(file));
     std::vector<std::string> lines;
     for (std::string l; std::getline(in, l);) {
         if (!l.empty()) lines.push_back(l);
@@ -150,17 +152,17 @@ CheckResult inChild(const Options& o, const Check& check, const CheckContext& co
         if (std::filesystem::create_directory(candidate, ec)) base = candidate;
     }
     if (base.empty()) return {Status::crashed, "cannot make a folder for the check's process", {}};
-    const std::string resultFile = (base / "result").string();
-    const std::string logFile = (base / "output.log").string();
+    const std::string resultFile = utf8Of(base / "result");
+    const std::string logFile = utf8Of(base / "output.log");
     const process::ChildResult child =
         process::run(process::selfPath(),
-                     {"validate", context.plugin.string(), "--child", check.name, "--seed",
+                     {"validate", utf8Of(context.plugin), "--child", check.name, "--seed",
                       std::to_string(context.seed), "--frames", std::to_string(context.frames),
-                      "--result-file", resultFile, "--work-dir", base.string()},
+                      "--result-file", resultFile, "--work-dir", utf8Of(base)},
                      logFile, o.timeout);
     seconds = child.seconds;
     CheckResult r;
-    std::ifstream in(resultFile, std::ios::binary);
+    std::ifstream in(base / "result", std::ios::binary);
     std::string status;
     if (child.kind == process::ChildResult::exited && child.exitCode == 0 &&
         std::getline(in, status)) {
@@ -201,14 +203,20 @@ int validateCommand(const Args& args) {
         return 0;
     }
     CheckContext context;
-    context.plugin = std::filesystem::absolute(o.plugin);
+    context.plugin = std::filesystem::absolute(pathFromUtf8(o.plugin));
     context.frames = o.frames;
     context.seed = o.seedGiven ? o.seed : std::random_device{}() % 1000000000u;
-    context.workDir = o.workDir;
+    context.workDir = pathFromUtf8(o.workDir);
     if (!o.child.empty()) return childMain(o, context);
 
     if (!std::filesystem::exists(context.plugin)) {
         std::cerr << "atshost validate: " << o.plugin << ": no such file\n";
+        return 2;
+    }
+    // A file this atshost cannot load (another architecture, not a library)
+    // would fail every check alike: one line saying why instead.
+    if (const std::string mismatch = formatMismatch(context.plugin); !mismatch.empty()) {
+        std::cerr << "atshost validate: " << o.plugin << ": " << mismatch << "\n";
         return 2;
     }
     std::vector<const Check*> checks;

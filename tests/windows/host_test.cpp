@@ -2,15 +2,19 @@
 // the Windows loader from another current directory, its settings file
 // written and read by the real KERNEL32 profile functions, then driven
 // through a stop. Run as: doorctl_host_test <path of doorctl.dll>
+// CTest runs it under the ANSI code pages 1252 and 932.
 #include <gtest/gtest.h>
 #include <windows.h>
 
 #include <algorithm>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <string>
 #include <utility>
 #include <vector>
 
+#include "host/load/utf8_path.h"
 #include "tests/temp_dir.h"
 #include "tests/windows/plugin_host.h"
 
@@ -29,26 +33,30 @@ constexpr std::int32_t kPlayOnce = 1, kStop = -10000, kLoop = 0, kLeave = 2;
 // each with its key=value lines in order.
 using Sections = std::vector<std::pair<std::string, std::vector<std::string>>>;
 
-std::vector<std::string> splitNulList(const std::vector<char>& buffer, DWORD length) {
-    std::vector<std::string> items;
+std::vector<std::wstring> splitNulList(const std::vector<wchar_t>& buffer, DWORD length) {
+    std::vector<std::wstring> items;
     for (DWORD i = 0; i < length;) {
-        std::string item(&buffer[i]);
+        std::wstring item(&buffer[i]);
         i += static_cast<DWORD>(item.size()) + 1;
         if (!item.empty()) items.push_back(std::move(item));
     }
     return items;
 }
 
-Sections readSettings(const std::string& path) {
-    std::vector<char> buffer(32768);
+// Through the wide functions, which reach a file of any name.
+Sections readSettings(const fs::path& path) {
+    std::vector<wchar_t> buffer(32768);
     const auto size = static_cast<DWORD>(buffer.size());
     Sections sections;
-    for (const std::string& name :
-         splitNulList(buffer, GetPrivateProfileSectionNamesA(buffer.data(), size, path.c_str()))) {
-        std::vector<char> lines(32768);
+    for (const std::wstring& name :
+         splitNulList(buffer, GetPrivateProfileSectionNamesW(buffer.data(), size, path.c_str()))) {
+        std::vector<wchar_t> lines(32768);
         const DWORD length =
-            GetPrivateProfileSectionA(name.c_str(), lines.data(), size, path.c_str());
-        sections.emplace_back(name, splitNulList(lines, length));
+            GetPrivateProfileSectionW(name.c_str(), lines.data(), size, path.c_str());
+        std::vector<std::string> texts;
+        for (const std::wstring& line : splitNulList(lines, length))
+            texts.push_back(host::utf8FromWide(line));
+        sections.emplace_back(host::utf8FromWide(name), texts);
     }
     return sections;
 }
@@ -91,26 +99,28 @@ struct Site {
         fs::create_directories(root.path() / name);
         return root.path() / name;
     }
-    std::string copyDll(const fs::path& to) const {
-        EXPECT_TRUE(CopyFileA(builtDll.c_str(), to.string().c_str(), TRUE)) << to.string();
-        return to.string();
+    fs::path copyDll(const fs::path& to) const {
+        EXPECT_TRUE(CopyFileW(fs::path(builtDll).c_str(), to.c_str(), TRUE)) << to.string();
+        return to;
     }
     Site() { fs::create_directory(host); }
 };
 
-std::string readBytes(const fs::path& path) { return readFile(path.string()); }
+std::string readBytes(const fs::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+}
 
 TEST(Host, FreshFolderGetsTheSevenSavedKeysBesideTheDll) {
     const Site site;
-    const std::string dll = site.copyDll(site.folder("plugin") / "doorctl.dll");
+    const fs::path dll = site.copyDll(site.folder("plugin") / "doorctl.dll");
     const CurrentDir cwd(site.host);
     PluginHost plugin(dll);
-    ASSERT_TRUE(plugin.loaded()) << GetLastError();
+    ASSERT_TRUE(plugin.loaded()) << plugin.error();
     EXPECT_TRUE(plugin.missing().empty()) << plugin.missing().front();
     EXPECT_EQ(plugin.GetPluginVersion(), 131072);
 
-    EXPECT_EQ(readSettings((site.root.path() / "plugin" / "doorctl.ini").string()),
-              savedFile("5000", "D"));
+    EXPECT_EQ(readSettings(site.root.path() / "plugin" / "doorctl.ini"), savedFile("5000", "D"));
     // Nothing else anywhere: no ATS.ini made in the current directory.
     EXPECT_EQ(tree(site.root.path()),
               (std::vector<std::string>{"host\\", "plugin\\", "plugin\\doorctl.dll",
@@ -122,14 +132,13 @@ TEST(Host, AtsIniInTheCurrentDirectoryTakesEffectAndIsSaved) {
     const std::string ats =
         "[DATA]\r\nclosetime=700\r\ndoorlock=0\r\n[Key]\r\nDoorL=A1\r\nReOpen=B2\r\n";
     writeFile((site.host / "ATS.ini").string(), ats);
-    const std::string dll = site.copyDll(site.folder("plugin") / "doorctl.dll");
+    const fs::path dll = site.copyDll(site.folder("plugin") / "doorctl.dll");
     const CurrentDir cwd(site.host);
     PluginHost plugin(dll);
     ASSERT_TRUE(plugin.loaded());
 
     // doorlock and ReOpen are read but never written.
-    EXPECT_EQ(readSettings((site.root.path() / "plugin" / "doorctl.ini").string()),
-              savedFile("700", "A1"));
+    EXPECT_EQ(readSettings(site.root.path() / "plugin" / "doorctl.ini"), savedFile("700", "A1"));
     EXPECT_EQ(readBytes(site.host / "ATS.ini"), ats);
 
     plugin.startRun();
@@ -159,7 +168,7 @@ TEST(Host, ExistingSettingsFileIsReadButNotRewritten) {
     writeFile(ini.string(), text);
     const auto stamp = fs::last_write_time(ini) - std::chrono::hours(24 * 365);
     fs::last_write_time(ini, stamp);
-    const std::string dll = site.copyDll(site.folder("plugin") / "doorctl.dll");
+    const fs::path dll = site.copyDll(site.folder("plugin") / "doorctl.dll");
     const CurrentDir cwd(site.host);
     PluginHost plugin(dll);
     ASSERT_TRUE(plugin.loaded());
@@ -182,7 +191,7 @@ TEST(Host, ExistingSettingsFileIsReadButNotRewritten) {
 TEST(Host, DirectoryNamedLikeTheSettingsFileCountsAsFound) {
     const Site site;
     site.folder("plugin/doorctl.ini");
-    const std::string dll = site.copyDll(site.root.path() / "plugin" / "doorctl.dll");
+    const fs::path dll = site.copyDll(site.root.path() / "plugin" / "doorctl.dll");
     const CurrentDir cwd(site.host);
     PluginHost plugin(dll);
     ASSERT_TRUE(plugin.loaded());
@@ -213,14 +222,14 @@ TEST(Host, SettingsFileIsNamedAfterTheLibraryFile) {
         const Site site;
         const fs::path dllPath = site.root.path() / fs::path(c.dll).make_preferred();
         fs::create_directories(dllPath.parent_path());
-        const std::string dll = site.copyDll(dllPath);
+        const fs::path dll = site.copyDll(dllPath);
         const CurrentDir cwd(site.host);
         PluginHost plugin(dll);
         ASSERT_TRUE(plugin.loaded()) << c.dll;
         EXPECT_EQ(tree(site.root.path()), c.expected) << c.dll;
         fs::path ini = dllPath;
         ini.replace_extension(".ini");
-        EXPECT_EQ(readSettings(ini.string()), savedFile("5000", "D")) << c.dll;
+        EXPECT_EQ(readSettings(ini), savedFile("5000", "D")) << c.dll;
     }
 }
 
@@ -246,7 +255,7 @@ TEST(Host, PathLongerThanMaxPathIsNeverTruncated) {
     const CurrentDir cwd(site.host);
     {
         PluginHost plugin(dll);
-        ASSERT_TRUE(plugin.loaded()) << GetLastError();
+        ASSERT_TRUE(plugin.loaded()) << plugin.error();
         EXPECT_EQ(plugin.GetPluginVersion(), 131072);
         // The values in effect still come from ./ATS.ini.
         plugin.startRun();
@@ -267,12 +276,62 @@ TEST(Host, PathLongerThanMaxPathIsNeverTruncated) {
     RemoveDirectoryW((L"\\\\?\\" + folder).c_str());
 }
 
+void writeBytes(const fs::path& path, const std::string& text) {
+    std::ofstream(path, std::ios::binary) << text;
+}
+
+std::string utf8(const fs::path& path) { return host::utf8Of(path); }
+
+TEST(Host, FolderNamesOutsideTheAnsiCodePageKeepTheirSettingsFiles) {
+    // Japanese and accented Latin letters together: no ANSI code page holds
+    // both, so under 1252 and under 932 alike a path taken in the code page
+    // would name another folder (or none).
+    const fs::path train = u8"車両 Zürich";
+    const fs::path cab = u8"運転台 Écluse";
+    const Site site;
+    const fs::path folder = site.root.path() / train;
+    const fs::path host = site.root.path() / cab;
+    fs::create_directory(folder);
+    fs::create_directory(host);
+    const fs::path dll = site.copyDll(folder / "doorctl.dll");
+    const fs::path ini = folder / "doorctl.ini";
+    writeBytes(host / "ATS.ini", "[Key]\r\nDoorL=A1\r\n");
+    const CurrentDir cwd(host);
+    {
+        // No file beside the DLL: it is written there, with ./ATS.ini's key.
+        PluginHost plugin(dll);
+        ASSERT_TRUE(plugin.loaded()) << plugin.error();
+        EXPECT_EQ(readSettings(ini), savedFile("5000", "A1"));
+        EXPECT_EQ(tree(site.root.path()),
+                  (std::vector<std::string>{
+                      "host\\", utf8(train) + "\\", utf8(train / "doorctl.dll"),
+                      utf8(train / "doorctl.ini"), utf8(cab) + "\\", utf8(cab / "ATS.ini")}));
+    }
+    // The file beside the DLL is read, over ./ATS.ini, and left as it is.
+    const std::string text = "[DATA]\r\nclosetime=600\r\n[Key]\r\nDoorL=B2\r\n";
+    writeBytes(ini, text);
+    PluginHost plugin(dll);
+    ASSERT_TRUE(plugin.loaded()) << plugin.error();
+    EXPECT_EQ(readBytes(ini), text);
+    plugin.startRun();
+    plugin.elapse(0.0f, 500);
+    plugin.DoorClose();
+    plugin.KeyDown(kKeyA1);
+    EXPECT_EQ(plugin.elapse(0.0f, 1000).panel[201], 0);
+    plugin.KeyDown(kKeyB2);
+    EXPECT_EQ(plugin.elapse(0.0f, 2000).panel[201], 1);
+    plugin.KeyDown(kKeyE);
+    EXPECT_EQ(plugin.elapse(0.0f, 3000).sound[152], kPlayOnce);
+    EXPECT_EQ(plugin.elapse(0.0f, 3599).panel[20], 0);
+    EXPECT_EQ(plugin.elapse(0.0f, 3600).panel[20], 1);
+}
+
 DWORD WINAPI doNothing(void*) { return 0; }
 
 TEST(Host, SettingsStepRunsOnlyWhenTheLibraryIsLoaded) {
     const Site site;
     const fs::path ini = site.folder("plugin") / "doorctl.ini";
-    const std::string dll = site.copyDll(site.root.path() / "plugin" / "doorctl.dll");
+    const fs::path dll = site.copyDll(site.root.path() / "plugin" / "doorctl.dll");
     const CurrentDir cwd(site.host);
     {
         PluginHost plugin(dll);
@@ -292,7 +351,7 @@ TEST(Host, SettingsStepRunsOnlyWhenTheLibraryIsLoaded) {
 
 TEST(Host, ShortStopThroughElapse) {
     const Site site;
-    const std::string dll = site.copyDll(site.folder("plugin") / "doorctl.dll");
+    const fs::path dll = site.copyDll(site.folder("plugin") / "doorctl.dll");
     const CurrentDir cwd(site.host);
     PluginHost plugin(dll);
     ASSERT_TRUE(plugin.loaded());

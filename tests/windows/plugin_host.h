@@ -1,54 +1,34 @@
-// A small stand-in for the host: loads the plugin DLL with the Windows
-// loader, resolves the sixteen entry points by name and drives frames.
+// A small stand-in for the host: loads the plugin DLL through atshost's own
+// loader (host/load: the Windows loader with the wide path, the sixteen entry
+// points by name) and drives frames. The entry points are members, named as
+// the interface names them.
 #pragma once
-
-#include <windows.h>
 
 #include <array>
 #include <cstdint>
+#include <filesystem>
 #include <string>
 #include <vector>
 
-#include "abi/exports.h"
+#include "host/load/plugin.h"
 
-class PluginHost {
+class PluginHost : public host::PluginApi {
 public:
-    // LoadLibraryA, as the host loads plugins.
-    explicit PluginHost(const std::string& path) : module_(LoadLibraryA(path.c_str())) {
-        resolve();
+    explicit PluginHost(const std::filesystem::path& path) : loaded_(host::loadPlugin(path)) {
+        if (loaded_.plugin) static_cast<host::PluginApi&>(*this) = loaded_.plugin->api();
     }
-    // For paths beyond MAX_PATH, which the ANSI loader call refuses.
-    explicit PluginHost(const std::wstring& path) : module_(LoadLibraryW(path.c_str())) {
-        resolve();
-    }
+    // Dispose, then the unload, as the host ends.
     ~PluginHost() {
-        if (module_ == nullptr) return;
-        if (Dispose != nullptr) Dispose();
-        FreeLibrary(module_);
+        if (loaded_.plugin) Dispose();
     }
     PluginHost(const PluginHost&) = delete;
     PluginHost& operator=(const PluginHost&) = delete;
 
-    bool loaded() const { return module_ != nullptr; }
-    // Names that GetProcAddress did not find.
-    const std::vector<std::string>& missing() const { return missing_; }
-
-    decltype(&::Load) Load = nullptr;
-    decltype(&::Dispose) Dispose = nullptr;
-    decltype(&::GetPluginVersion) GetPluginVersion = nullptr;
-    decltype(&::SetVehicleSpec) SetVehicleSpec = nullptr;
-    decltype(&::Initialize) Initialize = nullptr;
-    decltype(&::Elapse) Elapse = nullptr;
-    decltype(&::SetPower) SetPower = nullptr;
-    decltype(&::SetBrake) SetBrake = nullptr;
-    decltype(&::SetReverser) SetReverser = nullptr;
-    decltype(&::KeyDown) KeyDown = nullptr;
-    decltype(&::KeyUp) KeyUp = nullptr;
-    decltype(&::HornBlow) HornBlow = nullptr;
-    decltype(&::DoorOpen) DoorOpen = nullptr;
-    decltype(&::DoorClose) DoorClose = nullptr;
-    decltype(&::SetSignal) SetSignal = nullptr;
-    decltype(&::SetBeaconData) SetBeaconData = nullptr;
+    bool loaded() const { return loaded_.plugin != nullptr; }
+    // Why it did not load, in one line.
+    const std::string& error() const { return loaded_.error; }
+    // Names that were not found, when the library itself loaded.
+    const std::vector<std::string>& missing() const { return loaded_.missing; }
 
     // What the host starts a run with: the vehicle, then Initialize.
     void startRun() {
@@ -76,34 +56,5 @@ public:
     }
 
 private:
-    template <class Function>
-    void bind(Function& function, const char* name) {
-        // Through void(*)(), the one function type that converts to any other.
-        function =
-            reinterpret_cast<Function>(reinterpret_cast<void (*)()>(GetProcAddress(module_, name)));
-        if (function == nullptr) missing_.emplace_back(name);
-    }
-
-    void resolve() {
-        if (module_ == nullptr) return;
-        bind(Load, "Load");
-        bind(Dispose, "Dispose");
-        bind(GetPluginVersion, "GetPluginVersion");
-        bind(SetVehicleSpec, "SetVehicleSpec");
-        bind(Initialize, "Initialize");
-        bind(Elapse, "Elapse");
-        bind(SetPower, "SetPower");
-        bind(SetBrake, "SetBrake");
-        bind(SetReverser, "SetReverser");
-        bind(KeyDown, "KeyDown");
-        bind(KeyUp, "KeyUp");
-        bind(HornBlow, "HornBlow");
-        bind(DoorOpen, "DoorOpen");
-        bind(DoorClose, "DoorClose");
-        bind(SetSignal, "SetSignal");
-        bind(SetBeaconData, "SetBeaconData");
-    }
-
-    HMODULE module_;
-    std::vector<std::string> missing_;
+    host::LoadResult loaded_;
 };

@@ -1,14 +1,20 @@
 // The Windows seam's own parts beyond the profile texts: the library's path
-// at any length, and what counts as existing.
+// at any length and in any letters, what counts as existing, and texts that
+// come out as the ANSI profile functions give them.
 // Run as: doorctl_profile_win32_test <path of any DLL to copy>
+// CTest runs it under the ANSI code pages 1252 and 932.
 #include <gtest/gtest.h>
 #include <windows.h>
 
 #include <algorithm>
 #include <cstdio>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <string>
+#include <vector>
 
+#include "host/load/utf8_path.h"
 #include "platform/profile.h"
 #include "tests/temp_dir.h"
 
@@ -79,6 +85,130 @@ TEST(ProfileWin32, PathBeyondMaxPathIsNeverHandedToTheProfileFunctions) {
     EXPECT_FALSE(profile::exists(path));
     // Nothing written anywhere, not even under some other name.
     EXPECT_TRUE(fs::is_empty(dir.path()));
+}
+
+// Japanese and accented Latin letters: no ANSI code page holds both.
+const fs::path kMixedName = u8"車両 Zürich";
+
+std::string bytesOf(const fs::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+void putBytes(const fs::path& path, const std::string& bytes) {
+    std::ofstream(path, std::ios::binary) << bytes;
+}
+
+std::vector<std::wstring> namesIn(const fs::path& dir) {
+    std::vector<std::wstring> names;
+    for (const auto& entry : fs::directory_iterator(dir)) names.push_back(entry.path().filename());
+    return names;
+}
+
+TEST(ProfileWin32, LibraryPathOutsideTheAnsiCodePageComesInUtf8) {
+    const TempDir dir;
+    const fs::path folder = dir.path() / kMixedName;
+    fs::create_directory(folder);
+    const fs::path dll = folder / "copy.dll";
+    ASSERT_TRUE(CopyFileW(fs::path(someDll).c_str(), dll.c_str(), TRUE));
+    const HMODULE module = LoadLibraryW(dll.c_str());
+    ASSERT_NE(module, nullptr) << GetLastError();
+    const auto path = profile::ownLibraryPath(module);
+    FreeLibrary(module);
+    ASSERT_TRUE(path.has_value());
+    EXPECT_EQ(*path, host::utf8Of(dll));
+}
+
+TEST(ProfileWin32, PathOutsideTheAnsiCodePageNamesItsOwnFile) {
+    const TempDir dir;
+    fs::create_directory(dir.path() / kMixedName);
+    const fs::path file = dir.path() / kMixedName / (kMixedName.wstring() + L".ini");
+    const std::string path = host::utf8Of(file);
+    EXPECT_FALSE(profile::exists(path));
+    profile::writeText(path, "Key", "DoorL", "A1");
+    EXPECT_TRUE(profile::exists(path));
+    EXPECT_EQ(profile::readText(path, "Key", "DoorL", "D"), "A1");
+    EXPECT_EQ(profile::readInt(path, "Key", "DoorL", 7), 0);
+    EXPECT_EQ(bytesOf(file), "[Key]\r\nDoorL=A1\r\n");
+    // Nothing under a name the code page would have made of it.
+    EXPECT_EQ(namesIn(dir.path()), std::vector<std::wstring>{kMixedName.wstring()});
+    EXPECT_EQ(namesIn(dir.path() / kMixedName), std::vector<std::wstring>{file.filename()});
+    // Bytes that are not UTF-8 name no file at all.
+    const std::string notUtf8 = host::utf8Of(dir.path()) + "\\\xFF.ini";
+    EXPECT_FALSE(profile::exists(notUtf8));
+    profile::writeText(notUtf8, "Key", "DoorL", "A1");
+    EXPECT_EQ(profile::readText(notUtf8, "Key", "DoorL", "D"), "D");
+    EXPECT_EQ(namesIn(dir.path()).size(), 1u);
+}
+
+// Settings files whose texts hold bytes beyond ASCII, in each form the
+// profile functions read: ANSI bytes, UTF-8 with a byte-order mark, UTF-16.
+const std::vector<std::string>& oddFiles() {
+    static const std::vector<std::string> files = {
+        "[Key]\r\nDoorL=caf\xE9\r\n",
+        "[Key]\r\nDoorL=\x83h\x83\x41\r\n",             // a Shift JIS word: two double-byte letters
+        "[Key]\r\nDoorL=\xE3\x83\x89\xE3\x82\xA2\r\n",  // UTF-8 without a mark
+        "[Key]\r\nDoorL=A\x83\r\n",                     // a lead byte with nothing to follow
+        "[Key]\r\nDoorL=\x80\x81\x8D\x8F\x90\x9D\x9F\r\n",
+        "\xEF\xBB\xBF[Key]\r\nDoorL=Z\xC3\xBCrich \xE3\x83\x89\xE3\x82\xA2\r\n",
+        std::string("\xFF\xFE[\0K\0e\0y\0]\0\r\0\n\0D\0o\0o\0r\0L\0=\0\xFC\0\x89\x30\r\0\n\0", 38),
+    };
+    return files;
+}
+
+TEST(ProfileWin32, TextsComeAsTheAnsiFunctionsGiveThem) {
+    const TempDir dir;
+    const std::string path = dir.file("odd.ini");
+    for (const std::string& file : oddFiles()) {
+        putBytes(path, file);
+        char buffer[256] = {};
+        const DWORD n =
+            GetPrivateProfileStringA("Key", "DoorL", "\xFC ", buffer, 256, path.c_str());
+        EXPECT_EQ(profile::readText(path, "Key", "DoorL", "\xFC "), std::string(buffer, n)) << file;
+        const DWORD fallback =
+            GetPrivateProfileStringA("Key", "DoorR", "\xFC\x83\x41 ", buffer, 256, path.c_str());
+        EXPECT_EQ(profile::readText(path, "Key", "DoorR", "\xFC\x83\x41 "),
+                  std::string(buffer, fallback))
+            << file;
+    }
+    // A write leaves the very bytes the ANSI function leaves, in each form.
+    const std::string ansi = dir.file("ansi.ini");
+    for (const std::string& file : oddFiles()) {
+        for (const std::string text : {"Z\xFCrich", "\x83h\x83\x41", "\xE3\x83\x89"}) {
+            putBytes(path, file);
+            putBytes(ansi, file);
+            profile::writeText(path, "Key", "DoorL", text);
+            WritePrivateProfileStringA("Key", "DoorL", text.c_str(), ansi.c_str());
+            EXPECT_EQ(bytesOf(path), bytesOf(ansi)) << file << " / " << text;
+        }
+    }
+}
+
+TEST(ProfileWin32, LongTextsAreCutToWholeCharacters) {
+    const TempDir dir;
+    const std::string path = dir.file("long.ini");
+    std::string letters;  // 300 double-byte letters in code page 932
+    for (int i = 0; i < 300; ++i) letters += "\x83\x41";
+    // 255 bytes of 0xFC: in code page 932 lead bytes that pair with none,
+    // each read as U+30FB, which is two bytes again.
+    putBytes(path, "[Key]\r\nDoorL=" + letters + "\r\nDoorR=" + std::string(254, 'x') +
+                       "\x83\x41\x83\x41\r\nDoorC=" + std::string(255, '\xFC') + "\r\n");
+    const std::string doorL = profile::readText(path, "Key", "DoorL", "D");
+    const std::string doorR = profile::readText(path, "Key", "DoorR", "D");
+    const std::string doorC = profile::readText(path, "Key", "DoorC", "D");
+    if (GetACP() == 932) {
+        // 255 bytes would end in half a letter: 127 letters it is.
+        EXPECT_EQ(doorL, letters.substr(0, 254));
+        EXPECT_EQ(doorR, std::string(254, 'x'));
+        std::string dots;
+        for (int i = 0; i < 127; ++i) dots += "\x81\x45";
+        EXPECT_EQ(doorC, dots);
+    } else {
+        // One byte a character: the first 255 bytes.
+        EXPECT_EQ(doorL, letters.substr(0, 255));
+        EXPECT_EQ(doorR, std::string(254, 'x') + "\x83");
+        EXPECT_EQ(doorC, std::string(255, '\xFC'));
+    }
 }
 
 TEST(ProfileWin32, WrittenTextReadsBack) {
