@@ -241,6 +241,13 @@ test("the editor's ./ATS.ini is read at load, and the plugin writes its own file
   await d.press("1");
   await d.step(2);
   assert.equal((await d.checkLamps()).panel[201], 1);
+  // The handles by mouse: the host passes them on at once, the next frame
+  // hands them back (brake and reverser pass through the plugin).
+  await page.click("#brake-up");
+  await page.click("#rev-r");
+  await d.step(1);
+  const f = await page.evaluate(() => window.cab.lastFrame());
+  assert.deepEqual([f.h[0], f.h[2]], [5, -1]);
   assert.deepEqual(errors, []);
   await page.close();
 });
