@@ -24,6 +24,8 @@ int main(int argc, char** argv) {
         if (command == "validate") return host::validateCommand(args);
         if (command == "lint") return host::lintCommand(args);
         if (command == "replay") return host::replayCommand(args);
+        if (command == "dump") return host::dumpCommand(args);
+        if (command == "convert") return host::convertCommand(args);
     } catch (const host::UsageError& e) {
         std::cerr << "atshost " << command << ": " << e.what() << "\n";
         if (const host::CommandSpec* spec = host::commandSpec(command))

@@ -1,6 +1,7 @@
 #include <windows.h>
 
 #include <atomic>
+#include <cstdio>
 
 #include "recorder/platform.h"
 
@@ -148,8 +149,8 @@ std::string utcText(std::int64_t unixMs) {
     SYSTEMTIME st{};
     FileTimeToSystemTime(&ft, &st);
     char text[32];
-    wsprintfA(text, "%04u-%02u-%02u %02u:%02u:%02u", st.wYear, st.wMonth, st.wDay, st.wHour,
-              st.wMinute, st.wSecond);
+    std::snprintf(text, sizeof text, "%04u-%02u-%02u %02u:%02u:%02u", st.wYear, st.wMonth, st.wDay,
+                  st.wHour, st.wMinute, st.wSecond);
     return text;
 }
 

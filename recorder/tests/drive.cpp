@@ -4,6 +4,7 @@
 // paces its frames in real time or is killed in the middle of a drive.
 //
 //   atsrec_drive PLUGIN SCENARIO [--pace-us N] [--kill-after-frames N] [--panel N] [--sound N]
+//                [--file-size-limit BYTES]
 #include <chrono>
 #include <cstdio>
 #include <iostream>
@@ -14,7 +15,7 @@
 
 #include "host/load/plugin.h"
 #include "host/run/scenario.h"
-#include "recorder/tests/kill_self.h"
+#include "recorder/tests/host_faults.h"
 
 int main(int argc, char** argv) {
     if (argc < 3) {
@@ -29,6 +30,7 @@ int main(int argc, char** argv) {
         if (a == "--kill-after-frames") killAfter = v;
         if (a == "--panel") panelSize = v;
         if (a == "--sound") soundSize = v;
+        if (a == "--file-size-limit") limitFileSize(v);
     }
     const host::ParseResult parsed = host::loadScenario(argv[2]);
     if (!parsed.scenario) {

@@ -2,10 +2,16 @@
 #   -DFOLDER=dir -DPROXY=atsrec.so -DPLUGIN=doorctl.so -DDRIVE=cmd|... -DSCENARIO=file
 #   -DREPLAY=atshost|... -DREPLAY_ARGS=a|b (after the recording) -DEXIT=n -DMATCH=re|re
 #   [-DINI=line|line] [-DDRIVE_ARGS=a|b] [-DDRIVE_EXIT=n] [-DLOG_MATCH=re|re]
+#   [-DCOMMAND=replay|dump] [-DMIN_FRAMES=n] [-DCONVERT_RUN=plugin] [-DDRIVE_MATCH=re]
+# MIN_FRAMES: the replay must compare at least that many frames. CONVERT_RUN:
+# the recording, converted with --expect, must then pass `atshost run` on it.
 # A '|' separates list items, so the lists survive the command line.
 foreach(v DRIVE REPLAY REPLAY_ARGS MATCH INI DRIVE_ARGS LOG_MATCH)
   string(REPLACE "|" ";" ${v} "${${v}}")
 endforeach()
+if(NOT COMMAND)
+  set(COMMAND replay)
+endif()
 if(NOT DEFINED DRIVE_EXIT)
   set(DRIVE_EXIT 0)
 endif()
@@ -25,6 +31,9 @@ execute_process(COMMAND ${DRIVE} ${proxy_name} ${SCENARIO} ${DRIVE_ARGS}
 if(NOT rc STREQUAL "${DRIVE_EXIT}")
   message(FATAL_ERROR "the drive exited ${rc}, not ${DRIVE_EXIT}:\n${out}${err}")
 endif()
+if(DRIVE_MATCH AND NOT out MATCHES "${DRIVE_MATCH}")
+  message(FATAL_ERROR "the drive's output does not match \"${DRIVE_MATCH}\":\n${out}")
+endif()
 file(GLOB recordings "${FOLDER}/recordings/*.atsrec")
 list(LENGTH recordings n)
 if(NOT n EQUAL 1)
@@ -39,9 +48,9 @@ if(LOG_MATCH)
     endif()
   endforeach()
 endif()
-execute_process(COMMAND ${REPLAY} replay ${recordings} ${REPLAY_ARGS}
+execute_process(COMMAND ${REPLAY} ${COMMAND} ${recordings} ${REPLAY_ARGS}
                 RESULT_VARIABLE rc OUTPUT_VARIABLE out ERROR_VARIABLE err)
-message("${out}${err}")
+message("${err}")
 if(NOT rc STREQUAL "${EXIT}")
   message(FATAL_ERROR "atshost replay exited ${rc}, not ${EXIT}")
 endif()
@@ -50,3 +59,21 @@ foreach(re IN LISTS MATCH)
     message(FATAL_ERROR "the replay's output does not match \"${re}\"")
   endif()
 endforeach()
+if(MIN_FRAMES)
+  if(NOT err MATCHES "([0-9]+) frames and [0-9]+ calls replayed" OR CMAKE_MATCH_1 LESS MIN_FRAMES)
+    message(FATAL_ERROR "the replay compared fewer than ${MIN_FRAMES} frames")
+  endif()
+endif()
+if(CONVERT_RUN)
+  execute_process(COMMAND ${REPLAY} convert ${recordings} -o ${FOLDER}/converted.scn --expect
+                  RESULT_VARIABLE rc ERROR_VARIABLE err)
+  if(NOT rc EQUAL 0)
+    message(FATAL_ERROR "atshost convert exited ${rc}: ${err}")
+  endif()
+  execute_process(COMMAND ${REPLAY} run ${CONVERT_RUN} ${FOLDER}/converted.scn
+                  RESULT_VARIABLE rc OUTPUT_QUIET ERROR_VARIABLE err)
+  message("${err}")
+  if(NOT rc EQUAL 0 OR NOT err MATCHES "[1-9][0-9]* expectations met")
+    message(FATAL_ERROR "the converted scenario did not pass: exit ${rc}")
+  endif()
+endif()

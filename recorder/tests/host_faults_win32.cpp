@@ -2,9 +2,11 @@
 
 #include <cstdlib>
 
-#include "recorder/tests/kill_self.h"
+#include "recorder/tests/host_faults.h"
 
 void killSelf() {
     TerminateProcess(GetCurrentProcess(), 137);
     std::abort();
 }
+
+void limitFileSize(long) {}

@@ -1,0 +1,150 @@
+// atshost dump RECORDING [--calls RANGE | --from T --to T] [--format table|csv|jsonl]
+#include <charconv>
+#include <cstdio>
+#include <ctime>
+#include <iostream>
+
+#include "host/commands.h"
+#include "host/replay/open_recording.h"
+#include "host/replay/recording_trace.h"
+
+namespace host {
+namespace {
+
+// "12", "12-40", "12-" or "-40": event numbers, inclusive.
+bool parseRange(const std::string& s, std::size_t& first, std::size_t& last) {
+    const std::size_t dash = s.find('-');
+    auto number = [](std::string_view t, std::size_t& out) {
+        const auto r = std::from_chars(t.data(), t.data() + t.size(), out);
+        return r.ec == std::errc() && r.ptr == t.data() + t.size();
+    };
+    if (dash == std::string::npos) return number(s, first) && number(s, last);
+    const std::string_view a = std::string_view(s).substr(0, dash);
+    const std::string_view b = std::string_view(s).substr(dash + 1);
+    if (!a.empty() && !number(a, first)) return false;
+    if (!b.empty() && !number(b, last)) return false;
+    return first <= last;
+}
+
+// "1.5s", "250ms" or a bare number of milliseconds.
+std::int64_t parseMs(const std::string& s) {
+    std::string_view t = s;
+    double scale = 1;
+    if (t.ends_with("ms")) {
+        t.remove_suffix(2);
+    } else if (t.ends_with("s")) {
+        t.remove_suffix(1);
+        scale = 1000;
+    }
+    try {
+        std::size_t used = 0;
+        const double v = std::stod(std::string(t), &used);
+        if (used == t.size()) return static_cast<std::int64_t>(v * scale);
+    } catch (const std::exception&) {
+    }
+    throw std::runtime_error("malformed time \"" + s + "\"");
+}
+
+void header(std::ostream& out, const std::string& file, const rec::Recording& r) {
+    const rec::Header& h = r.header;
+    char hash[24];
+    std::snprintf(hash, sizeof hash, "%016llx", static_cast<unsigned long long>(h.pluginHash));
+    const std::time_t start = static_cast<std::time_t>(h.startUnixMs / 1000);
+    char when[32] = "?";
+    if (std::tm* t = std::gmtime(&start)) std::strftime(when, sizeof when, "%Y-%m-%d %H:%M:%S", t);
+    out << "recording " << file << ": format " << r.version << ", " << r.size << " bytes\n"
+        << "made by atsrec " << h.proxyVersion << " (" << h.architecture << ") at " << when
+        << " UTC\n"
+        << "plugin " << h.pluginName << ", " << h.pluginSize << " bytes, FNV-1a " << hash << "\n"
+        << "arrays of " << h.panelSlots << " panel and " << h.soundSlots << " sound slots\n";
+    for (const rec::CapturedFile& f : h.files)
+        out << "captured " << f.name
+            << (f.place == rec::CapturedFile::Place::pluginSettings ? " (the plugin's settings)"
+                                                                    : " (in the host's folder)")
+            << ": " << (f.present ? std::to_string(f.bytes.size()) + " bytes" : "absent") << "\n";
+    out << r.frames.size() << " frames, " << (r.events.size() - r.frames.size() - r.gaps.size())
+        << " calls";
+    if (r.end)
+        out << "; ended: " << r.end->note;
+    else
+        out << "; no end block (the host was stopped before Dispose)";
+    out << "\n";
+    for (const rec::Gap& g : r.gaps)
+        out << "gap before frame " << g.beforeFrame << ": " << g.frames << " frames and " << g.calls
+            << " calls dropped (the disk stalled)\n";
+    out << "\n";
+}
+
+}  // namespace
+
+int dumpCommand(const Args& args) {
+    std::vector<std::string> positional;
+    std::string format = "table", range, from, to;
+    for (std::size_t i = 0; i < args.size(); ++i) {
+        const std::string& a = args[i];
+        auto value = [&]() -> const std::string& {
+            if (i + 1 >= args.size()) throw std::runtime_error(a + " needs a value");
+            return args[++i];
+        };
+        if (a == "--calls") {
+            range = value();
+        } else if (a == "--from") {
+            from = value();
+        } else if (a == "--to") {
+            to = value();
+        } else if (a == "--format") {
+            format = value();
+            if (format != "table" && format != "csv" && format != "jsonl")
+                throw std::runtime_error("--format takes table, csv or jsonl, not \"" + format +
+                                         "\"");
+        } else if (a.rfind("--", 0) == 0) {
+            throw std::runtime_error("unknown option " + a);
+        } else {
+            positional.push_back(a);
+        }
+    }
+    if (positional.size() != 1 || (!range.empty() && (!from.empty() || !to.empty()))) {
+        std::cerr << "usage: atshost dump RECORDING [--calls FIRST-LAST | --from TIME --to TIME] "
+                     "[--format table|csv|jsonl]\n";
+        return 2;
+    }
+    const std::optional<rec::Recording> r = openRecording("dump", positional[0]);
+    if (!r) return 2;
+    std::size_t first = 0, last = r->events.empty() ? 0 : r->events.size() - 1;
+    if (!range.empty() && !parseRange(range, first, last))
+        throw std::runtime_error("--calls takes FIRST-LAST (event numbers), not \"" + range + "\"");
+    if (!from.empty() || !to.empty()) {
+        const std::int64_t t0 = from.empty() ? INT64_MIN : parseMs(from);
+        const std::int64_t t1 = to.empty() ? INT64_MAX : parseMs(to);
+        // The events from the first frame at or after t0 to the last frame at or before t1.
+        first = r->events.size();
+        last = 0;
+        for (std::size_t i = 0; i < r->events.size(); ++i) {
+            const rec::Event& e = r->events[i];
+            if (e.tag != rec::kTagElapseIndex) continue;
+            const std::int64_t t = r->frames[e.frame].state.time;
+            if (t >= t0 && t <= t1) {
+                first = std::min(first, i);
+                last = i;
+            }
+        }
+        if (first > last) {
+            std::cerr << "atshost dump: no frame from " << from << " to " << to << "\n";
+            return 1;
+        }
+    }
+    Trace trace = recordingTrace(*r, first, last);
+    trace.title = "recording " + std::filesystem::path(positional[0]).filename().string();
+    trace.scenarioFile = positional[0];
+    if (format == "table") {
+        header(std::cout, positional[0], *r);
+        writeTable(std::cout, trace);
+    } else if (format == "csv") {
+        writeCsv(std::cout, trace);
+    } else {
+        writeJsonl(std::cout, trace);
+    }
+    return 0;
+}
+
+}  // namespace host

@@ -1,0 +1,225 @@
+#include "host/replay/scenario_writer.h"
+
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+#include <sstream>
+
+#include "host/replay/recording_trace.h"
+#include "host/report/slots.h"
+#include "ini/ini.h"
+
+namespace host {
+namespace {
+
+// A word the scenario reader takes back as the same text.
+std::string word(std::string_view s) {
+    const bool plain = !s.empty() && s.find_first_of(" \t\"#") == std::string_view::npos;
+    return plain ? std::string(s) : "\"" + std::string(s) + "\"";
+}
+
+// The settings lines of a captured INI file, or comments for what a
+// scenario cannot say.
+void settingLines(std::ostream& out, const char* verb, const rec::CapturedFile& f) {
+    if (!f.present) {
+        out << "# " << f.name << " did not exist when the plugin was loaded\n";
+        return;
+    }
+    std::string section;
+    ini::scan(f.bytes, [&](const ini::Line& l) {
+        if (l.kind != ini::Kind::key || !l.value) return;
+        if (l.section.empty() || l.value->find('"') != std::string_view::npos) {
+            out << "# " << f.name << ":" << l.number
+                << " cannot be a scenario line: " << std::string(l.text) << "\n";
+            return;
+        }
+        out << verb << " " << word(l.section) << " " << word(l.name) << " "
+            << (l.value->empty() ? "\"\"" : word(*l.value)) << "\n";
+    });
+}
+
+std::string speedText(float v) {
+    char buf[32];
+    std::snprintf(buf, sizeof buf, "%.9g", static_cast<double>(v));
+    return buf;
+}
+
+std::string slotName(Array array, int slot) {
+    if (const SlotInfo* info = slotInfo(array, slot)) return std::string(info->alias);
+    return std::to_string(slot);
+}
+
+std::string valueWord(Array array, std::int32_t v) {
+    if (array == Array::sound) {
+        if (v == kSoundOnce) return "play-once";
+        if (v == kSoundLoop) return "play-looped";
+        if (v == kSoundStop) return "stop";
+        if (v == kSoundKeep) return "keep";
+    } else if (v == 0 || v == 1) {
+        return v ? "on" : "off";
+    }
+    return std::to_string(v);
+}
+
+void call(std::ostream& out, const rec::Event& e) {
+    using rec::Export;
+    const std::int32_t a = e.args[0];
+    switch (static_cast<Export>(e.tag)) {
+        case Export::Load:
+            out << "load\n";
+            break;
+        case Export::Dispose:
+            out << "dispose\n";
+            break;
+        case Export::GetPluginVersion:
+            out << "# GetPluginVersion() answered " << a << "\n";
+            break;
+        case Export::SetVehicleSpec:
+            out << "SetVehicleSpec\n";
+            break;
+        case Export::Initialize:
+            out << "Initialize " << a << "\n";
+            break;
+        case Export::SetPower:
+            out << "power " << a << "\n";
+            break;
+        case Export::SetBrake:
+            out << "brake " << a << "\n";
+            break;
+        case Export::SetReverser:
+            out << "reverser " << a << "\n";
+            break;
+        case Export::KeyDown:
+            out << "key down " << a << "\n";
+            break;
+        case Export::KeyUp:
+            out << "key up " << a << "\n";
+            break;
+        case Export::HornBlow:
+            out << "horn " << a << "\n";
+            break;
+        case Export::DoorOpen:
+            out << "door open\n";
+            break;
+        case Export::DoorClose:
+            out << "door close\n";
+            break;
+        case Export::SetSignal:
+            out << "signal " << a << "\n";
+            break;
+        case Export::SetBeaconData:
+            out << "beacon " << a << " " << e.args[3] << "\n";
+            break;
+        case Export::Elapse:
+            break;
+    }
+}
+
+}  // namespace
+
+std::string scenarioText(const rec::Recording& r, const ConvertOptions& options) {
+    std::ostringstream out;
+    out << "# Made by atshost convert from the recording " << options.source << " of "
+        << r.header.pluginName << " (atsrec " << r.header.proxyVersion << ", "
+        << r.header.architecture << ").\n"
+        << "# Every call and frame in the recorded order; the host's own words of each\n"
+        << "# frame and of SetVehicleSpec are not carried, a plugin of this kind reads none.\n";
+    out << "title " << word("Recorded drive: " + options.source) << "\n";
+    for (const rec::CapturedFile& f : r.header.files)
+        settingLines(
+            out, f.place == rec::CapturedFile::Place::pluginSettings ? "setting" : "ats-ini", f);
+    // The runner calls Dispose after the scenario: a recorded one at the
+    // very end would come twice.
+    std::size_t end = r.events.size();
+    while (end > 0 && r.events[end - 1].tag == static_cast<std::uint8_t>(rec::Export::Dispose))
+        --end;
+    // Frames a fixed step apart at one speed with nothing between them
+    // become one `run`; any other frame is a `frame` statement of its own.
+    std::int64_t now = 0, step = 16, pendingStep = 0, pendingCount = 0, lastTime = 0;
+    float speed = 0;
+    auto flush = [&]() {
+        if (pendingCount == 1) {
+            out << "frame " << lastTime << "\n";
+        } else if (pendingCount > 1) {
+            if (pendingStep != step) out << "step " << pendingStep << "\n";
+            step = pendingStep;
+            out << "run " << pendingCount * pendingStep << "\n";
+        }
+        if (pendingCount > 0) now = lastTime;
+        pendingCount = 0;
+    };
+    std::vector<std::int32_t> values(
+        2 * (static_cast<std::size_t>(std::max(r.header.panelSlots, r.header.soundSlots)) + 1), 0);
+    Handles last{};
+    for (std::size_t i = 0; i < end; ++i) {
+        const rec::Event& e = r.events[i];
+        if (e.tag == rec::kTagGap) {
+            flush();
+            out << "# the recording has a gap here: frames were dropped; it ends the scenario\n";
+            break;
+        }
+        if (e.tag != rec::kTagElapseIndex) {
+            flush();
+            call(out, e);
+            continue;
+        }
+        const rec::Frame& f = r.frames[e.frame];
+        const float s = std::isfinite(f.state.speed) ? f.state.speed : 0.0f;
+        const std::int64_t t = f.state.time;
+        bool expectations = false;
+        if (options.expect) {
+            expectations = f.changeCount > 0 || e.frame == 0 ||
+                           std::memcmp(&f.handles, &last, sizeof last) != 0;
+        }
+        const bool sameSpeed = std::memcmp(&s, &speed, sizeof s) == 0;
+        if (!expectations && f.hostCount == 0 && sameSpeed && pendingCount > 0 &&
+            t - lastTime == pendingStep) {
+            ++pendingCount;
+            lastTime = t;
+            continue;
+        }
+        flush();
+        for (std::uint32_t k = 0; k < f.hostCount; ++k) {
+            const rec::SlotChange& c = r.changes[f.hostFirst + k];
+            out << "# the host set " << (c.key & 1 ? "sound " : "panel ") << (c.key >> 1) << " to "
+                << c.value << " before this frame (a scenario cannot)\n";
+            values[c.key] = c.value;
+        }
+        if (!std::isfinite(f.state.speed))
+            out << "# the recorded speed was " << speedText(f.state.speed) << "\n";
+        if (!sameSpeed) {
+            out << "speed " << speedText(s) << "\n";
+            speed = s;
+        }
+        if (!expectations && t > now) {
+            pendingStep = t - now;
+            pendingCount = 1;
+            lastTime = t;
+            continue;
+        }
+        if (t < now) out << "time " << t << "\n";
+        out << "frame " << t << "\n";
+        now = t;
+        if (!options.expect) continue;
+        const std::pair<const char*, std::int32_t Handles::*> handles[] = {
+            {"brake", &Handles::brake},
+            {"power", &Handles::power},
+            {"reverser", &Handles::reverser},
+            {"constant-speed", &Handles::constantSpeed}};
+        for (const auto& [name, field] : handles) {
+            if (f.handles.*field != last.*field || e.frame == 0)
+                out << "expect " << name << " = " << f.handles.*field << "\n";
+        }
+        last = f.handles;
+        for (std::uint32_t k = 0; k < f.changeCount; ++k) {
+            const rec::SlotChange& c = r.changes[f.changeFirst + k];
+            const Array array = keyArray(c.key);
+            out << "expect " << (array == Array::panel ? "panel " : "sound ")
+                << slotName(array, keySlot(c.key)) << " = " << valueWord(array, c.value) << "\n";
+        }
+    }
+    flush();
+    return out.str();
+}
+
+}  // namespace host

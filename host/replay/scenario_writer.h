@@ -1,0 +1,20 @@
+// A recording as a scenario for `atshost run`: the captured settings as
+// `setting` and `ats-ini` lines, then every call and frame in order, with,
+// on request, an expectation for every change the plugin made, so that a
+// drive from the field becomes a regression scenario.
+#pragma once
+
+#include <string>
+
+#include "recorder/format/reader.h"
+
+namespace host {
+
+struct ConvertOptions {
+    bool expect = false;
+    std::string source;  // the recording's name, for the scenario's comments
+};
+
+std::string scenarioText(const rec::Recording& recording, const ConvertOptions& options);
+
+}  // namespace host
