@@ -203,3 +203,70 @@ TEST_F(DriverCommands, BindingsAreResolvedAtEachPress) {
     KeyDown(0);
     EXPECT_EQ(runState.leftSwitch, 1);
 }
+
+// The re-open acts on the key going down during a closing. A tap that comes
+// and goes between two frames cancels the closing and lets go of it at once,
+// so the next frame starts a new closing, and that closing stops the opening
+// cue the re-open had just set: the closing restarts unheard.
+TEST_F(DriverCommands, ReOpenTapShorterThanAFrameRestartsTheClosingWithoutTheOpeningSound) {
+    settings().ReOpen = "A1";
+    settings().doorlock = 0;
+    SetVehicleSpec(VehicleSpec{});  // the close lock follows doorlock from here
+    settings().closetime = 4000;
+    releasedLeft();
+    KeyDown(8);
+    frame(3000);
+    ASSERT_EQ(runState.closeDeadline, 7000);
+    frame(3016);
+    KeyDown(1);
+    KeyUp(1);
+    frame(3032);
+    EXPECT_EQ(sound[slot::kOpenLeft], sound::kStop);
+    EXPECT_EQ(sound[slot::kOpenRight], sound::kStop);
+    EXPECT_EQ(sound[slot::kCloseLeft], sound::kPlayOnce);
+    EXPECT_EQ(runState.closeDeadline, 7032);  // the full closing time from this frame
+    EXPECT_EQ(panel[slot::kLeftReleased], 1);
+    frame(7016);
+    EXPECT_EQ(panel[slot::kDoorsShut], 0);
+    frame(7032);
+    EXPECT_EQ(panel[slot::kDoorsShut], 1);
+    EXPECT_EQ(sound[slot::kShut], sound::kPlayOnce);
+}
+
+// Held for one frame or more, the same press is heard and holds the doors.
+TEST_F(DriverCommands, ReOpenHeldOverAFrameIsHeardAndHoldsTheDoors) {
+    settings().ReOpen = "A1";
+    settings().doorlock = 0;
+    SetVehicleSpec(VehicleSpec{});  // the close lock follows doorlock from here
+    releasedLeft();
+    KeyDown(8);
+    frame(3000);
+    KeyDown(1);
+    frame(3016);
+    EXPECT_EQ(sound[slot::kOpenLeft], sound::kPlayOnce);
+    EXPECT_EQ(sound[slot::kCloseLeft], sound::kStop);
+    EXPECT_EQ(runState.closeDeadline, 0);
+    KeyUp(1);
+    frame(3032);
+    EXPECT_EQ(sound[slot::kCloseLeft], sound::kPlayOnce);
+    EXPECT_EQ(runState.closeDeadline, 3032 + 5000);
+}
+
+// A re-open key that is already down when the closing starts does nothing:
+// only a press during the closing counts, so the closing runs to its end.
+TEST_F(DriverCommands, ReOpenKeyAlreadyDownWhenAClosingStartsIsIgnored) {
+    settings().ReOpen = "A1";
+    settings().doorlock = 0;
+    SetVehicleSpec(VehicleSpec{});  // the close lock follows doorlock from here
+    releasedLeft();
+    KeyDown(1);  // no closing yet: nothing
+    EXPECT_FALSE(runState.reopenHeld);
+    KeyDown(8);
+    frame(3000);
+    ASSERT_EQ(runState.closeDeadline, 8000);
+    frame(8000);
+    EXPECT_EQ(panel[slot::kDoorsShut], 1);
+    EXPECT_EQ(sound[slot::kShut], sound::kPlayOnce);
+    KeyUp(1);
+    EXPECT_FALSE(runState.reopenHeld);
+}

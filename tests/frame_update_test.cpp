@@ -464,3 +464,27 @@ TEST_F(FrameUpdate, DeadlineKeptOverInitializeEndsWithoutASecondShutCue) {
     EXPECT_EQ(runState.closeDeadline, 0);
     EXPECT_EQ(runState.delayedCueTime, 21000);
 }
+
+// The delayed cue follows the end of a closing only: the shut of the first
+// frame after loading (the doors start "not shut") schedules none.
+TEST_F(FrameUpdate, FirstFrameShutSchedulesNoDelayedCue) {
+    frame(0);
+    ASSERT_EQ(sound[slot::kShut], sound::kPlayOnce);
+    EXPECT_EQ(runState.delayedCueTime, 0);
+    for (std::int32_t t = 16; t <= 40000; t += 16) {
+        frame(t);
+        ASSERT_EQ(sound[slot::kDelayed], sound::kLeave) << "at " << t;
+    }
+}
+
+// A closing that ends at once (no door open) schedules one as well.
+TEST_F(FrameUpdate, ClosingWithNoDoorOpenSchedulesTheDelayedCueToo) {
+    startRun(1000);
+    beacon(87, 100);  // no first door at release
+    releaseLeft(2000);
+    close(3000);
+    ASSERT_EQ(panel[slot::kDoorsShut], 1);
+    EXPECT_EQ(runState.delayedCueTime, 3000 + 13000);
+    frame(16001);
+    EXPECT_EQ(sound[slot::kDelayed], sound::kPlayOnce);
+}
