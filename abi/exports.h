@@ -26,22 +26,22 @@ inline constexpr int32_t kPluginVersion = 0x00020000;
 // The sixteen names in the interface's order. The build reads this list to
 // write the library's export tables and to check them, and hosts use it to
 // resolve every entry point, so it is the one list of them.
-#define DOORCTL_FOR_EACH_EXPORT(X)                                                           \
-    X(Load)                                                                                  \
-    X(Dispose)                                                                               \
-    X(GetPluginVersion)                                                                      \
-    X(SetVehicleSpec)                                                                        \
-    X(Initialize)                                                                            \
-    X(Elapse)                                                                                \
-    X(SetPower)                                                                              \
-    X(SetBrake)                                                                              \
-    X(SetReverser)                                                                           \
-    X(KeyDown)                                                                               \
-    X(KeyUp)                                                                                 \
-    X(HornBlow)                                                                              \
-    X(DoorOpen)                                                                              \
-    X(DoorClose)                                                                             \
-    X(SetSignal)                                                                             \
+#define DOORCTL_FOR_EACH_EXPORT(X) \
+    X(Load)                        \
+    X(Dispose)                     \
+    X(GetPluginVersion)            \
+    X(SetVehicleSpec)              \
+    X(Initialize)                  \
+    X(Elapse)                      \
+    X(SetPower)                    \
+    X(SetBrake)                    \
+    X(SetReverser)                 \
+    X(KeyDown)                     \
+    X(KeyUp)                       \
+    X(HornBlow)                    \
+    X(DoorOpen)                    \
+    X(DoorClose)                   \
+    X(SetSignal)                   \
     X(SetBeaconData)
 
 inline constexpr int kExportCount = 16;

@@ -41,7 +41,8 @@ struct UsageError : std::runtime_error {
 
 struct ParsedArgs {
     std::vector<std::string> positional;
-    std::map<std::string, std::vector<std::string>, std::less<>> values;  // option -> each value given
+    std::map<std::string, std::vector<std::string>, std::less<>>
+        values;         // option -> each value given
     bool help = false;  // --help or -h: the caller prints usage and exits 0
 
     bool has(std::string_view option) const { return values.count(option) != 0; }

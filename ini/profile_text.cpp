@@ -14,8 +14,7 @@ std::int32_t readInt(const std::optional<std::string_view>& text, std::string_vi
 
 std::string readText(const std::optional<std::string_view>& text, std::string_view section,
                      std::string_view key, std::string_view fallback) {
-    const std::optional<std::string_view> value =
-        text ? find(*text, section, key) : std::nullopt;
+    const std::optional<std::string_view> value = text ? find(*text, section, key) : std::nullopt;
     const std::string_view result = value ? *value : textDefault(fallback);
     return std::string{result.substr(0, kMaxText)};
 }

@@ -187,8 +187,10 @@ std::vector<FileCase> fileCases(bool withTenMegabytes) {
                      "[data]\nCLOSETIME=600\nDoorLock=0\n[KEY]\ndoorl=A1\nreopen=B2\n",
                      {.closetime = 600, .doorlock = 0, .DoorL = "A1", .ReOpen = "B2"},
                      "[data]\nCLOSETIME=600\nDoorLock=0\nDoorNum=9\n[KEY]\ndoorl=A1\nreopen=B2\n"});
-    cases.push_back(
-        {"only the byte-order mark", "\xEF\xBB\xBF", {}, "\xEF\xBB\xBF\r\n[DATA]\r\nDoorNum=9\r\n"});
+    cases.push_back({"only the byte-order mark",
+                     "\xEF\xBB\xBF",
+                     {},
+                     "\xEF\xBB\xBF\r\n[DATA]\r\nDoorNum=9\r\n"});
     return cases;
 }
 
