@@ -1,0 +1,163 @@
+// The recording proxy's cost, beside two yardsticks in the same run:
+//   Elapse/direct    the plugin called directly, as the host calls it
+//   Elapse/floor     the least a recorder can do: copy the state and both
+//                    slot ranges once, then call the plugin
+//   Elapse/proxy     the call through a proxy that records to a file
+// Then, outside the benchmark loop, frames with the writer held stalled for
+// 200 ms: the longest frame, and the frames the recording says it dropped.
+#include <benchmark/benchmark.h>
+
+#include <array>
+#include <chrono>
+#include <cstdint>
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+
+#include "bench/ratio_reporter.h"
+#include "host/load/plugin.h"
+#include "recorder/format/reader.h"
+#include "recorder/proxy.h"
+
+namespace {
+
+constexpr std::int32_t kStep = 16;
+
+const host::PluginApi& direct() {
+    static const host::LoadResult loaded = host::loadPlugin(DOORCTL_PLUGIN_FILE);
+    if (!loaded.plugin) {
+        std::fprintf(stderr, "%s\n", loaded.error.c_str());
+        std::exit(2);
+    }
+    return loaded.plugin->api();
+}
+
+// A proxy in a folder of its own, in front of the built plugin.
+std::unique_ptr<rec::Proxy> makeProxy(const char* name, int bufferKb) {
+    const auto dir = std::filesystem::temp_directory_path() / name;
+    std::filesystem::remove_all(dir);
+    std::filesystem::create_directories(dir);
+    std::ofstream(dir / "atsrec.ini")
+        << "Plugin=" << DOORCTL_PLUGIN_FILE << "\nBufferKB=" << bufferKb << "\n";
+    return std::make_unique<rec::Proxy>(dir);
+}
+
+struct Arrays {
+    alignas(64) std::array<std::int32_t, 256> panel{};
+    alignas(64) std::array<std::int32_t, 256> sound{};
+};
+
+void elapseDirect(benchmark::State& bench) {
+    const host::PluginApi& api = direct();
+    Arrays a;
+    VehicleState vs{};
+    for (auto _ : bench) {
+        vs.time += kStep;
+        benchmark::DoNotOptimize(api.Elapse(vs, a.panel.data(), a.sound.data()));
+    }
+}
+
+void elapseFloor(benchmark::State& bench) {
+    const host::PluginApi& api = direct();
+    Arrays a;
+    static Arrays copy;
+    static VehicleState stateCopy;
+    VehicleState vs{};
+    for (auto _ : bench) {
+        vs.time += kStep;
+        std::memcpy(&stateCopy, &vs, sizeof vs);
+        std::memcpy(copy.panel.data(), a.panel.data(), sizeof a.panel);
+        std::memcpy(copy.sound.data(), a.sound.data(), sizeof a.sound);
+        benchmark::ClobberMemory();
+        benchmark::DoNotOptimize(api.Elapse(vs, a.panel.data(), a.sound.data()));
+    }
+}
+
+void elapseProxy(benchmark::State& bench) {
+    auto proxy = makeProxy("atsrec-bench", 64 << 10);
+    Arrays a;
+    VehicleState vs{};
+    for (auto _ : bench) {
+        vs.time += kStep;
+        benchmark::DoNotOptimize(proxy->elapse(vs, a.panel.data(), a.sound.data()));
+    }
+    proxy->finish(rec::EndReason::disposed);
+    const rec::ReadResult r = rec::readRecordingFile(proxy->recordingFile());
+    if (r.recording && !r.recording->frames.empty()) {
+        std::uint64_t dropped = 0;
+        for (const rec::Gap& g : r.recording->gaps) dropped += g.frames;
+        bench.counters["recorded"] = static_cast<double>(r.recording->frames.size());
+        bench.counters["dropped"] = static_cast<double>(dropped);
+    }
+}
+
+BENCHMARK(elapseDirect)->Name("Elapse/direct");
+BENCHMARK(elapseFloor)->Name("Elapse/floor");
+BENCHMARK(elapseProxy)->Name("Elapse/proxy");
+
+struct FrameTimes {
+    std::int64_t frames = 0;
+    std::int64_t over50us = 0;
+    double longestUs = 0;
+};
+
+// Frames at full speed for `ms` of wall time, each one timed.
+template <typename Frame>
+FrameTimes timeFrames(int ms, Frame frame) {
+    using Clock = std::chrono::steady_clock;
+    FrameTimes t;
+    VehicleState vs{};
+    const auto start = Clock::now();
+    while (Clock::now() - start < std::chrono::milliseconds(ms)) {
+        vs.time += kStep;
+        const auto t0 = Clock::now();
+        frame(vs);
+        const double us = std::chrono::duration<double, std::micro>(Clock::now() - t0).count();
+        if (us > t.longestUs) t.longestUs = us;
+        if (us > 50) ++t.over50us;
+        ++t.frames;
+    }
+    return t;
+}
+
+// 400 ms of frames, the writer held for the first 200 ms of them, with a
+// small ring so that it fills; the same frames called directly beside it
+// show what the machine itself adds (preemption, interrupts).
+void stalledWriter() {
+    auto proxy = makeProxy("atsrec-stall", 256);
+    Arrays a;
+    proxy->elapse(VehicleState{}, a.panel.data(), a.sound.data());  // loads, opens the file
+    const host::PluginApi& api = direct();
+    const FrameTimes plain =
+        timeFrames(400, [&](VehicleState vs) { api.Elapse(vs, a.panel.data(), a.sound.data()); });
+    proxy->holdWriter(200);
+    const FrameTimes held = timeFrames(
+        400, [&](VehicleState vs) { proxy->elapse(vs, a.panel.data(), a.sound.data()); });
+    proxy->finish(rec::EndReason::disposed);
+    const rec::ReadResult r = rec::readRecordingFile(proxy->recordingFile());
+    std::uint64_t dropped = 0, gaps = 0;
+    if (r.recording)
+        for (const rec::Gap& g : r.recording->gaps) dropped += g.frames, ++gaps;
+    std::printf("\ndirect, 400 ms: %lld frames, longest %.1f us, %lld over 50 us\n",
+                static_cast<long long>(plain.frames), plain.longestUs,
+                static_cast<long long>(plain.over50us));
+    std::printf(
+        "proxy, writer held the first 200 ms of 400: %lld frames, longest %.1f us, %lld over 50 "
+        "us; the recording holds %zu frames and says %llu were dropped, in %llu gaps\n",
+        static_cast<long long>(held.frames), held.longestUs, static_cast<long long>(held.over50us),
+        r.recording ? r.recording->frames.size() : 0, static_cast<unsigned long long>(dropped),
+        static_cast<unsigned long long>(gaps));
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+    RatioReporter reporter({{"Elapse/proxy", "Elapse/direct"}, {"Elapse/proxy", "Elapse/floor"}});
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+    benchmark::Shutdown();
+    stalledWriter();
+    return 0;
+}
