@@ -1,11 +1,15 @@
 # What the Windows release zip holds and how CPack makes it. Included by
 # packaging/CMakeLists.txt, which gives:
 #   DOORCTL_X64_DIR, DOORCTL_X86_DIR  build folders holding doorctl.dll
-#   DOORCTL_ATSHOST                   atshost.exe to ship (optional)
+#   DOORCTL_ATSHOST                   the 64-bit atshost.exe to ship (optional); with
+#                                     it the 32-bit one ships too:
+#   DOORCTL_ATSHOST_X86               the 32-bit atshost.exe (default: host/atshost.exe
+#                                     in DOORCTL_X86_DIR, built there if need be)
 #   DOORCTL_CAB_PAGE                  the desk cab's cab.html to ship (optional)
 # The zip has no top-level folder: x64/doorctl.dll, x86/doorctl.dll, doorctl.ini,
 # manual.md (+ images/), README.txt, CHANGELOG.md, LICENSE.txt and, when given,
-# atshost.exe with the bundled scenarios.
+# x64/atshost.exe and x86/atshost.exe with the bundled scenarios: each loads
+# the DLL of its own architecture only.
 get_filename_component(doorctl_root ${CMAKE_CURRENT_LIST_DIR}/.. ABSOLUTE)
 
 foreach(arch x64 x86)
@@ -36,10 +40,24 @@ install(FILES ${doorctl_root}/LICENSE DESTINATION . RENAME LICENSE.txt)
 
 set(DOORCTL_README_HOST "")
 if(DOORCTL_ATSHOST)
-  if(NOT EXISTS "${DOORCTL_ATSHOST}")
-    message(FATAL_ERROR "DOORCTL_ATSHOST does not exist: ${DOORCTL_ATSHOST}")
+  if(NOT DOORCTL_ATSHOST_X86)
+    # A 32-bit simulator's author replays and validates the x86 DLL with it.
+    set(DOORCTL_ATSHOST_X86 "${DOORCTL_X86_DIR}/host/atshost.exe")
+    execute_process(COMMAND ${CMAKE_COMMAND} --build "${DOORCTL_X86_DIR}" --target atshost --parallel
+                    RESULT_VARIABLE doorctl_built OUTPUT_QUIET)
+    if(NOT doorctl_built EQUAL 0)
+      message(FATAL_ERROR "cannot build atshost in ${DOORCTL_X86_DIR}")
+    endif()
   endif()
-  install(PROGRAMS "${DOORCTL_ATSHOST}" DESTINATION .)
+  foreach(doorctl_host IN ITEMS "x64|${DOORCTL_ATSHOST}" "x86|${DOORCTL_ATSHOST_X86}")
+    string(REPLACE "|" ";" doorctl_host "${doorctl_host}")
+    list(GET doorctl_host 0 arch)
+    list(GET doorctl_host 1 exe)
+    if(NOT EXISTS "${exe}")
+      message(FATAL_ERROR "the ${arch} atshost.exe does not exist: ${exe}")
+    endif()
+    install(PROGRAMS "${exe}" DESTINATION ${arch})
+  endforeach()
   # The scenarios the manual's walk through a stop replays.
   file(GLOB doorctl_scenarios ${doorctl_root}/scenarios/*.scn)
   if(doorctl_scenarios)
@@ -51,9 +69,11 @@ if(DOORCTL_ATSHOST)
     set(doorctl_scenario_format "; scenarios.md: their format")
   endif()
   string(CONCAT DOORCTL_README_HOST
-    "  atshost.exe       test host (64-bit): atshost lint doorctl.ini\n"
-    "                                        atshost validate x64\\doorctl.dll\n"
-    "                                        atshost run x64\\doorctl.dll scenarios\\typical-stop.scn\n"
+    "  x64\\atshost.exe   test host for the 64-bit DLL, for instance\n"
+    "                      x64\\atshost lint doorctl.ini\n"
+    "                      x64\\atshost validate x64\\doorctl.dll\n"
+    "                      x64\\atshost run x64\\doorctl.dll scenarios\\typical-stop.scn\n"
+    "  x86\\atshost.exe   the same for the 32-bit DLL: x86\\atshost validate x86\\doorctl.dll\n"
     "  scenarios\\        sample stops for atshost run${doorctl_scenario_format}\n")
 endif()
 # Windows readers open text files with Notepad: CRLF line ends, the inserted

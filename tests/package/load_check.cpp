@@ -1,15 +1,18 @@
-// Loads a doorctl DLL from the release package the way the simulator does and
+// Loads a doorctl DLL from the release package through atshost's loader
+// (host/load: the Windows loader with the wide path, every export by name) and
 // drives one stop through it, with the keys and closing time that the settings
 // file beside the DLL is expected to give:
 //   load_check DLL LEFT_KEY CLOSE_KEY CLOSETIME_MS
 // Prints one line per finding; exit status 0 when everything held, 1 otherwise.
-#include <windows.h>
-
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <string>
+#include <vector>
 
-#include "abi/exports.h"
+#include "host/load/plugin.h"
+#include "host/load/process.h"
+#include "host/load/utf8_path.h"
 
 namespace {
 
@@ -21,48 +24,35 @@ void check(bool ok, const char* what, long got, long want) {
     std::printf("FAIL %s: got %ld, want %ld\n", what, got, want);
 }
 
-template <typename Fn>
-Fn resolve(HMODULE module, const char* name) {
-    FARPROC address = GetProcAddress(module, name);
-    if (address == nullptr) {
-        std::printf("FAIL export %s missing\n", name);
-        std::exit(1);
-    }
-    // The exports' declarations in plugin/abi.h give the calling convention.
-    return reinterpret_cast<Fn>(reinterpret_cast<void*>(address));
-}
-
 }  // namespace
 
 int main(int argc, char** argv) {
-    if (argc != 5) {
+    // The DLL's path from the wide command line: its folder may hold any name.
+    const std::vector<std::string> args = host::process::arguments(argc, argv);
+    if (args.size() != 4) {
         std::printf("usage: load_check DLL LEFT_KEY CLOSE_KEY CLOSETIME_MS\n");
         return 2;
     }
-    const std::int32_t leftKey = std::atoi(argv[2]);
-    const std::int32_t closeKey = std::atoi(argv[3]);
-    const std::int32_t closetime = std::atoi(argv[4]);
+    const std::int32_t leftKey = std::atoi(args[1].c_str());
+    const std::int32_t closeKey = std::atoi(args[2].c_str());
+    const std::int32_t closetime = std::atoi(args[3].c_str());
 
-    HMODULE module = LoadLibraryA(argv[1]);
-    if (module == nullptr) {
-        std::printf("FAIL LoadLibraryA(%s): error %lu\n", argv[1], GetLastError());
+    host::LoadResult loaded = host::loadPlugin(host::pathFromUtf8(args[0]));
+    if (!loaded.plugin) {
+        // Names every export that is missing, or why the library did not load.
+        std::printf("FAIL %s\n", loaded.error.c_str());
         return 1;
     }
-    const char* const names[] = {
-        "Load",     "Dispose",   "GetPluginVersion", "SetVehicleSpec", "Initialize", "Elapse",
-        "SetPower", "SetBrake",  "SetReverser",      "KeyDown",        "KeyUp",      "HornBlow",
-        "DoorOpen", "DoorClose", "SetSignal",        "SetBeaconData"};
-    for (const char* name : names) resolve<FARPROC>(module, name);
-
-    const auto load = resolve<decltype(&Load)>(module, "Load");
-    const auto dispose = resolve<decltype(&Dispose)>(module, "Dispose");
-    const auto version = resolve<decltype(&GetPluginVersion)>(module, "GetPluginVersion");
-    const auto setVehicleSpec = resolve<decltype(&SetVehicleSpec)>(module, "SetVehicleSpec");
-    const auto initialize = resolve<decltype(&Initialize)>(module, "Initialize");
-    const auto elapse = resolve<decltype(&Elapse)>(module, "Elapse");
-    const auto setPower = resolve<decltype(&SetPower)>(module, "SetPower");
-    const auto keyDown = resolve<decltype(&KeyDown)>(module, "KeyDown");
-    const auto doorClose = resolve<decltype(&DoorClose)>(module, "DoorClose");
+    const host::PluginApi& api = loaded.plugin->api();
+    const auto load = api.Load;
+    const auto dispose = api.Dispose;
+    const auto version = api.GetPluginVersion;
+    const auto setVehicleSpec = api.SetVehicleSpec;
+    const auto initialize = api.Initialize;
+    const auto elapse = api.Elapse;
+    const auto setPower = api.SetPower;
+    const auto keyDown = api.KeyDown;
+    const auto doorClose = api.DoorClose;
 
     check(version() == kPluginVersion, "GetPluginVersion", version(), kPluginVersion);
 
@@ -119,9 +109,9 @@ int main(int argc, char** argv) {
     check(restored.power == 3, "traction restored after the shut", restored.power, 3);
 
     dispose();
-    FreeLibrary(module);
+    loaded.plugin.reset();  // unloads
     std::printf("%s %s: left key %d, close key %d, closing %d ms\n",
-                failures == 0 ? "ok" : "FAILED", argv[1], static_cast<int>(leftKey),
+                failures == 0 ? "ok" : "FAILED", args[0].c_str(), static_cast<int>(leftKey),
                 static_cast<int>(closeKey), static_cast<int>(took));
     return failures == 0 ? 0 : 1;
 }

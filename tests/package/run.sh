@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # The release package test: unpacks the zip, checks that it holds exactly what
-# a vehicle author needs, and loads both DLLs under Wine with the shipped
-# settings file beside them.
+# a vehicle author needs, loads both DLLs under Wine with the shipped settings
+# file beside them, and runs each atshost.exe on the DLL of its architecture
+# (and has it refuse the other).
 #   tests/package/run.sh build/package/doorctl-VERSION-windows.zip
 # Ends with "package: N passed, M failed"; exit status 1 when any check failed.
 set -euo pipefail
@@ -18,13 +19,16 @@ check() {  # check NAME COMMAND...: passes when the command succeeds
   shift
   if "$@"; then pass "$name"; else fail "$name"; fi
 }
+quiet() { "$@" >/dev/null; }  # quiet COMMAND...: without its standard output
 
 work=$(mktemp -d)
-export WINEPREFIX=$work/wine-prefix WINEDEBUG=-all
-# No Mono or Gecko download prompt, no menu entries for a throwaway prefix.
-export WINEDLLOVERRIDES="mscoree,mshtml=;winemenubuilder.exe=d"
+prefix=$work/wine-prefix
+# wine [--code-page N] PROGRAM ARGUMENT...: under Wine in the test's own prefix,
+# with the environment the build's Wine tests have whatever the caller's
+# (cmake/wine-run.sh: the ANSI code page, 1252 unless given, and UTF-8 names).
+wine() { "$root/cmake/wine-run.sh" "$prefix" "$@"; }
 cleanup() {
-  [[ -d $WINEPREFIX ]] && wineserver -k >/dev/null 2>&1 || true
+  [[ -d $prefix ]] && wine wineserver -k >/dev/null 2>&1 || true
   rm -rf "$work"
 }
 trap cleanup EXIT
@@ -43,7 +47,7 @@ done
 with_host=no
 if [[ -f $root/host/CMakeLists.txt ]]; then
   with_host=yes
-  expected+=(atshost.exe)
+  expected+=(x64/atshost.exe x86/atshost.exe)
   for scenario in "$root"/scenarios/*.scn; do
     [[ -e $scenario ]] && expected+=("scenarios/$(basename "$scenario")")
   done
@@ -107,11 +111,13 @@ check "x86/doorctl.dll imports only system DLLs" only_system_imports "$pkg/x86/d
 
 # --- under Wine -------------------------------------------------------------
 for arch in x64 x86; do
-  cmake -S "$root/tests/package" -B "$root/build/pkg-test-$arch" -DCMAKE_BUILD_TYPE=Release \
+  # -O2, as the release builds: GCC 12's -O3 trips its own -Wrestrict on
+  # std::string copies.
+  cmake -S "$root/tests/package" -B "$root/build/pkg-test-$arch" -DCMAKE_BUILD_TYPE=RelWithDebInfo \
     -DCMAKE_TOOLCHAIN_FILE="$root/cmake/toolchain-mingw-$arch.cmake" >/dev/null
   cmake --build "$root/build/pkg-test-$arch" >/dev/null
 done
-wineboot --init >/dev/null 2>&1
+wine wineboot --init >/dev/null 2>&1
 
 ini_value() {  # ini_value FILE KEY: the value of the first live KEY= line
   sed -n -E "s/^[[:space:]]*$2[[:space:]]*=[[:space:]]*(.*[^[:space:]])[[:space:]]*\r?\$/\1/p" "$1" | tr -d '\r' | head -n 1
@@ -120,8 +126,9 @@ ini_value() {  # ini_value FILE KEY: the value of the first live KEY= line
 # stop_in CWD DLL RELEASE CLOSE CLOSETIME: the loader drives a stop through the
 # DLL from the simulator's current directory CWD, expecting those key codes and
 # that closing time to be in effect.
+# Under the ANSI code page $code_page (1252 unless set).
 stop_in() {
-  (cd "$1" && wine "$loader" "$(winpath "$2")" "$3" "$4" "$5")
+  (cd "$1" && wine --code-page "${code_page:-1252}" "$loader" "$(winpath "$2")" "$3" "$4" "$5")
 }
 
 # dll_in DIR: DIR made afresh holding only this architecture's DLL.
@@ -129,6 +136,9 @@ dll_in() {
   mkdir -p "$1"
   cp "$pkg/$arch/doorctl.dll" "$1/"
 }
+
+# A folder name that no ANSI code page holds whole: Japanese and accented Latin.
+mixed='車両 Zürich'
 
 for arch in x64 x86; do
   loader=$root/build/pkg-test-$arch/load_check.exe
@@ -182,20 +192,78 @@ for arch in x64 x86; do
   else
     fail "$arch: the DLL wrote no doorctl.ini beside itself"
   fi
+
+  # In a folder of such a name the DLL finds, writes and reads its own file,
+  # whatever the code page.
+  for code_page in 1252 932; do
+    odd="$work/$mixed $arch $code_page"
+    dll_in "$odd"
+    check "$arch, code page $code_page: from '$mixed' the DLL runs a stop on the defaults" \
+      stop_in "$cwd" "$odd/doorctl.dll" 7 8 5000
+    check "$arch, code page $code_page: ...and writes its doorctl.ini there" \
+      test "$(ini_value "$odd/doorctl.ini" DoorL)" = D
+    printf '[DATA]\r\nclosetime=1000\r\n[Key]\r\nDoorL=A1\r\n' >"$odd/doorctl.ini"
+    check "$arch, code page $code_page: ...and reads it there (key A1, 1000 ms)" \
+      stop_in "$cwd" "$odd/doorctl.dll" 1 8 1000
+  done
+  unset code_page
 done
 check "the shipped doorctl.ini keeps re-opening off (no live ReOpen line)" \
   test -z "$(ini_value "$pkg/doorctl.ini" ReOpen)"
 check "the shipped doorctl.ini sets doorlock=1" test "$(ini_value "$pkg/doorctl.ini" doorlock)" = 1
 
-if [[ $with_host == yes && -f $pkg/atshost.exe ]]; then
-  check "atshost.exe lint passes the shipped doorctl.ini" \
-    bash -c 'cd "$1" && wine atshost.exe lint doorctl.ini' _ "$pkg"
-  for scenario in "$pkg"/scenarios/*; do
-    [[ -e $scenario ]] || continue
-    name=scenarios/$(basename "$scenario")
-    check "atshost.exe run x64/doorctl.dll $name" \
-      bash -c 'cd "$1" && wine atshost.exe run "x64\\doorctl.dll" "$2" >/dev/null' _ "$pkg" "${name//\//\\}"
+# atshost_in DIR ARCH ARGUMENT...: that architecture's atshost.exe, run from DIR
+# under the ANSI code page $code_page (1252 unless set).
+atshost_in() {
+  local dir=$1 arch=$2
+  shift 2
+  (cd "$dir" && wine --code-page "${code_page:-1252}" "$pkg/$arch/atshost.exe" "$@")
+}
+# refuses HOST_ARCH DLL_ARCH COMMAND: the other architecture's DLL gets exit
+# status 2 and one line that names the atshost.exe to use, no checks run.
+refuses() {
+  local out status=0
+  out=$(atshost_in "$pkg" "$1" "$3" "$2\\doorctl.dll" ${4:+"$4"} 2>&1) || status=$?
+  if [[ $status -eq 2 && $(wc -l <<<"$out") -eq 1 && $out == *"$2\\atshost.exe"* ]]; then return 0; fi
+  echo "  exit status $status, output:"
+  echo "$out" | sed 's/^/  | /'
+  return 1
+}
+
+if [[ $with_host == yes ]]; then
+  check "x64/atshost.exe is a 64-bit program" format_is "$pkg/x64/atshost.exe" x86_64-w64-mingw32-objdump pei-x86-64
+  check "x86/atshost.exe is a 32-bit program" format_is "$pkg/x86/atshost.exe" i686-w64-mingw32-objdump pei-i386
+  for arch in x64 x86; do
+    other=$([[ $arch == x64 ]] && echo x86 || echo x64)
+    check "$arch/atshost.exe lint passes the shipped doorctl.ini" \
+      atshost_in "$pkg" $arch lint doorctl.ini
+    for scenario in "$pkg"/scenarios/*; do
+      [[ -e $scenario ]] || continue
+      name=scenarios/$(basename "$scenario")
+      check "$arch/atshost.exe run $arch/doorctl.dll $name" \
+        quiet atshost_in "$pkg" $arch run "$arch\\doorctl.dll" "${name//\//\\}"
+    done
+    check "$arch/atshost.exe validate $arch/doorctl.dll passes every check" \
+      quiet atshost_in "$pkg" $arch validate "$arch\\doorctl.dll" --frames 20000
+    check "$arch/atshost.exe run $other/doorctl.dll: one line naming $other\\atshost.exe, exit status 2" \
+      refuses $arch $other run 'scenarios\typical-stop.scn'
+    check "$arch/atshost.exe validate $other/doorctl.dll: one line naming $other\\atshost.exe, exit status 2" \
+      refuses $arch $other validate
   done
+  # Plugin, scenario and picture in a folder of a name no code page holds.
+  for code_page in 1252 932; do
+    for arch in x64 x86; do
+      odd="$work/$mixed host $arch $code_page"
+      dll_in "$odd"
+      cp "$pkg/scenarios/typical-stop.scn" "$odd/"
+      check "$arch/atshost.exe, code page $code_page: run from '$mixed' with its picture there" \
+        quiet atshost_in "$work" $arch run "$odd/doorctl.dll" "$odd/typical-stop.scn" --svg "$odd/stop.svg"
+      check "$arch/atshost.exe, code page $code_page: ...the picture is there" test -s "$odd/stop.svg"
+      check "$arch/atshost.exe, code page $code_page: validate from '$mixed' in child processes" \
+        quiet atshost_in "$work" $arch validate "$odd/doorctl.dll" --include 'version,documented-order'
+    done
+  done
+  unset code_page
 fi
 
 echo "package: $passed passed, $failed failed"
