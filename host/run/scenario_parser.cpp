@@ -144,8 +144,14 @@ private:
     std::size_t frameAtOrBefore(std::int64_t t) const;
     std::pair<std::size_t, std::size_t> framesBetween(std::int64_t from, std::int64_t to) const;
     void setting(int line, const std::vector<std::string>& w, bool beside);
-    void settingsFile(const std::vector<std::string>& w, bool beside);
+    void settingsFile(int line, const std::vector<std::string>& w, bool beside);
 
+public:
+    // A settings-file statement whose file the first pass could not read:
+    // reported at its line, after any error in the statement itself.
+    void unreadable(int line, std::string message) { unreadable_[line] = std::move(message); }
+
+private:
     Scenario scenario_;
     std::int64_t step_ = kDefaultStep;
     std::int64_t now_ = 0;
@@ -153,6 +159,7 @@ private:
     bool eventsBegun_ = false;
     bool pluginFileNamed_ = false;
     bool atsFileNamed_ = false;
+    std::map<int, std::string> unreadable_;
     std::vector<std::int64_t> frameTimes_;
     std::size_t epochFirst_ = 0;    // first frame since the latest 'time' statement
     std::size_t lastRunFirst_ = 0;  // frames of the latest run/until/frame statement
@@ -172,7 +179,7 @@ void Parser::setting(int line, const std::vector<std::string>& w, bool beside) {
 
 // The file itself is read in the first pass (the bindings need it); here only
 // its place and count are checked.
-void Parser::settingsFile(const std::vector<std::string>& w, bool beside) {
+void Parser::settingsFile(int line, const std::vector<std::string>& w, bool beside) {
     needArgs(w, 2, 2, std::string(w[0]) + " PATH (relative to the scenario's folder)");
     if (eventsBegun_) {
         throw Error{
@@ -182,6 +189,7 @@ void Parser::settingsFile(const std::vector<std::string>& w, bool beside) {
     bool& named = beside ? pluginFileNamed_ : atsFileNamed_;
     if (named) throw Error{"a second " + w[0] + " statement: a scenario names at most one"};
     named = true;
+    if (const auto it = unreadable_.find(line); it != unreadable_.end()) throw Error{it->second};
 }
 
 void Parser::frames(int line, std::int64_t until, std::optional<std::pair<float, float>> ramp) {
@@ -429,9 +437,9 @@ void Parser::statement(int line, const std::vector<std::string>& w) {
     } else if (verb == "ats-ini") {
         setting(line, w, false);
     } else if (verb == "settings-file") {
-        settingsFile(w, true);
+        settingsFile(line, w, true);
     } else if (verb == "ats-ini-file") {
-        settingsFile(w, false);
+        settingsFile(line, w, false);
     } else if (verb == "SetVehicleSpec") {
         needArgs(w, 1, 1, "SetVehicleSpec");
         scenario_.autoStart = false;
@@ -645,10 +653,7 @@ ParseResult parseScenario(std::string_view text, const std::string& file,
             if (w[0] != verb || w.size() != 2) continue;
             const std::filesystem::path p = folder / std::filesystem::path(w[1]);
             into = readSettings(p);
-            if (!into) {
-                result.errors.push_back(file + ":" + std::to_string(n) + ": " + p.string() +
-                                        ": cannot read the settings file");
-            }
+            if (!into) parser.unreadable(n, p.string() + ": cannot read the settings file");
             return;
         }
     };

@@ -123,6 +123,12 @@ TEST(ScenarioParser, ErrorsNameFileAndLineAndNothingRuns) {
         {"beacon 87 3000000000\nrun 1s\n",
          "t.scn:1: beacon value 3000000000 does not fit in 32 bits"},
         {"# nothing\n", "the scenario runs no frame"},
+        {"run 1s\nexpect power = 0 from 0s to 0.5s\n",
+         "t.scn:2: a window (from TIME to TIME) needs a quantifier before it: always, never, once, "
+         "N times or at least N times, e.g. \"expect power = 0 always from 0s to 0.5s\""},
+        {"settings-file no-such.ini\nrun 1s\n",
+         "t.scn:1: no-such.ini: cannot read the settings file"},
+        {"run 1s\nats-ini-file x.ini\n", "t.scn:2: settings must come before the first call"},
     };
     for (const Case& c : cases) {
         const ParseResult r = parseScenario(c.text, "t.scn");

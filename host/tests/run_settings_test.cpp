@@ -1,0 +1,57 @@
+#include <gtest/gtest.h>
+
+#include "host/run/settings_files.h"
+
+namespace host {
+namespace {
+
+Scenario withSettings(std::optional<SettingsSource> base, std::vector<SettingLine> lines) {
+    Scenario s;
+    s.file = "stop.scn";
+    s.pluginIniFile = std::move(base);
+    s.pluginIni = std::move(lines);
+    return s;
+}
+
+// Each line of the written file knows where it came from: the author's file,
+// or the scenario line that set it, also after a set moved the lines below.
+TEST(RunSettings, LinesKeepTheirOriginsWhenTheScenarioSetsKeys) {
+    const SettingsSource author{"author.ini", "; mine\n[DATA]\nclosetime=3000\n[Key]\nDoorL=A1\n"};
+    const auto files = runSettingsFiles(
+        withSettings(author, {{7, "DATA", "closetime", "4000"}, {8, "DATA", "DIR", "0"}}),
+        "doorctl.ini");
+    ASSERT_EQ(files.size(), 1u);
+    EXPECT_EQ(files[0].name, "doorctl.ini");
+    EXPECT_EQ(files[0].text, "; mine\n[DATA]\nclosetime=4000\nDIR=0\n[Key]\nDoorL=A1\n");
+    const std::vector<std::string> origin = {"author.ini:1", "author.ini:2", "stop.scn:7",
+                                             "stop.scn:8",   "author.ini:4", "author.ini:5"};
+    EXPECT_EQ(files[0].origin, origin);
+}
+
+TEST(RunSettings, FindingsPointAtTheAuthorsLineOrTheScenarios) {
+    const SettingsSource author{"author.ini", "\xEF\xBB\xBF[DATA]\nclosetime=2000\n[Key]\nDoorR=F ; right\n"};
+    const auto findings = lintRunSettings(runSettingsFiles(
+        withSettings(author, {{5, "DATA", "closetime", "2000ms"}}), "doorctl.ini"));
+    std::vector<std::string> where;
+    for (const SettingsFinding& f : findings) where.push_back(f.where);
+    // The byte-order mark spoils nothing: no finding on the first header.
+    EXPECT_EQ(where, (std::vector<std::string>{"stop.scn:5", "author.ini:4"}));
+    ASSERT_EQ(findings.size(), 2u);
+    EXPECT_NE(findingText(findings[0]).find("stop.scn:5: error: closetime = \"2000ms\""),
+              std::string::npos);
+}
+
+TEST(RunSettings, OnlyTheFilesTheRunWrites) {
+    Scenario none;
+    EXPECT_TRUE(runSettingsFiles(none, "doorctl.ini").empty());
+    Scenario ats;
+    ats.file = "s.scn";
+    ats.atsIni = {{2, "Key", "DoorL", "A1"}};
+    const auto files = runSettingsFiles(ats, "doorctl.ini");
+    ASSERT_EQ(files.size(), 1u);
+    EXPECT_EQ(files[0].name, "ATS.ini");
+    EXPECT_EQ(files[0].origin, (std::vector<std::string>{"s.scn:2", "s.scn:2"}));
+}
+
+}  // namespace
+}  // namespace host
