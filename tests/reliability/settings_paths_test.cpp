@@ -70,11 +70,12 @@ TEST_F(SettingsPaths, AFolderThatIsNotThereKeepsTheValuesAndTheNextStartTriesAga
 
 TEST_F(SettingsPaths, NonAsciiCharactersInTheFileNameWorkLikeAnyOther) {
     const TempDir dir;
-    // "Zürich ドア.ini" as UTF-8 bytes. A Windows build sees them in its ANSI
-    // code page, which names the same file on every call; only the profile
-    // operations touch it here, so they all agree. (A folder of such a name
-    // is made by the POSIX tests, which load the plugin from one.)
-    const std::string path = dir / "Z\xC3\xBCrich \xE3\x83\x89\xE3\x82\xA2.ini";
+    // "Zürich ドア.ini" as UTF-8 bytes, as the core holds every path. A
+    // Windows build hands it to the system in UTF-16, so the file bears this
+    // very name whatever the ANSI code page (tests/windows runs the same under
+    // code pages 1252 and 932, and loads the plugin from such a folder).
+    const std::string name = "Z\xC3\xBCrich \xE3\x83\x89\xE3\x82\xA2.ini";
+    const std::string path = dir / name;
     EXPECT_FALSE(profile::exists(path));
     startUpAt(path);
     EXPECT_TRUE(profile::exists(path));
@@ -85,7 +86,7 @@ TEST_F(SettingsPaths, NonAsciiCharactersInTheFileNameWorkLikeAnyOther) {
     EXPECT_EQ(settings().DoorL, "A1");
     EXPECT_EQ(settings().DoorNum, 3);
     EXPECT_EQ(settings().lastPath, path);
-    EXPECT_EQ(entries(dir.path()).size(), 1u);
+    EXPECT_EQ(entries(dir.path()), std::vector<std::string>{name});
 }
 
 }  // namespace
