@@ -52,10 +52,11 @@ std::string num(double v) {
     return buf;
 }
 
-// "23.0" seconds, for durations.
+// "23.0 s", or "16 ms" below a second, where tenths would read as nothing.
 std::string duration(std::int32_t ms) {
+    if (ms > -1000 && ms < 1000) return std::to_string(ms) + " ms";
     char buf[32];
-    std::snprintf(buf, sizeof buf, "%.1f", ms / 1000.0);
+    std::snprintf(buf, sizeof buf, "%.1f s", ms / 1000.0);
     return buf;
 }
 
@@ -401,7 +402,7 @@ void Picture::sideLane(double top, double height) {
                << "\" font-size=\"11\" font-weight=\"bold\" fill=\"white\">"
                << (sp.value < 0 ? "LEFT" : "RIGHT") << " released, "
                << duration(trace_.frames[sp.last].time - trace_.frames[sp.first].time)
-               << " s</text>\n";
+               << "</text>\n";
         }
     }
 }
@@ -513,14 +514,14 @@ void Picture::closingLane(double top, double height) {
             s_ << "<rect x=\"" << num(x0) << "\" y=\"" << num(barTop) << "\" width=\"" << num(w)
                << "\" height=\"" << num(barHeight) << "\" fill=\"url(#held)\" stroke=\""
                << colour::kClosing << "\" stroke-dasharray=\"3 2\"/>\n";
-            label = "re-open held " + duration(ms) + " s";
+            label = "re-open held " + duration(ms);
         } else {
             s_ << "<rect x=\"" << num(x0) << "\" y=\"" << num(barTop) << "\" width=\"" << num(w)
                << "\" height=\"" << num(barHeight) << "\" rx=\"3\" fill=\"" << colour::kClosingFill
                << "\" stroke=\"" << colour::kClosing << "\"/>\n";
-            label = c.ending == Closing::cut         ? "cut by re-open after " + duration(ms) + " s"
-                    : c.ending == Closing::restarted ? "restarted after " + duration(ms) + " s"
-                    : c.ending == Closing::shut      ? "closing " + duration(ms) + " s"
+            label = c.ending == Closing::cut         ? "cut by re-open after " + duration(ms)
+                    : c.ending == Closing::restarted ? "restarted after " + duration(ms)
+                    : c.ending == Closing::shut      ? "closing " + duration(ms)
                                                      : "closing";
         }
         // Inside the bar when it fits; else after it when nothing follows too
@@ -701,7 +702,7 @@ double Picture::soundLane(double top) {
            << "\" stroke-dasharray=\"2 2\" marker-end=\"url(#arrow)\"/>\n";
         s_ << "<text x=\"" << num((from + to) / 2) << "\" y=\"" << num(yy - 3)
            << "\" text-anchor=\"middle\" font-size=\"10\" fill=\"" << colour::kNeutral
-           << "\">delayed cue " << duration(cueAt - shutAt) << " s after shut</text>\n";
+           << "\">delayed cue " << duration(cueAt - shutAt) << " after shut</text>\n";
     }
     for (const Marker& m : markers) {
         const double yy = cueTop + 12 + rowHeight * m.row;
