@@ -29,7 +29,8 @@ TEST(RunSettings, LinesKeepTheirOriginsWhenTheScenarioSetsKeys) {
 }
 
 TEST(RunSettings, FindingsPointAtTheAuthorsLineOrTheScenarios) {
-    const SettingsSource author{"author.ini", "\xEF\xBB\xBF[DATA]\nclosetime=2000\n[Key]\nDoorR=F ; right\n"};
+    const SettingsSource author{"author.ini",
+                                "\xEF\xBB\xBF[DATA]\nclosetime=2000\n[Key]\nDoorR=F ; right\n"};
     const auto findings = lintRunSettings(runSettingsFiles(
         withSettings(author, {{5, "DATA", "closetime", "2000ms"}}), "doorctl.ini"));
     std::vector<std::string> where;
