@@ -7,6 +7,7 @@
 #                                     in DOORCTL_X86_DIR, built there if need be)
 #   DOORCTL_CAB_PAGE                  the desk cab's cab.html to ship (optional)
 # The zip has no top-level folder: x64/doorctl.dll, x86/doorctl.dll, doorctl.ini,
+# x64/atsrec.dll, x86/atsrec.dll and atsrec.ini (the recording proxy),
 # manual.md (+ images/), README.txt, CHANGELOG.md, LICENSE.txt and, when given,
 # x64/atshost.exe and x86/atshost.exe with the bundled scenarios: each loads
 # the DLL of its own architecture only.
@@ -20,7 +21,18 @@ foreach(arch x64 x86)
     message(FATAL_ERROR "DOORCTL_${ARCH}_DIR must be a build folder holding doorctl.dll (got \"${dir}\")")
   endif()
   install(FILES "${dll}" DESTINATION ${arch})
+  # The recording proxy an author puts in the plugin's place to record a drive.
+  set(proxy "${dir}/recorder/atsrec.dll")
+  if(NOT EXISTS "${proxy}")
+    execute_process(COMMAND ${CMAKE_COMMAND} --build "${dir}" --target atsrec --parallel
+                    RESULT_VARIABLE doorctl_built OUTPUT_QUIET)
+    if(NOT doorctl_built EQUAL 0)
+      message(FATAL_ERROR "cannot build atsrec.dll in ${dir}")
+    endif()
+  endif()
+  install(FILES "${proxy}" DESTINATION ${arch})
 endforeach()
+install(FILES ${doorctl_root}/recorder/atsrec.ini DESTINATION .)
 
 install(FILES ${doorctl_root}/packaging/doorctl.ini DESTINATION .)
 install(FILES ${doorctl_root}/docs/manual.md DESTINATION .)

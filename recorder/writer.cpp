@@ -86,12 +86,16 @@ void Writer::encode(const std::uint8_t* record) {
     } else if (head.kind == static_cast<std::uint32_t>(RecordKind::gap)) {
         GapRecord g;
         std::memcpy(&g, record, sizeof g);
-        encoder_.gap(block_, g.frames, g.calls);
-        if (gapsLogged_++ < 20)
-            log_.line("the recording fell behind (the disk stalled): " + std::to_string(g.frames) +
-                      " frames and " + std::to_string(g.calls) + " calls dropped before frame " +
-                      std::to_string(frames_));
+        gap(g.frames, g.calls);
     }
+}
+
+void Writer::gap(std::uint64_t frames, std::uint64_t calls) {
+    encoder_.gap(block_, frames, calls);
+    if (gapsLogged_++ < 20)
+        log_.line("the recording fell behind (the disk stalled): " + std::to_string(frames) +
+                  " frames and " + std::to_string(calls) + " calls dropped after frame " +
+                  std::to_string(frames_));
 }
 
 bool Writer::writeBlock(BlockType type, const std::vector<std::uint8_t>& payload) {
@@ -132,7 +136,7 @@ void Writer::fail(const std::string& why) {
 void Writer::finish() {
     if (failed_) return;
     if (finalFrames_ || finalCalls_) {
-        encoder_.gap(block_, finalFrames_, finalCalls_);
+        gap(finalFrames_, finalCalls_);
         writeBlock(BlockType::events, block_);
         block_.clear();
     }

@@ -37,6 +37,7 @@ private:
     void run();
     void drain();
     void encode(const std::uint8_t* record);
+    void gap(std::uint64_t frames, std::uint64_t calls);
     bool writeBlock(BlockType type, const std::vector<std::uint8_t>& payload);
     void finish();
     void fail(const std::string& why);

@@ -39,7 +39,8 @@ mkdir "$work/unpacked"
 (cd "$work/unpacked" && cmake -E tar xf "$zip")
 pkg=$work/unpacked
 
-expected=(x64/doorctl.dll x86/doorctl.dll doorctl.ini manual.md README.txt CHANGELOG.md LICENSE.txt)
+expected=(x64/doorctl.dll x86/doorctl.dll doorctl.ini manual.md README.txt CHANGELOG.md LICENSE.txt
+  x64/atsrec.dll x86/atsrec.dll atsrec.ini)
 for image in "$root"/docs/images/*.png; do
   [[ -e $image ]] && expected+=("images/$(basename "$image")")
 done
@@ -108,6 +109,11 @@ check "x64/doorctl.dll carries version $version" resource_version_is "$pkg/x64/d
 check "x86/doorctl.dll carries version $version" resource_version_is "$pkg/x86/doorctl.dll" i686-w64-mingw32-windres "$version"
 check "x64/doorctl.dll imports only system DLLs" only_system_imports "$pkg/x64/doorctl.dll" x86_64-w64-mingw32-objdump
 check "x86/doorctl.dll imports only system DLLs" only_system_imports "$pkg/x86/doorctl.dll" i686-w64-mingw32-objdump
+check "atsrec.ini is recorder/atsrec.ini" cmp -s "$pkg/atsrec.ini" "$root/recorder/atsrec.ini"
+check "x64/atsrec.dll is a 64-bit DLL" format_is "$pkg/x64/atsrec.dll" x86_64-w64-mingw32-objdump pei-x86-64
+check "x86/atsrec.dll is a 32-bit DLL" format_is "$pkg/x86/atsrec.dll" i686-w64-mingw32-objdump pei-i386
+check "x64/atsrec.dll imports only system DLLs" only_system_imports "$pkg/x64/atsrec.dll" x86_64-w64-mingw32-objdump
+check "x86/atsrec.dll imports only system DLLs" only_system_imports "$pkg/x86/atsrec.dll" i686-w64-mingw32-objdump
 
 # --- under Wine -------------------------------------------------------------
 for arch in x64 x86; do

@@ -1,0 +1,130 @@
+// The proxy driven in this process, in front of the real plugin: what it
+// forwards, what it writes to its log when something is missing, and what
+// the recording says when its writer falls behind.
+#include "recorder/proxy.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <regex>
+#include <sstream>
+#include <thread>
+
+#include "recorder/format/reader.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+fs::path freshFolder(const std::string& name) {
+    const fs::path dir = fs::temp_directory_path() / ("atsrec-test-" + name);
+    fs::remove_all(dir);
+    fs::create_directories(dir);
+    return dir;
+}
+
+std::string readText(const fs::path& file) {
+    std::ifstream in(file);
+    std::stringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+// A proxy that cannot record, or has nothing to forward to, still answers
+// every call at once and says why in its log.
+TEST(Proxy, WhatGoesWrongIsLoggedAndTheHostDrivesOn) {
+    struct Case {
+        const char* name;
+        const char* ini;  // nullptr: no atsrec.ini at all
+        bool forwards;    // the plugin's results come back
+        const char* log;
+    };
+    const std::string plugin = DOORCTL_PLUGIN_FILE;
+    const std::string partial = PARTIAL_PLUGIN_FILE;
+    const std::string noPlugin = "Folder=recordings\n";
+    const std::string missing = "Plugin=" + plugin + ".nosuch\n";
+    const std::string few = "Plugin=" + partial + "\n";
+    const std::string unwritable = "Plugin=" + plugin + "\nFolder=/proc/atsrec\n";
+    const std::string typo = "Plugin=" + plugin + "\nMaxSizeMB=lots\nColour=red\n";
+    const Case cases[] = {
+        {"no-ini", nullptr, false, "no atsrec.ini in .*every call does nothing"},
+        {"no-plugin-key", noPlugin.c_str(), false, "names no Plugin=: every call does nothing"},
+        {"missing-plugin", missing.c_str(), false, "cannot load the plugin .*nosuch"},
+        {"missing-exports", few.c_str(), false, "lacks Load, Dispose, SetVehicleSpec, Elapse"},
+        {"unwritable-folder", unwritable.c_str(), true,
+         "cannot create a recording in /proc/atsrec.*the plugin runs unrecorded"},
+        {"bad-keys", typo.c_str(), true,
+         "MaxSizeMB takes 1 to 1048576.*\n.*unknown key \"Colour\""},
+    };
+    for (const Case& c : cases) {
+        const fs::path dir = freshFolder(c.name);
+        if (c.ini) std::ofstream(dir / "atsrec.ini") << c.ini;
+        {
+            rec::Proxy proxy(dir);
+            EXPECT_EQ(proxy.getPluginVersion(), kPluginVersion) << c.name;
+            proxy.load();
+            proxy.setVehicleSpec(VehicleSpec{});
+            proxy.call(rec::Export::Initialize, 0);
+            proxy.call(rec::Export::SetReverser, 1);
+            proxy.call(rec::Export::SetBrake, 4);
+            std::int32_t panel[256] = {}, sound[256] = {};
+            VehicleState vs{};
+            vs.time = 16;
+            const Handles h = proxy.elapse(vs, panel, sound);
+            EXPECT_EQ(h.brake, c.forwards ? 4 : 0) << c.name;
+            EXPECT_EQ(h.reverser, c.forwards ? 1 : 0) << c.name;
+            EXPECT_EQ(panel[20], c.forwards ? 1 : 0) << c.name;
+            proxy.dispose();
+        }
+        const std::string log = readText(dir / "atsrec.log");
+        EXPECT_TRUE(std::regex_search(log, std::regex(c.log))) << c.name << ":\n" << log;
+    }
+}
+
+// A stalled writer costs frames, never the host's time: the dropped ones
+// are counted in the recording, and what was recorded plus what was dropped
+// is every frame the host made.
+TEST(Proxy, AStalledWriterDropsWholeFramesAndSaysHowMany) {
+    const fs::path dir = freshFolder("stall");
+    std::ofstream(dir / "atsrec.ini") << "Plugin=" << DOORCTL_PLUGIN_FILE << "\nBufferKB=64\n";
+    rec::Proxy proxy(dir);
+    std::int32_t panel[256] = {}, sound[256] = {};
+    VehicleState vs{};
+    proxy.call(rec::Export::Initialize, 0);
+    proxy.holdWriter(200);
+    // Far more frames than the ring holds while the writer is held, then
+    // more once it has caught up again.
+    constexpr int kFrames = 30000;
+    for (int i = 0; i < kFrames; ++i) {
+        vs.time += 16;
+        if (i % 100 == 0) proxy.call(rec::Export::SetPower, i % 5);
+        proxy.elapse(vs, panel, sound);
+        if (i == 20000) std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    }
+    proxy.dispose();
+    const rec::ReadResult r = rec::readRecordingFile(proxy.recordingFile());
+    ASSERT_TRUE(r.recording) << r.error.text();
+    const rec::Recording& g = *r.recording;
+    EXPECT_FALSE(g.tail);
+    ASSERT_TRUE(g.end);
+    ASSERT_FALSE(g.gaps.empty());
+    std::uint64_t dropped = 0;
+    for (const rec::Gap& gap : g.gaps) dropped += gap.frames;
+    EXPECT_EQ(g.frames.size() + dropped, static_cast<std::size_t>(kFrames));
+    EXPECT_GT(g.frames.size(), 0u);
+    // Frames after a gap carry their own times: the first one recorded after
+    // it is later than the last one before it by the dropped frames' steps.
+    const rec::Gap& first = g.gaps.front();
+    ASSERT_GT(first.beforeFrame, 0u);
+    ASSERT_LT(first.beforeFrame, g.frames.size());
+    {
+        EXPECT_EQ(
+            g.frames[first.beforeFrame].state.time - g.frames[first.beforeFrame - 1].state.time,
+            static_cast<std::int32_t>(16 * (first.frames + 1)));
+    }
+    EXPECT_NE(readText(dir / "atsrec.log").find("the recording fell behind"), std::string::npos);
+}
+
+}  // namespace
