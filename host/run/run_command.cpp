@@ -11,6 +11,35 @@
 #include "host/run/settings_files.h"
 
 namespace host {
+namespace {
+
+// The files the run puts beside the plugin, judged as `atshost lint` would,
+// before anything runs: a scenario's settings mistakes are the author's too.
+// In a table they head the timeline; CSV keeps its rows and gets them on the
+// error stream; JSONL gets objects of their own. True when one is an error
+// or a warning.
+bool printSettingsFindings(const Scenario& scenario, const std::filesystem::path& plugin,
+                           const std::string& format) {
+    const std::string settingsName =
+        std::filesystem::path(plugin.filename()).replace_extension(".ini").string();
+    const std::vector<SettingsFinding> findings =
+        lintRunSettings(runSettingsFiles(scenario, settingsName));
+    bool serious = false;
+    for (const SettingsFinding& f : findings) {
+        if (f.finding.severity != LintFinding::note) serious = true;
+        if (format == "jsonl") {
+            std::cout << "{\"type\":\"lint\",\"where\":" << jsonString(f.where)
+                      << ",\"severity\":\"" << severityName(f.finding.severity)
+                      << "\",\"message\":" << jsonString(f.finding.message) << "}\n";
+        } else {
+            (format == "table" ? std::cout : std::cerr) << "settings: " << findingText(f) << "\n";
+        }
+    }
+    if (!findings.empty() && format == "table") std::cout << "\n";
+    return serious;
+}
+
+}  // namespace
 
 int runCommand(const Args& args) {
     const ParsedArgs parsed = parseArgs("run", args);
@@ -40,25 +69,7 @@ int runCommand(const Args& args) {
     if (lamps != "auto" && lamps != "on" && lamps != "off") {
         throw UsageError("--lamps takes auto, on or off, not \"" + lamps + "\"");
     }
-    // The files the run puts beside the plugin, judged as `atshost lint`
-    // would, before anything runs: a scenario's settings mistakes are the
-    // author's too.
-    const std::vector<SettingsFinding> findings = lintRunSettings(runSettingsFiles(
-        *scenario.scenario,
-        std::filesystem::path(plugin.filename()).replace_extension(".ini").string()));
-    bool settingsFail = false;
-    for (const SettingsFinding& f : findings) {
-        if (f.finding.severity != LintFinding::note) settingsFail = true;
-        if (format == "jsonl") {
-            static constexpr const char* names[] = {"error", "warning", "note"};
-            std::cout << "{\"type\":\"lint\",\"where\":" << jsonString(f.where)
-                      << ",\"severity\":\"" << names[f.finding.severity]
-                      << "\",\"message\":" << jsonString(f.finding.message) << "}\n";
-        } else {
-            (format == "table" ? std::cout : std::cerr) << "settings: " << findingText(f) << "\n";
-        }
-    }
-    if (!findings.empty() && format == "table") std::cout << "\n";
+    const bool settingsFail = printSettingsFindings(*scenario.scenario, plugin, format);
     const bool strict = parsed.has("--strict");
     const std::filesystem::path svgPath = svgFile.empty()
                                               ? std::filesystem::path()

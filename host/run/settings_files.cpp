@@ -68,9 +68,13 @@ std::vector<SettingsFinding> lintRunSettings(const std::vector<RunSettingsFile>&
     return out;
 }
 
-std::string findingText(const SettingsFinding& f) {
+const char* severityName(LintFinding::Severity severity) {
     static constexpr const char* names[] = {"error", "warning", "note"};
-    return f.where + ": " + names[f.finding.severity] + ": " + f.finding.message;
+    return names[severity];
+}
+
+std::string findingText(const SettingsFinding& f) {
+    return f.where + ": " + severityName(f.finding.severity) + ": " + f.finding.message;
 }
 
 }  // namespace host
