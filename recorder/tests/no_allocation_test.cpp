@@ -1,0 +1,74 @@
+// The proxy's side of the host's thread allocates nothing per call once the
+// recording has started: every heap allocation made on this thread is
+// counted while a stop's worth of calls and frames goes through the proxy to
+// the real plugin. The writer thread's own allocations are not counted.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <new>
+
+#include "recorder/proxy.h"
+
+namespace {
+thread_local long allocations = 0;
+}
+
+void* operator new(std::size_t size) {
+    ++allocations;
+    if (void* p = std::malloc(size ? size : 1)) return p;
+    throw std::bad_alloc();
+}
+void operator delete(void* p) noexcept { std::free(p); }
+void operator delete(void* p, std::size_t) noexcept { std::free(p); }
+
+namespace {
+
+TEST(ProxyNoAllocation, CallsAndFramesAfterTheFirst) {
+    const auto dir = std::filesystem::temp_directory_path() / "atsrec-test-no-allocation";
+    std::filesystem::remove_all(dir);
+    std::filesystem::create_directories(dir);
+    std::ofstream(dir / "atsrec.ini") << "Plugin=" << DOORCTL_PLUGIN_FILE << "\n";
+    rec::Proxy proxy(dir);
+    std::int32_t panel[256] = {}, sound[256] = {};
+    VehicleState vs{};
+    proxy.load();  // loads the plugin, opens the recording, starts the writer
+    ASSERT_TRUE(proxy.recording());
+    const long probe = allocations;
+    ::operator delete(::operator new(4));  // the counter sees this thread's allocations
+    ASSERT_EQ(allocations - probe, 1);
+
+    const long before = allocations;
+    proxy.setVehicleSpec(VehicleSpec{});
+    proxy.call(rec::Export::Initialize, 0);
+    proxy.call(rec::Export::DoorClose, 0);
+    BeaconData b{};
+    b.type = 87;
+    b.value = -250;
+    proxy.setBeaconData(b);
+    auto run = [&](int frames, float speed) {
+        for (int i = 0; i < frames; ++i) {
+            vs.time += 16;
+            vs.speed = speed;
+            proxy.elapse(vs, panel, sound);
+        }
+    };
+    for (int stop = 0; stop < 5; ++stop) {
+        run(60, 0);
+        proxy.call(rec::Export::KeyDown, 7);  // release left
+        proxy.call(rec::Export::KeyUp, 7);
+        run(600, 0);
+        proxy.call(rec::Export::KeyDown, 8);  // close
+        proxy.call(rec::Export::KeyUp, 8);
+        run(600, 0);
+        proxy.call(rec::Export::SetPower, 4);
+        run(300, 30);
+        proxy.call(rec::Export::SetPower, 0);
+        proxy.getPluginVersion();
+    }
+    EXPECT_EQ(allocations - before, 0);
+    proxy.dispose();
+}
+
+}  // namespace
