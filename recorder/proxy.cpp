@@ -70,6 +70,20 @@ Proxy::~Proxy() {
 void Proxy::start() {
     if (started_) return;
     started_ = true;
+    // Nothing may leave an export: a setting that is no path, or memory that
+    // runs out, ends in the log and a proxy that forwards what it can.
+    try {
+        startUp();
+    } catch (const std::exception& e) {
+        log_.line(std::string("cannot start: ") + e.what() + "; the plugin runs unrecorded");
+        recording_.store(false);
+    } catch (...) {
+        log_.line("cannot start; the plugin runs unrecorded");
+        recording_.store(false);
+    }
+}
+
+void Proxy::startUp() {
     std::string text;
     if (!readFile(folder_ / "atsrec.ini", text)) {
         log_.line("no atsrec.ini in " + toUtf8(folder_) +

@@ -57,6 +57,7 @@ public:
 
 private:
     void start();
+    void startUp();
     bool openRecording(const Header& header);
     bool reserve(std::size_t size);
     void record(Export e, const std::int32_t* args, int count);
