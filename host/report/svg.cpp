@@ -775,6 +775,8 @@ void Picture::keyLane(double top, double height) {
     }
 }
 
+constexpr int kExpectationRows = 12;
+
 // Each expectation where it looked: a tick at a checked frame, a bar over a
 // checked window; green when met, red when not, with the scenario line.
 double Picture::expectationLane(double top) {
@@ -792,10 +794,14 @@ double Picture::expectationLane(double top) {
         const double x1 = std::max(x0 + 2, x(f[c.last].time));
         const std::string label =
             c.met ? std::to_string(c.line) : "line " + std::to_string(c.line) + ": " + c.text;
-        marks.push_back({x0, x1, &c, rows.place(x0 - 3, x1 + textWidth(label, 9) + 6)});
+        // A scenario with very many checks folds them into the first rows
+        // again rather than growing the picture without end.
+        marks.push_back(
+            {x0, x1, &c, rows.place(x0 - 3, x1 + textWidth(label, 9) + 6) % kExpectationRows});
     }
     const double row = 12;
-    const double height = 8 + row * static_cast<double>(std::max<std::size_t>(1, rows.count()));
+    const double height =
+        8 + row * static_cast<double>(std::clamp<std::size_t>(rows.count(), 1, kExpectationRows));
     std::size_t failed = 0;
     for (const CheckedExpectation& c : trace_.checks) failed += c.met ? 0 : 1;
     laneFrame(
