@@ -4,7 +4,7 @@
 // paces its frames in real time or is killed in the middle of a drive.
 //
 //   atsrec_drive PLUGIN SCENARIO [--pace-us N] [--kill-after-frames N] [--panel N] [--sound N]
-//                [--file-size-limit BYTES]
+//                [--file-size-limit BYTES] [--no-dispose 1]
 #include <chrono>
 #include <cstdio>
 #include <iostream>
@@ -22,7 +22,7 @@ int main(int argc, char** argv) {
         std::cerr << "usage: atsrec_drive PLUGIN SCENARIO [--pace-us N] [--kill-after-frames N]\n";
         return 2;
     }
-    long paceUs = 0, killAfter = -1, panelSize = 256, soundSize = 256;
+    long paceUs = 0, killAfter = -1, panelSize = 256, soundSize = 256, noDispose = 0;
     for (int i = 3; i + 1 < argc; i += 2) {
         const std::string a = argv[i];
         const long v = std::stol(argv[i + 1]);
@@ -31,6 +31,7 @@ int main(int argc, char** argv) {
         if (a == "--panel") panelSize = v;
         if (a == "--sound") soundSize = v;
         if (a == "--file-size-limit") limitFileSize(v);
+        if (a == "--no-dispose") noDispose = v;
     }
     const host::ParseResult parsed = host::loadScenario(argv[2]);
     if (!parsed.scenario) {
@@ -121,7 +122,8 @@ int main(int argc, char** argv) {
             std::this_thread::sleep_until(next);
         }
     }
-    api.Dispose();
+    // A host that unloads the library without Dispose.
+    if (!noDispose) api.Dispose();
     std::printf("%ld frames\n", frames);
     return 0;
 }
