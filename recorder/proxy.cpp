@@ -196,7 +196,7 @@ bool Proxy::openRecording(const Header& header) {
 
 bool Proxy::reserve(std::size_t size) {
     if (dropping_) {
-        if (ring_->room() < size + sizeof(GapRecord) + maxFrameRecord_) return false;
+        if (!ring_->fits(size + sizeof(GapRecord) + maxFrameRecord_)) return false;
         const GapRecord g{{sizeof(GapRecord), static_cast<std::uint32_t>(RecordKind::gap)},
                           droppedFrames_,
                           droppedCalls_};
@@ -205,7 +205,7 @@ bool Proxy::reserve(std::size_t size) {
         droppedFrames_ = droppedCalls_ = 0;
         return true;
     }
-    if (ring_->room() >= size) return true;
+    if (ring_->fits(size)) return true;
     dropping_ = true;
     return false;
 }

@@ -22,11 +22,16 @@ public:
     }
 
     std::size_t capacity() const { return size_; }
-    std::size_t room() const {
-        return size_ - static_cast<std::size_t>(head_.load(std::memory_order_relaxed) -
-                                                tail_.load(std::memory_order_acquire));
+    // Producer: whether n bytes fit. The consumer's position is read again
+    // only when the last one read leaves too little room, so the two sides
+    // rarely touch each other's cache line.
+    bool fits(std::size_t n) {
+        const std::uint64_t head = head_.load(std::memory_order_relaxed);
+        if (size_ - static_cast<std::size_t>(head - tailSeen_) >= n) return true;
+        tailSeen_ = tail_.load(std::memory_order_acquire);
+        return size_ - static_cast<std::size_t>(head - tailSeen_) >= n;
     }
-    // Producer: copies n bytes in; the caller checked room().
+    // Producer: copies n bytes in; the caller checked fits().
     void put(const void* data, std::size_t n) {
         const std::uint64_t head = head_.load(std::memory_order_relaxed);
         copyIn(head, data, n);
@@ -63,6 +68,7 @@ private:
     std::size_t size_;
     std::unique_ptr<std::uint8_t[]> bytes_;
     alignas(64) std::atomic<std::uint64_t> head_{0};
+    std::uint64_t tailSeen_ = 0;  // the producer's last look at tail_
     alignas(64) std::atomic<std::uint64_t> tail_{0};
 };
 

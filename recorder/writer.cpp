@@ -55,11 +55,13 @@ void Writer::run() {
 }
 
 void Writer::drain() {
-    while (ring_.ready() >= sizeof(RecordHead)) {
+    // What is there now; what comes meanwhile waits for the next round.
+    for (std::size_t ready = ring_.ready(); ready >= sizeof(RecordHead);) {
         RecordHead head;
         ring_.peek(&head, sizeof head);
         ring_.peek(record_.data(), head.size);
         ring_.take(head.size);
+        ready -= head.size;
         if (!failed_) encode(record_.data());
         if (block_.size() >= kBlockTarget) {
             writeBlock(BlockType::events, block_);
