@@ -2,14 +2,15 @@
 # The Debian packages the desk cab needs, installed when missing (as root), or
 # the exact apt-get line to run (otherwise, and then it fails).
 #   web/deps.sh            emscripten and what it runs on: the page's build
-#   web/deps.sh browser    and Chromium, node and npm: the browser tests
-# Node and npm may come from elsewhere: any `node` and `npm` on PATH do.
+#   web/deps.sh browser    and Chromium and Node: the browser tests, which
+#                          drive Chromium over its DevTools pipe and need
+#                          nothing else
+# Node may come from elsewhere: any `node` on PATH does.
 set -euo pipefail
 wanted=(emscripten node-acorn)
 if [[ ${1:-} == browser ]]; then
   wanted+=(chromium)
   command -v node >/dev/null || wanted+=(nodejs)
-  command -v npm >/dev/null || wanted+=(npm)
 fi
 missing=()
 for pkg in "${wanted[@]}"; do

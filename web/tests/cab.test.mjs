@@ -203,7 +203,7 @@ test("a bad settings text shows the lint's messages, as atshost lint gives them"
   const text = "[DATA]\nclosetime=3s\nDoorNum=4\n[Key]\nDoorL=d\nDoorX=E\n";
   await page.fill("#ini-plugin", text);
   await page.waitForSelector("#lint-plugin li.error");
-  const shown = await page.$$eval("#lint-plugin li", (lis) => lis.map((li) => li.textContent));
+  const shown = await page.evaluate(() => [...document.querySelectorAll("#lint-plugin li")].map((li) => li.textContent));
   const file = path.join(fs.mkdtempSync(path.join(OUT, "lint-")), "doorctl.ini");
   fs.writeFileSync(file, text);
   const lint = spawnSync(atshost, ["lint", file], { encoding: "utf8" });
@@ -215,7 +215,7 @@ test("a bad settings text shows the lint's messages, as atshost lint gives them"
     .map((l) => l.replace(/^:(\d+): /, "line $1: "));
   assert.ok(expected.length >= 2, lint.stdout);
   assert.deepEqual(shown, expected);
-  await page.locator("#settings").screenshot({ path: path.join(OUT, "cab-settings-lint.png") });
+  await page.screenshot({ path: path.join(OUT, "cab-settings-lint.png"), selector: "#settings" });
   assert.deepEqual(errors, []);
   await page.close();
 });
@@ -227,11 +227,12 @@ test("the editor's ./ATS.ini is read at load, and the plugin writes its own file
   await page.click("#reload");
   await page.waitForFunction(() => window.cab.host.settings?.DoorL === "A1");
   // The file the plugin wrote beside itself, shown in the editor.
-  const written = await page.inputValue("#ini-plugin");
+  const written = await page.evaluate(() => document.querySelector("#ini-plugin").value);
   assert.match(written, /^DoorL=A1$/m);
   assert.match(written, /^DoorNum=2$/m);
   assert.doesNotMatch(written, /ReOpen|doorlock/);
-  assert.equal(await page.textContent('#legend-bindings tr[data-binding="DoorL"] kbd'), "1");
+  const legend = await page.evaluate(() => document.querySelector('#legend-bindings tr[data-binding="DoorL"] kbd').textContent);
+  assert.equal(legend, "1");
   // A1 is the digit 1: it releases the left side; D no longer does.
   const d = driver(page);
   await d.step(30);
