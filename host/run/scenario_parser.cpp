@@ -9,6 +9,7 @@
 
 #include "abi/keys.h"
 #include "host/lint/nearest.h"
+#include "host/load/utf8_path.h"
 #include "host/run/scenario.h"
 #include "ini/ini.h"
 #include "settings/keys.h"
@@ -641,7 +642,7 @@ ParseResult parseScenario(std::string_view text, const std::string& file,
     std::vector<SettingLine> beside;
     // The author's files: the command line's, else the scenario's first
     // statement of each kind, by path relative to the scenario's folder.
-    const std::filesystem::path folder = std::filesystem::path(file).parent_path();
+    const std::filesystem::path folder = pathFromUtf8(file).parent_path();
     auto base = [&](const std::optional<std::filesystem::path>& path, std::string_view verb,
                     std::optional<SettingsSource>& into) {
         if (path) {
@@ -651,7 +652,7 @@ ParseResult parseScenario(std::string_view text, const std::string& file,
         }
         for (const auto& [n, w] : statements) {
             if (w[0] != verb || w.size() != 2) continue;
-            const std::filesystem::path p = folder / std::filesystem::path(w[1]);
+            const std::filesystem::path p = folder / pathFromUtf8(w[1]);
             into = readSettings(p);
             if (!into) parser.unreadable(n, p.string() + ": cannot read the settings file");
             return;
@@ -692,7 +693,7 @@ ParseResult loadScenario(const std::filesystem::path& path, const SettingsFiles&
     }
     std::ostringstream text;
     text << in.rdbuf();
-    return parseScenario(text.str(), path.string(), given);
+    return parseScenario(text.str(), utf8Of(path), given);
 }
 
 }  // namespace host
