@@ -7,6 +7,12 @@
 #include "host/replay/scenario_writer.h"
 
 namespace host {
+namespace {
+constexpr const char* kUsage =
+    "usage: atshost convert RECORDING -o FILE.scn [--expect]\n"
+    "  writes a scenario for atshost run that makes the recorded calls and frames with the\n"
+    "  captured settings; --expect adds an expectation for every change the plugin made.\n";
+}  // namespace
 
 int convertCommand(const Args& args) {
     std::vector<std::string> positional;
@@ -14,7 +20,10 @@ int convertCommand(const Args& args) {
     ConvertOptions options;
     for (std::size_t i = 0; i < args.size(); ++i) {
         const std::string& a = args[i];
-        if (a == "-o" || a == "--output") {
+        if (a == "--help" || a == "-h") {
+            std::cout << kUsage;
+            return 0;
+        } else if (a == "-o" || a == "--output") {
             if (i + 1 >= args.size()) throw std::runtime_error(a + " needs a value");
             output = args[++i];
         } else if (a == "--expect") {
@@ -26,7 +35,7 @@ int convertCommand(const Args& args) {
         }
     }
     if (positional.size() != 1 || output.empty()) {
-        std::cerr << "usage: atshost convert RECORDING -o FILE.scn [--expect]\n";
+        std::cerr << kUsage;
         return 2;
     }
     const std::optional<rec::Recording> r = openRecording("convert", positional[0]);

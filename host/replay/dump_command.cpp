@@ -11,6 +11,12 @@
 namespace host {
 namespace {
 
+constexpr const char* kUsage =
+    "usage: atshost dump RECORDING [--calls FIRST-LAST | --from TIME --to TIME] "
+    "[--format table|csv|jsonl]\n"
+    "  prints a recording's header and its calls and results as a timeline: all of it,\n"
+    "  the events FIRST to LAST (numbered from 0), or the frames from TIME to TIME.\n";
+
 // "12", "12-40", "12-" or "-40": event numbers, inclusive.
 bool parseRange(const std::string& s, std::size_t& first, std::size_t& last) {
     const std::size_t dash = s.find('-');
@@ -86,7 +92,10 @@ int dumpCommand(const Args& args) {
             if (i + 1 >= args.size()) throw std::runtime_error(a + " needs a value");
             return args[++i];
         };
-        if (a == "--calls") {
+        if (a == "--help" || a == "-h") {
+            std::cout << kUsage;
+            return 0;
+        } else if (a == "--calls") {
             range = value();
         } else if (a == "--from") {
             from = value();
@@ -104,8 +113,7 @@ int dumpCommand(const Args& args) {
         }
     }
     if (positional.size() != 1 || (!range.empty() && (!from.empty() || !to.empty()))) {
-        std::cerr << "usage: atshost dump RECORDING [--calls FIRST-LAST | --from TIME --to TIME] "
-                     "[--format table|csv|jsonl]\n";
+        std::cerr << kUsage;
         return 2;
     }
     const std::optional<rec::Recording> r = openRecording("dump", positional[0]);

@@ -13,6 +13,12 @@ namespace host {
 namespace {
 
 constexpr int kCallsShown = 5;
+constexpr const char* kUsage =
+    "usage: atshost replay RECORDING [--plugin PATH] [--all] [--format table|csv|jsonl] "
+    "[--svg FILE] [--keep]\n"
+    "  replays a recording made by atsrec against the plugin it names (found beside the\n"
+    "  recording or in the folder above) or --plugin, and compares every frame with it;\n"
+    "  --all lists every diverging frame, --format and --svg print and draw the replay.\n";
 
 std::string handlesText(const Handles& h) {
     return "brake " + std::to_string(h.brake) + ", power " + std::to_string(h.power) +
@@ -55,7 +61,10 @@ int replayCommand(const Args& args) {
             if (i + 1 >= args.size()) throw std::runtime_error(a + " needs a value");
             return args[++i];
         };
-        if (a == "--plugin") {
+        if (a == "--help" || a == "-h") {
+            std::cout << kUsage;
+            return 0;
+        } else if (a == "--plugin") {
             plugin = value();
         } else if (a == "--all") {
             options.all = true;
@@ -75,8 +84,7 @@ int replayCommand(const Args& args) {
         }
     }
     if (positional.size() != 1) {
-        std::cerr << "usage: atshost replay RECORDING [--plugin PATH] [--all] "
-                     "[--format table|csv|jsonl] [--svg FILE] [--keep]\n";
+        std::cerr << kUsage;
         return 2;
     }
     const std::optional<rec::Recording> r = openRecording("replay", positional[0]);
