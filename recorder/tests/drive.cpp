@@ -4,7 +4,7 @@
 // paces its frames in real time or is killed in the middle of a drive.
 //
 //   atsrec_drive PLUGIN SCENARIO [--pace-us N] [--kill-after-frames N] [--panel N] [--sound N]
-//                [--file-size-limit BYTES] [--no-dispose 1]
+//                [--file-size-limit BYTES] [--no-dispose 1] [--host-writes 1]
 #include <chrono>
 #include <cstdio>
 #include <iostream>
@@ -22,7 +22,8 @@ int main(int argc, char** argv) {
         std::cerr << "usage: atsrec_drive PLUGIN SCENARIO [--pace-us N] [--kill-after-frames N]\n";
         return 2;
     }
-    long paceUs = 0, killAfter = -1, panelSize = 256, soundSize = 256, noDispose = 0;
+    long paceUs = 0, killAfter = -1, panelSize = 256, soundSize = 256, noDispose = 0,
+         hostWrites = 0;
     for (int i = 3; i + 1 < argc; i += 2) {
         const std::string a = argv[i];
         const long v = std::stol(argv[i + 1]);
@@ -32,6 +33,7 @@ int main(int argc, char** argv) {
         if (a == "--sound") soundSize = v;
         if (a == "--file-size-limit") limitFileSize(v);
         if (a == "--no-dispose") noDispose = v;
+        if (a == "--host-writes") hostWrites = v;
     }
     const host::ParseResult parsed = host::loadScenario(argv[2]);
     if (!parsed.scenario) {
@@ -110,6 +112,12 @@ int main(int argc, char** argv) {
         state.speed = f.speed;
         state.time = f.time;
         state.hostOnly1[0] = f.time / 1000;
+        // A host that writes into its own arrays between frames, as some
+        // reset their sound slots.
+        if (hostWrites && frames % 100 == 0) {
+            panel[5] = static_cast<std::int32_t>(frames);
+            sound[96] = 0;
+        }
         api.Elapse(state, panel.data(), sound.data());
         ++frames;
         if (frames == killAfter) {
