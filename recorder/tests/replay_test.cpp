@@ -1,0 +1,102 @@
+// replayRecording on the recorded stop, and on copies of it changed in one
+// place each: the replay names the frame and what differs, and stops
+// comparing at a gap.
+#include "host/replay/replay.h"
+
+#include <gtest/gtest.h>
+
+#include "recorder/format/reader.h"
+
+namespace {
+
+rec::Recording fieldRecording() {
+    rec::ReadResult r = rec::readRecordingFile(FIELD_RECORDING);
+    EXPECT_TRUE(r.recording) << r.error.text();
+    return std::move(*r.recording);
+}
+
+// The event index of frame `frame`.
+std::size_t eventOf(const rec::Recording& r, std::size_t frame) {
+    for (std::size_t i = 0; i < r.events.size(); ++i)
+        if (r.events[i].tag == rec::kTagElapseIndex && r.events[i].frame == frame) return i;
+    return r.events.size();
+}
+
+TEST(Replay, TheRecordedStopReplaysExactly) {
+    const rec::Recording r = fieldRecording();
+    const host::ReplayOutcome o = host::replayRecording(r, DOORCTL_PLUGIN_FILE, {});
+    ASSERT_TRUE(o.loaded) << o.error;
+    EXPECT_TRUE(o.divergences.empty());
+    EXPECT_EQ(o.framesCompared, r.frames.size());
+    EXPECT_FALSE(o.stoppedAtGap);
+}
+
+TEST(Replay, NamesWhatDiffersInTheFirstDivergingFrame) {
+    const rec::Recording original = fieldRecording();
+    // The first frame where the stop cue sounds, and its change of sound 96.
+    std::size_t stopFrame = 0, stopChange = 0;
+    for (std::size_t f = 0; f < original.frames.size() && !stopFrame; ++f) {
+        const rec::Frame& fr = original.frames[f];
+        for (std::uint32_t k = 0; k < fr.changeCount; ++k) {
+            const rec::SlotChange& c = original.changes[fr.changeFirst + k];
+            if (c.key == rec::slotKey(true, 96) && c.value == 1) {
+                stopFrame = f;
+                stopChange = fr.changeFirst + k;
+            }
+        }
+    }
+    ASSERT_GT(stopFrame, 0u);
+
+    rec::Recording power = original;
+    power.frames[700].handles.power = 7;
+    rec::Recording cue = original;
+    cue.changes[stopChange].value = 2;
+
+    struct Case {
+        const char* what;
+        const rec::Recording& r;
+        std::size_t frame;
+        bool handles;
+        std::size_t slots;
+    };
+    const Case cases[] = {{"a handle", power, 700, true, 0}, {"a slot", cue, stopFrame, false, 1}};
+    for (const Case& c : cases) {
+        const host::ReplayOutcome o = host::replayRecording(c.r, DOORCTL_PLUGIN_FILE, {});
+        ASSERT_EQ(o.divergences.size(), 1u) << c.what;
+        const host::Divergence& d = o.divergences[0];
+        EXPECT_EQ(d.frame, c.frame) << c.what;
+        EXPECT_EQ(d.time, c.r.frames[c.frame].state.time) << c.what;
+        EXPECT_EQ(d.handles, c.handles) << c.what;
+        ASSERT_EQ(d.slots.size(), c.slots) << c.what;
+        EXPECT_EQ(o.framesCompared, c.frame + 1) << c.what;
+        if (c.handles) {
+            EXPECT_EQ(d.recordedHandles.power, 7);
+            EXPECT_NE(d.replayedHandles.power, 7);
+        } else {
+            EXPECT_EQ(d.slots[0].array, host::Array::sound);
+            EXPECT_EQ(d.slots[0].slot, 96);
+            EXPECT_EQ(d.slots[0].recorded, 2);
+            EXPECT_EQ(d.slots[0].replayed, 1);
+        }
+    }
+    // --all goes on: the changed cue is one frame, the changed handle too.
+    host::ReplayOptions all;
+    all.all = true;
+    EXPECT_EQ(host::replayRecording(cue, DOORCTL_PLUGIN_FILE, all).divergences.size(), 1u);
+    EXPECT_EQ(host::replayRecording(cue, DOORCTL_PLUGIN_FILE, all).framesCompared,
+              original.frames.size());
+}
+
+TEST(Replay, StopsComparingAtAGap) {
+    rec::Recording r = fieldRecording();
+    const std::size_t at = eventOf(r, 300);
+    rec::Event gap{rec::kTagGap, 300, {}, 0};
+    r.events.insert(r.events.begin() + static_cast<std::ptrdiff_t>(at), gap);
+    r.gaps.push_back({300, 50, 1});
+    const host::ReplayOutcome o = host::replayRecording(r, DOORCTL_PLUGIN_FILE, {});
+    EXPECT_TRUE(o.stoppedAtGap);
+    EXPECT_EQ(o.framesCompared, 300u);
+    EXPECT_TRUE(o.divergences.empty());
+}
+
+}  // namespace
