@@ -1,13 +1,12 @@
 #include "host/options.h"
 
 #include <algorithm>
-#include <array>
 
 namespace host {
 namespace {
 
 // Every option of every subcommand, once.
-constexpr std::array<OptionSpec, 20> kOptions = {{
+constexpr OptionSpec kOptions[] = {
     {"--format", "table|csv|jsonl", "how to print the timeline (default table)"},
     {"--svg", "FILE", "also draw the timeline as an SVG picture"},
     {"--lamps", "auto|on|off",
@@ -31,7 +30,17 @@ constexpr std::array<OptionSpec, 20> kOptions = {{
     {"--work-dir", "DIR", "", true},
     {"--help", "", "print this and exit"},
     {"-h", "", "", true},
-}};
+    {"--plugin", "PATH",
+     "the plugin to replay against (default: the one the recording names, beside it or in "
+     "the folder above)"},
+    {"--all", "", "list every diverging frame, not only the first"},
+    {"--calls", "FIRST-LAST", "only the events FIRST to LAST (numbered from 0)"},
+    {"--from", "TIME", "only the frames from TIME (e.g. 12s, 12500ms)"},
+    {"--to", "TIME", "only the frames up to TIME"},
+    {"-o", "FILE.scn", "where to write the scenario"},
+    {"--output", "FILE.scn", "", true},
+    {"--expect", "", "add an expectation for every change the plugin made"},
+};
 
 const std::vector<CommandSpec>& commands() {
     static const std::vector<CommandSpec> all = {
@@ -50,6 +59,25 @@ const std::vector<CommandSpec>& commands() {
          0,
          1},
         {"lint", "INI", "check a settings file as the plugin reads it", {"--help", "-h"}, 1, 1},
+        {"replay",
+         "RECORDING",
+         "replay a drive recorded by atsrec and compare every frame with the recording",
+         {"--plugin", "--all", "--format", "--svg", "--keep", "--help", "-h"},
+         1,
+         1},
+        {"dump",
+         "RECORDING",
+         "print a recording's header, calls and results as a timeline",
+         {"--calls", "--from", "--to", "--format", "--help", "-h"},
+         1,
+         1},
+        {"convert",
+         "RECORDING",
+         "write a scenario for atshost run that makes the recorded calls with the captured "
+         "settings",
+         {"-o", "--output", "--expect", "--help", "-h"},
+         1,
+         1},
     };
     return all;
 }

@@ -5,17 +5,13 @@
 #include <iostream>
 
 #include "host/commands.h"
+#include "host/load/utf8_path.h"
+#include "host/options.h"
 #include "host/replay/open_recording.h"
 #include "host/replay/recording_trace.h"
 
 namespace host {
 namespace {
-
-constexpr const char* kUsage =
-    "usage: atshost dump RECORDING [--calls FIRST-LAST | --from TIME --to TIME] "
-    "[--format table|csv|jsonl]\n"
-    "  prints a recording's header and its calls and results as a timeline: all of it,\n"
-    "  the events FIRST to LAST (numbered from 0), or the frames from TIME to TIME.\n";
 
 // "12", "12-40", "12-" or "-40": event numbers, inclusive.
 bool parseRange(const std::string& s, std::size_t& first, std::size_t& last) {
@@ -84,39 +80,20 @@ void header(std::ostream& out, const std::string& file, const rec::Recording& r)
 }  // namespace
 
 int dumpCommand(const Args& args) {
-    std::vector<std::string> positional;
-    std::string format = "table", range, from, to;
-    for (std::size_t i = 0; i < args.size(); ++i) {
-        const std::string& a = args[i];
-        auto value = [&]() -> const std::string& {
-            if (i + 1 >= args.size()) throw std::runtime_error(a + " needs a value");
-            return args[++i];
-        };
-        if (a == "--help" || a == "-h") {
-            std::cout << kUsage;
-            return 0;
-        } else if (a == "--calls") {
-            range = value();
-        } else if (a == "--from") {
-            from = value();
-        } else if (a == "--to") {
-            to = value();
-        } else if (a == "--format") {
-            format = value();
-            if (format != "table" && format != "csv" && format != "jsonl")
-                throw std::runtime_error("--format takes table, csv or jsonl, not \"" + format +
-                                         "\"");
-        } else if (a.rfind("--", 0) == 0) {
-            throw std::runtime_error("unknown option " + a);
-        } else {
-            positional.push_back(a);
-        }
+    const ParsedArgs parsed = parseArgs("dump", args);
+    if (parsed.help) {
+        std::cout << usage(*commandSpec("dump"), true);
+        return 0;
     }
-    if (positional.size() != 1 || (!range.empty() && (!from.empty() || !to.empty()))) {
-        std::cerr << kUsage;
-        return 2;
-    }
-    const std::optional<rec::Recording> r = openRecording("dump", positional[0]);
+    const std::vector<std::string>& positional = parsed.positional;
+    const std::string format = parsed.value("--format", "table");
+    if (format != "table" && format != "csv" && format != "jsonl")
+        throw UsageError("--format takes table, csv or jsonl, not \"" + format + "\"");
+    const std::string range = parsed.value("--calls"), from = parsed.value("--from"),
+                      to = parsed.value("--to");
+    if (!range.empty() && (!from.empty() || !to.empty()))
+        throw UsageError("--calls or --from/--to, not both");
+    const std::optional<rec::Recording> r = openRecording("dump", pathFromUtf8(positional[0]));
     if (!r) return 2;
     std::size_t first = 0, last = r->events.empty() ? 0 : r->events.size() - 1;
     if (!range.empty() && !parseRange(range, first, last))
@@ -142,7 +119,7 @@ int dumpCommand(const Args& args) {
         }
     }
     Trace trace = recordingTrace(*r, first, last);
-    trace.title = "recording " + std::filesystem::path(positional[0]).filename().string();
+    trace.title = "recording " + utf8Of(pathFromUtf8(positional[0]).filename());
     trace.scenarioFile = positional[0];
     if (format == "table") {
         header(std::cout, positional[0], *r);

@@ -4,6 +4,8 @@
 
 #include "host/commands.h"
 #include "host/load/process.h"
+#include "host/load/utf8_path.h"
+#include "host/options.h"
 #include "host/replay/open_recording.h"
 #include "host/replay/recording_trace.h"
 #include "host/replay/replay.h"
@@ -13,13 +15,6 @@ namespace host {
 namespace {
 
 constexpr int kCallsShown = 5;
-constexpr const char* kUsage =
-    "usage: atshost replay RECORDING [--plugin PATH] [--all] [--format table|csv|jsonl] "
-    "[--svg FILE] [--keep]\n"
-    "  replays a recording made by atsrec against the plugin it names (found beside the\n"
-    "  recording or in the folder above) or --plugin, and compares every frame with it;\n"
-    "  --all lists every diverging frame, --format and --svg print and draw the replay.\n";
-
 std::string handlesText(const Handles& h) {
     return "brake " + std::to_string(h.brake) + ", power " + std::to_string(h.power) +
            ", reverser " + std::to_string(h.reverser) + ", constant speed " +
@@ -52,53 +47,34 @@ void report(std::ostream& out, const rec::Recording& r, const Divergence& d, boo
 }  // namespace
 
 int replayCommand(const Args& args) {
-    std::vector<std::string> positional;
-    std::string format, svgFile, plugin;
+    const ParsedArgs parsed = parseArgs("replay", args);
+    if (parsed.help) {
+        std::cout << usage(*commandSpec("replay"), true);
+        return 0;
+    }
+    const std::vector<std::string>& positional = parsed.positional;
+    const std::string format = parsed.value("--format");
+    if (!format.empty() && format != "table" && format != "csv" && format != "jsonl")
+        throw UsageError("--format takes table, csv or jsonl, not \"" + format + "\"");
+    const std::string svgFile = parsed.value("--svg");
+    const std::string plugin = parsed.value("--plugin");
     ReplayOptions options;
-    for (std::size_t i = 0; i < args.size(); ++i) {
-        const std::string& a = args[i];
-        auto value = [&]() -> const std::string& {
-            if (i + 1 >= args.size()) throw std::runtime_error(a + " needs a value");
-            return args[++i];
-        };
-        if (a == "--help" || a == "-h") {
-            std::cout << kUsage;
-            return 0;
-        } else if (a == "--plugin") {
-            plugin = value();
-        } else if (a == "--all") {
-            options.all = true;
-        } else if (a == "--format") {
-            format = value();
-            if (format != "table" && format != "csv" && format != "jsonl")
-                throw std::runtime_error("--format takes table, csv or jsonl, not \"" + format +
-                                         "\"");
-        } else if (a == "--svg") {
-            svgFile = value();
-        } else if (a == "--keep") {
-            options.keepFolder = true;
-        } else if (a.rfind("--", 0) == 0) {
-            throw std::runtime_error("unknown option " + a);
-        } else {
-            positional.push_back(a);
-        }
-    }
-    if (positional.size() != 1) {
-        std::cerr << kUsage;
-        return 2;
-    }
-    const std::optional<rec::Recording> r = openRecording("replay", positional[0]);
+    options.all = parsed.has("--all");
+    options.keepFolder = parsed.has("--keep");
+    const std::optional<rec::Recording> r = openRecording("replay", pathFromUtf8(positional[0]));
     if (!r) return 2;
-    const std::filesystem::path pluginFile =
-        plugin.empty() ? pluginBeside(positional[0], *r) : std::filesystem::absolute(plugin);
+    const std::filesystem::path pluginFile = plugin.empty()
+                                                 ? pluginBeside(pathFromUtf8(positional[0]), *r)
+                                                 : std::filesystem::absolute(pathFromUtf8(plugin));
     if (!std::filesystem::exists(pluginFile)) {
         std::cerr << "atshost replay: the recording names " << r->header.pluginName
                   << ", which is not beside it nor in the folder above (" << pluginFile.string()
                   << "): give the plugin with --plugin PATH\n";
         return 2;
     }
-    const std::filesystem::path svgPath =
-        svgFile.empty() ? std::filesystem::path() : std::filesystem::absolute(svgFile);
+    const std::filesystem::path svgPath = svgFile.empty()
+                                              ? std::filesystem::path()
+                                              : std::filesystem::absolute(pathFromUtf8(svgFile));
     options.trace = !format.empty() || !svgPath.empty();
     process::reportCrashes();
     process::setCrashContext("while loading");
@@ -107,7 +83,7 @@ int replayCommand(const Args& args) {
         std::cerr << "atshost replay: " << o.error << "\n";
         return 2;
     }
-    o.trace.title = "replay of " + std::filesystem::path(positional[0]).filename().string();
+    o.trace.title = "replay of " + utf8Of(pathFromUtf8(positional[0]).filename());
     o.trace.scenarioFile = positional[0];
     if (format == "table") writeTable(std::cout, o.trace);
     if (format == "csv") writeCsv(std::cout, o.trace);
