@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Builds the fuzz preset and runs the fuzz targets side by side, each for the
 # given number of seconds (default 600), under ASan and UBSan.
-#   scripts/fuzz.sh [SECONDS] [ini|ini_files|controller ...]
+#   scripts/fuzz.sh [SECONDS] [ini|ini_files|controller|recording ...]
 #   scripts/fuzz.sh --coverage
 # Each target starts from its committed seeds and regression inputs and grows
 # a working corpus in build/fuzz/corpus/NAME (kept between runs). A finding is
@@ -42,7 +42,7 @@ fi
 seconds=${1:-600}
 shift || true
 targets=("$@")
-[[ ${#targets[@]} -gt 0 ]] || targets=(ini ini_files controller)
+[[ ${#targets[@]} -gt 0 ]] || targets=(ini ini_files controller recording)
 
 needs cmake fuzz
 # The targets asked for, whatever the preset's own list.

@@ -3,9 +3,11 @@
 # every test under Wine.
 source "$(dirname "$0")/../common.sh"
 timed_step
-needs cmake windows
+needs cmake native tests windows
+# The native atshost and doorctl.so replay what the DLLs record through atsrec.
+build_preset native -- atshost doorctl
 for preset in mingw-x64 mingw-x86; do
   echo "== $preset"
-  build_preset "$preset"
+  build_preset "$preset" "-DATSREC_NATIVE_BUILD=$PWD/build/native"
   timeout 1200 ctest --preset "$preset" -j "$jobs" --timeout 300
 done
