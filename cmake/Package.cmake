@@ -6,12 +6,30 @@
 #   DOORCTL_ATSHOST_X86               the 32-bit atshost.exe (default: host/atshost.exe
 #                                     in DOORCTL_X86_DIR, built there if need be)
 #   DOORCTL_CAB_PAGE                  the desk cab's cab.html to ship (optional)
-# The zip has no top-level folder: x64/doorctl.dll, x86/doorctl.dll, doorctl.ini,
-# x64/atsrec.dll, x86/atsrec.dll and atsrec.ini (the recording proxy),
-# manual.md (+ images/), README.txt, CHANGELOG.md, LICENSE.txt and, when given,
-# x64/atshost.exe and x86/atshost.exe with the bundled scenarios: each loads
-# the DLL of its own architecture only.
+# The zip unpacks into one folder, doorctl-VERSION/, holding x64/doorctl.dll,
+# x86/doorctl.dll, doorctl.ini, x64/atsrec.dll, x86/atsrec.dll and atsrec.ini
+# (the recording proxy), manual.md (+ images/), README.txt, CHANGELOG.md,
+# LICENSE.txt and, when given, x64/atshost.exe and x86/atshost.exe with the
+# bundled scenarios (each loads the DLL of its own architecture only) and the
+# desk cab's cab.html. Every text file has CR LF line ends, as Windows editors
+# expect.
 get_filename_component(doorctl_root ${CMAKE_CURRENT_LIST_DIR}/.. ABSOLUTE)
+set(doorctl_top doorctl-${PROJECT_VERSION})
+
+# Installs a text file with CR LF line ends (NAME: its name in the zip).
+function(doorctl_install_text file destination)
+  cmake_parse_arguments(PARSE_ARGV 2 arg "" "NAME" "")
+  get_filename_component(name "${file}" NAME)
+  if(arg_NAME)
+    set(name "${arg_NAME}")
+  endif()
+  file(READ "${file}" text)
+  string(REPLACE "\r\n" "\n" text "${text}")
+  string(REPLACE "\n" "\r\n" text "${text}")
+  set(out "${CMAKE_CURRENT_BINARY_DIR}/crlf/${destination}/${name}")
+  file(WRITE "${out}" "${text}")
+  install(FILES "${out}" DESTINATION "${doorctl_top}/${destination}")
+endfunction()
 
 foreach(arch x64 x86)
   string(TOUPPER ${arch} ARCH)
@@ -20,7 +38,7 @@ foreach(arch x64 x86)
   if(NOT dir OR NOT EXISTS "${dll}")
     message(FATAL_ERROR "DOORCTL_${ARCH}_DIR must be a build folder holding doorctl.dll (got \"${dir}\")")
   endif()
-  install(FILES "${dll}" DESTINATION ${arch})
+  install(FILES "${dll}" DESTINATION ${doorctl_top}/${arch})
   # The recording proxy an author puts in the plugin's place to record a drive.
   set(proxy "${dir}/recorder/atsrec.dll")
   if(NOT EXISTS "${proxy}")
@@ -30,25 +48,25 @@ foreach(arch x64 x86)
       message(FATAL_ERROR "cannot build atsrec.dll in ${dir}")
     endif()
   endif()
-  install(FILES "${proxy}" DESTINATION ${arch})
+  install(FILES "${proxy}" DESTINATION ${doorctl_top}/${arch})
 endforeach()
-install(FILES ${doorctl_root}/recorder/atsrec.ini DESTINATION .)
+doorctl_install_text(${doorctl_root}/recorder/atsrec.ini .)
 
-install(FILES ${doorctl_root}/packaging/doorctl.ini DESTINATION .)
-install(FILES ${doorctl_root}/docs/manual.md DESTINATION .)
+doorctl_install_text(${doorctl_root}/packaging/doorctl.ini .)
+doorctl_install_text(${doorctl_root}/docs/manual.md .)
 if(EXISTS ${doorctl_root}/docs/images)
-  install(DIRECTORY ${doorctl_root}/docs/images DESTINATION . FILES_MATCHING PATTERN "*.png")
+  install(DIRECTORY ${doorctl_root}/docs/images DESTINATION ${doorctl_top} FILES_MATCHING PATTERN "*.png")
 endif()
-install(FILES ${doorctl_root}/CHANGELOG.md DESTINATION .)
+doorctl_install_text(${doorctl_root}/CHANGELOG.md .)
 # The desk cab (scripts/cab.sh builds it): the plugin in a web page, beside the
 # manual that links to it.
 if(DOORCTL_CAB_PAGE)
   if(NOT EXISTS "${DOORCTL_CAB_PAGE}")
     message(FATAL_ERROR "DOORCTL_CAB_PAGE does not exist: ${DOORCTL_CAB_PAGE}")
   endif()
-  install(FILES "${DOORCTL_CAB_PAGE}" DESTINATION .)
+  doorctl_install_text("${DOORCTL_CAB_PAGE}" .)
 endif()
-install(FILES ${doorctl_root}/LICENSE DESTINATION . RENAME LICENSE.txt)
+doorctl_install_text(${doorctl_root}/LICENSE . NAME LICENSE.txt)
 
 set(DOORCTL_README_HOST "")
 if(DOORCTL_ATSHOST)
@@ -68,16 +86,16 @@ if(DOORCTL_ATSHOST)
     if(NOT EXISTS "${exe}")
       message(FATAL_ERROR "the ${arch} atshost.exe does not exist: ${exe}")
     endif()
-    install(PROGRAMS "${exe}" DESTINATION ${arch})
+    install(PROGRAMS "${exe}" DESTINATION ${doorctl_top}/${arch})
   endforeach()
   # The scenarios the manual's walk through a stop replays.
   file(GLOB doorctl_scenarios ${doorctl_root}/scenarios/*.scn)
-  if(doorctl_scenarios)
-    install(FILES ${doorctl_scenarios} DESTINATION scenarios)
-  endif()
+  foreach(doorctl_scenario IN LISTS doorctl_scenarios)
+    doorctl_install_text(${doorctl_scenario} scenarios)
+  endforeach()
   set(doorctl_scenario_format "")
   if(EXISTS ${doorctl_root}/docs/scenarios.md)
-    install(FILES ${doorctl_root}/docs/scenarios.md DESTINATION .)
+    doorctl_install_text(${doorctl_root}/docs/scenarios.md .)
     set(doorctl_scenario_format "; scenarios.md: their format")
   endif()
   string(CONCAT DOORCTL_README_HOST
@@ -94,7 +112,7 @@ configure_file(${doorctl_root}/packaging/README.txt ${CMAKE_CURRENT_BINARY_DIR}/
 file(READ ${CMAKE_CURRENT_BINARY_DIR}/README.lf doorctl_readme)
 string(REPLACE "\n" "\r\n" doorctl_readme "${doorctl_readme}")
 file(WRITE ${CMAKE_CURRENT_BINARY_DIR}/README.txt "${doorctl_readme}")
-install(FILES ${CMAKE_CURRENT_BINARY_DIR}/README.txt DESTINATION .)
+install(FILES ${CMAKE_CURRENT_BINARY_DIR}/README.txt DESTINATION ${doorctl_top})
 
 set(CPACK_GENERATOR ZIP)
 set(CPACK_PACKAGE_NAME doorctl)

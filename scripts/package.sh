@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
-# Builds the release: both MinGW-w64 DLLs (x64, x86) and, when the test host is
-# part of the build, atshost.exe, then CPack's doorctl-VERSION-windows.zip in
-# build/package/. Prints the zip's path last.
+# Builds the release: both MinGW-w64 DLLs (x64, x86), the recording proxy, the
+# test host for each architecture and the desk cab's page, then CPack's
+# doorctl-VERSION-windows.zip in build/package/. Prints the zip's path last.
 source "$(dirname "$0")/common.sh"
 needs cmake windows
 
@@ -33,11 +33,17 @@ else
   echo "== package: the build has no atshost target; the zip goes without atshost.exe"
 fi
 
+# The desk cab's page, beside the manual that links to it.
+echo "== package: the desk cab"
+cab=$(scripts/cab.sh | tail -n 1)
+[[ -f $cab ]] || { echo "package: the desk cab's page was not built" >&2; exit 1; }
+
 echo "== package: zip"
 cmake -S packaging -B build/package \
   -DDOORCTL_X64_DIR="$PWD/build/pkg-x64" \
   -DDOORCTL_X86_DIR="$PWD/build/pkg-x86" \
-  -DDOORCTL_ATSHOST="$atshost" >/dev/null
+  -DDOORCTL_ATSHOST="$atshost" \
+  -DDOORCTL_CAB_PAGE="$cab" >/dev/null
 rm -f build/package/doorctl-*-windows.zip
 (cd build/package && cpack --config CPackConfig.cmake >/dev/null)
 zip=$(ls build/package/doorctl-*-windows.zip)

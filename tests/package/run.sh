@@ -37,10 +37,14 @@ winpath() { local p=${1//\//\\}; echo "Z:$p"; }
 # --- contents ---------------------------------------------------------------
 mkdir "$work/unpacked"
 (cd "$work/unpacked" && cmake -E tar xf "$zip")
-pkg=$work/unpacked
+version=$(basename "$zip" | sed -E 's/^doorctl-([0-9.]+)-windows\.zip$/\1/')
+top=$(cd "$work/unpacked" && ls -A)
+check "the zip unpacks into one folder, doorctl-$version/" test "$top" = "doorctl-$version"
+pkg=$work/unpacked/doorctl-$version
+[[ -d $pkg ]] || { echo "package test: no doorctl-$version/ in the zip" >&2; exit 1; }
 
 expected=(x64/doorctl.dll x86/doorctl.dll doorctl.ini manual.md README.txt CHANGELOG.md LICENSE.txt
-  x64/atsrec.dll x86/atsrec.dll atsrec.ini)
+  x64/atsrec.dll x86/atsrec.dll atsrec.ini cab.html)
 for image in "$root"/docs/images/*.png; do
   [[ -e $image ]] && expected+=("images/$(basename "$image")")
 done
@@ -63,11 +67,20 @@ else
   diff <(echo "$want") <(echo "$got") || true
 fi
 
-check "doorctl.ini is packaging/doorctl.ini" cmp -s "$pkg/doorctl.ini" "$root/packaging/doorctl.ini"
-check "manual.md is docs/manual.md" cmp -s "$pkg/manual.md" "$root/docs/manual.md"
-check "LICENSE.txt is LICENSE" cmp -s "$pkg/LICENSE.txt" "$root/LICENSE"
-check "CHANGELOG.md is CHANGELOG.md" cmp -s "$pkg/CHANGELOG.md" "$root/CHANGELOG.md"
-version=$(basename "$zip" | sed -E 's/^doorctl-([0-9.]+)-windows\.zip$/\1/')
+# Text files: CR LF line ends throughout, and otherwise as in the tree.
+crlf_only() {  # crlf_only FILE: every line ends in CR LF
+  [[ -s $1 ]] && ! tr -d '\r' <"$1" | cmp -s - "$1" && test "$(grep -c $'\r$' "$1")" -eq "$(wc -l <"$1")"
+}
+while read -r text; do
+  check "$text has CR LF line ends" crlf_only "$pkg/$text"
+done < <(cd "$pkg" && find . -type f ! -name '*.dll' ! -name '*.exe' ! -name '*.png' | sed 's|^\./||' | sort)
+same_text() {  # same_text PACKAGED SOURCE: equal but for the line ends
+  cmp -s <(tr -d '\r' <"$1") <(tr -d '\r' <"$2")
+}
+check "doorctl.ini is packaging/doorctl.ini" same_text "$pkg/doorctl.ini" "$root/packaging/doorctl.ini"
+check "manual.md is docs/manual.md" same_text "$pkg/manual.md" "$root/docs/manual.md"
+check "LICENSE.txt is LICENSE" same_text "$pkg/LICENSE.txt" "$root/LICENSE"
+check "CHANGELOG.md is CHANGELOG.md" same_text "$pkg/CHANGELOG.md" "$root/CHANGELOG.md"
 check "CHANGELOG.md has an entry for $version" grep -q "^## $version " "$pkg/CHANGELOG.md"
 check "README.txt names version $version" grep -q "doorctl $version " "$pkg/README.txt"
 project_version=$(sed -n -E 's/^project\(doorctl VERSION ([0-9.]+).*/\1/p' "$root/CMakeLists.txt")
@@ -109,7 +122,7 @@ check "x64/doorctl.dll carries version $version" resource_version_is "$pkg/x64/d
 check "x86/doorctl.dll carries version $version" resource_version_is "$pkg/x86/doorctl.dll" i686-w64-mingw32-windres "$version"
 check "x64/doorctl.dll imports only system DLLs" only_system_imports "$pkg/x64/doorctl.dll" x86_64-w64-mingw32-objdump
 check "x86/doorctl.dll imports only system DLLs" only_system_imports "$pkg/x86/doorctl.dll" i686-w64-mingw32-objdump
-check "atsrec.ini is recorder/atsrec.ini" cmp -s "$pkg/atsrec.ini" "$root/recorder/atsrec.ini"
+check "atsrec.ini is recorder/atsrec.ini" same_text "$pkg/atsrec.ini" "$root/recorder/atsrec.ini"
 check "x64/atsrec.dll is a 64-bit DLL" format_is "$pkg/x64/atsrec.dll" x86_64-w64-mingw32-objdump pei-x86-64
 check "x86/atsrec.dll is a 32-bit DLL" format_is "$pkg/x86/atsrec.dll" i686-w64-mingw32-objdump pei-i386
 check "x64/atsrec.dll imports only system DLLs" only_system_imports "$pkg/x64/atsrec.dll" x86_64-w64-mingw32-objdump
@@ -174,7 +187,7 @@ for arch in x64 x86; do
   # The shipped file edited as a vehicle author would: its values take effect.
   edited=$work/edited-$arch
   dll_in "$edited"
-  sed -e 's/^closetime=5000$/closetime=1000/' -e 's/^DoorL=D$/DoorL=A1/' "$pkg/doorctl.ini" >"$edited/doorctl.ini"
+  sed -E -e 's/^closetime=5000(\r?)$/closetime=1000\1/' -e 's/^DoorL=D(\r?)$/DoorL=A1\1/' "$pkg/doorctl.ini" >"$edited/doorctl.ini"
   check "$arch: the edit changed two lines of the shipped file" \
     test "$(diff "$pkg/doorctl.ini" "$edited/doorctl.ini" | grep -c '^>')" -eq 2
   check "$arch: edited doorctl.ini takes effect (key A1, 1000 ms)" \
