@@ -559,40 +559,6 @@ std::map<std::string, std::string> bindingsFor(const std::string& ats, const std
 
 }  // namespace
 
-std::string_view callName(Call call) {
-    switch (call) {
-        case Call::load:
-            return "Load";
-        case Call::dispose:
-            return "Dispose";
-        case Call::setVehicleSpec:
-            return "SetVehicleSpec";
-        case Call::initialize:
-            return "Initialize";
-        case Call::setPower:
-            return "SetPower";
-        case Call::setBrake:
-            return "SetBrake";
-        case Call::setReverser:
-            return "SetReverser";
-        case Call::keyDown:
-            return "KeyDown";
-        case Call::keyUp:
-            return "KeyUp";
-        case Call::hornBlow:
-            return "HornBlow";
-        case Call::doorOpen:
-            return "DoorOpen";
-        case Call::doorClose:
-            return "DoorClose";
-        case Call::setSignal:
-            return "SetSignal";
-        case Call::setBeaconData:
-            return "SetBeaconData";
-    }
-    return "?";
-}
-
 std::string iniText(const std::vector<SettingLine>& lines, std::string base) {
     std::string text = std::move(base);
     for (const SettingLine& s : lines) text = ini::update(text, s.section, s.key, s.value);

@@ -1,6 +1,5 @@
-// The export each host call makes, for the picture's labels. atshost keeps
-// this beside its scenario parser, which reads real numbers with a from_chars
-// that this toolchain's C++ library does not have; the page parses no scenario.
+// The export each scenario call makes, in a file of its own: the desk cab's
+// picture labels calls with it too, without the scenario parser.
 #include "host/run/scenario.h"
 
 namespace host {
@@ -36,7 +35,7 @@ std::string_view callName(Call call) {
         case Call::setBeaconData:
             return "SetBeaconData";
     }
-    return "";
+    return "?";
 }
 
 }  // namespace host
