@@ -11,8 +11,7 @@ case ${1:-} in
   --serve) serve=yes ;;
   *) echo "usage: scripts/cab.sh [--serve]" >&2; exit 2 ;;
 esac
-needs cmake
-web/deps.sh
+needs cmake web
 build_preset web -- cab_page >/dev/null
 page=$PWD/build/web/cab.html
 [[ -f $page ]] || { echo "cab: $page was not built" >&2; exit 1; }

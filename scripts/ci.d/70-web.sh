@@ -6,8 +6,7 @@
 # (web/tests/browser.mjs): nothing is fetched for them.
 source "$(dirname "$0")/../common.sh"
 timed_step
-needs cmake native
-web/deps.sh browser
+needs cmake native tests web browser
 timeout 900 bash -c "source scripts/common.sh; build_preset native -- atshost doorctl cab_frame_driver"
 timeout 900 bash -c "source scripts/common.sh; build_preset web -DCAB_NATIVE_DIR=$PWD/build/native"
 timeout 900 ctest --preset web --no-tests=error
