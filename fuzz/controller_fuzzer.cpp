@@ -25,10 +25,13 @@ constexpr std::size_t kPanelSize = slot::kMinPanelSize;
 constexpr std::size_t kSoundSize = slot::kMinSoundSize;
 constexpr std::int32_t kUntouched = 0x5A5A5A5A;
 
-constexpr int kPanelSlots[] = {20, 200, 201, 202, 203, 204, 205, 206, 207, 210, 238};
-constexpr int kCueSlots[] = {95, 96, 154, 155, 156, 157, 160};  // 1 or 2
-constexpr int kDoorCueSlots[] = {150, 151, 152, 153};           // also stopped
-constexpr int kLoopSlots[] = {158, 159};                        // 0 or stopped
+// The values each sound slot may take: the cues 1 or 2, the door cues also a
+// stop, the released sounds 0 or a stop. Every documented panel slot is a flag.
+constexpr int kCueSlots[] = {slot::kDepart, slot::kStop,       slot::kShut,   slot::kRelease,
+                             slot::kSwitch, slot::kModeSwitch, slot::kDelayed};
+constexpr int kDoorCueSlots[] = {slot::kOpenLeft, slot::kOpenRight, slot::kCloseLeft,
+                                 slot::kCloseRight};
+constexpr int kLoopSlots[] = {slot::kReleasedMode0, slot::kReleasedMode1};
 
 // What each slot may hold, looked up per index.
 enum class Kind : std::uint8_t { untouched, flag, cue, doorCue, loop };
@@ -37,7 +40,7 @@ struct Kinds {
     Kind panel[kPanelSize] = {};
     Kind sound[kSoundSize] = {};
     Kinds() {
-        for (int i : kPanelSlots) panel[i] = Kind::flag;
+        for (const slot::Info& i : slot::kPanel) panel[i.slot] = Kind::flag;
         for (int i : kCueSlots) sound[i] = Kind::cue;
         for (int i : kDoorCueSlots) sound[i] = Kind::doorCue;
         for (int i : kLoopSlots) sound[i] = Kind::loop;
