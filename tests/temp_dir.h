@@ -3,35 +3,21 @@
 
 #include <filesystem>
 #include <fstream>
-#include <random>
 #include <sstream>
 #include <string>
 #include <system_error>
 
+#include "host/load/temp_folder.h"
+
 class TempDir {
 public:
-    TempDir() {
-        const auto base = std::filesystem::temp_directory_path();
-        const unsigned run = std::random_device{}();
-        for (unsigned n = 0;; ++n) {
-            path_ = base / ("doorctl-test-" + std::to_string(run) + "-" + std::to_string(n));
-            if (std::filesystem::create_directory(path_)) break;
-        }
-    }
-    ~TempDir() {
-        std::error_code ignored;
-        std::filesystem::permissions(path_, std::filesystem::perms::owner_all,
-                                     std::filesystem::perm_options::add, ignored);
-        std::filesystem::remove_all(path_, ignored);
-    }
-    TempDir(const TempDir&) = delete;
-    TempDir& operator=(const TempDir&) = delete;
+    TempDir() : folder_("doorctl-test") {}
 
-    const std::filesystem::path& path() const { return path_; }
-    std::string file(const std::string& name) const { return (path_ / name).string(); }
+    const std::filesystem::path& path() const { return folder_.path(); }
+    std::string file(const std::string& name) const { return (path() / name).string(); }
 
 private:
-    std::filesystem::path path_;
+    host::TempFolder folder_;
 };
 
 inline void writeFile(const std::string& path, const std::string& text) {

@@ -7,6 +7,8 @@
 #include <filesystem>
 #include <string>
 
+#include "host/load/temp_folder.h"
+
 namespace host {
 
 class Sandbox {
@@ -20,7 +22,7 @@ public:
     // Leaves the folder and removes it, unless keep() was called.
     ~Sandbox();
 
-    const std::filesystem::path& dir() const { return dir_; }
+    const std::filesystem::path& dir() const { return folder_.path(); }
     const std::filesystem::path& plugin() const { return plugin_; }
     // The settings file the plugin reads beside itself: its name with the
     // extension replaced by ".ini".
@@ -29,14 +31,13 @@ public:
     void writeFile(const std::filesystem::path& name, const std::string& text) const;
     // Makes the folder the current directory (until destruction).
     void enter();
-    void keep() { keep_ = true; }
+    void keep() { folder_.keep(); }
 
 private:
-    std::filesystem::path dir_;
+    TempFolder folder_;  // removed after the destructor has left it
     std::filesystem::path plugin_;
     std::filesystem::path previous_;
     bool entered_ = false;
-    bool keep_ = false;
 };
 
 }  // namespace host

@@ -5,12 +5,14 @@
 #include <cstdio>
 #include <fstream>
 #include <iostream>
+#include <optional>
 #include <random>
 #include <sstream>
 
 #include "host/commands.h"
 #include "host/load/binary_format.h"
 #include "host/load/process.h"
+#include "host/load/temp_folder.h"
 #include "host/load/utf8_path.h"
 #include "host/options.h"
 #include "host/report/json.h"
@@ -143,15 +145,13 @@ CheckResult inChild(const Options& o, const Check& check, const CheckContext& co
                     double& seconds) {
     // One folder per child for its result, its output and its plugin copies,
     // removed here even when the child could not clean up after itself.
-    std::filesystem::path base;
-    std::error_code ec;
-    for (int attempt = 0; attempt < 100 && base.empty(); ++attempt) {
-        const auto candidate =
-            std::filesystem::temp_directory_path() /
-            ("atshost-check-" + std::to_string(std::random_device{}() % 100000000u));
-        if (std::filesystem::create_directory(candidate, ec)) base = candidate;
+    std::optional<TempFolder> folder;
+    try {
+        folder.emplace("atshost-check");
+    } catch (const std::runtime_error&) {
+        return {Status::crashed, "cannot make a folder for the check's process", {}};
     }
-    if (base.empty()) return {Status::crashed, "cannot make a folder for the check's process", {}};
+    const std::filesystem::path& base = folder->path();
     const std::string resultFile = utf8Of(base / "result");
     const std::string logFile = utf8Of(base / "output.log");
     const process::ChildResult child =
@@ -185,7 +185,6 @@ CheckResult inChild(const Options& o, const Check& check, const CheckContext& co
         for (const std::string& l : lastLines(logFile, 8)) r.details.push_back("output: " + l);
     }
     in.close();
-    std::filesystem::remove_all(base, ec);
     return r;
 }
 
