@@ -9,6 +9,7 @@
 #include <fstream>
 #include <new>
 
+#include "host/load/temp_folder.h"
 #include "recorder/proxy.h"
 
 namespace {
@@ -26,9 +27,8 @@ void operator delete(void* p, std::size_t) noexcept { std::free(p); }
 namespace {
 
 TEST(ProxyNoAllocation, CallsAndFramesAfterTheFirst) {
-    const auto dir = std::filesystem::temp_directory_path() / "atsrec-test-no-allocation";
-    std::filesystem::remove_all(dir);
-    std::filesystem::create_directories(dir);
+    const host::TempFolder folder("atsrec-test-no-allocation");
+    const std::filesystem::path& dir = folder.path();
     std::ofstream(dir / "atsrec.ini") << "Plugin=" << DOORCTL_PLUGIN_FILE << "\n";
     rec::Proxy proxy(dir);
     std::int32_t panel[256] = {}, sound[256] = {};

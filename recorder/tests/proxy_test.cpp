@@ -12,18 +12,12 @@
 #include <sstream>
 #include <thread>
 
+#include "host/load/temp_folder.h"
 #include "recorder/format/reader.h"
 
 namespace {
 
 namespace fs = std::filesystem;
-
-fs::path freshFolder(const std::string& name) {
-    const fs::path dir = fs::temp_directory_path() / ("atsrec-test-" + name);
-    fs::remove_all(dir);
-    fs::create_directories(dir);
-    return dir;
-}
 
 std::string readText(const fs::path& file) {
     std::ifstream in(file);
@@ -59,7 +53,8 @@ TEST(Proxy, WhatGoesWrongIsLoggedAndTheHostDrivesOn) {
          "MaxSizeMB takes 1 to 1048576.*\n.*unknown key \"Colour\""},
     };
     for (const Case& c : cases) {
-        const fs::path dir = freshFolder(c.name);
+        const host::TempFolder folder(std::string("atsrec-test-") + c.name);
+        const fs::path& dir = folder.path();
         if (c.ini) std::ofstream(dir / "atsrec.ini") << c.ini;
         {
             rec::Proxy proxy(dir);
@@ -87,7 +82,8 @@ TEST(Proxy, WhatGoesWrongIsLoggedAndTheHostDrivesOn) {
 // are counted in the recording, and what was recorded plus what was dropped
 // is every frame the host made.
 TEST(Proxy, AStalledWriterDropsWholeFramesAndSaysHowMany) {
-    const fs::path dir = freshFolder("stall");
+    const host::TempFolder folder("atsrec-test-stall");
+    const fs::path& dir = folder.path();
     std::ofstream(dir / "atsrec.ini") << "Plugin=" << DOORCTL_PLUGIN_FILE << "\nBufferKB=64\n";
     rec::Proxy proxy(dir);
     std::int32_t panel[256] = {}, sound[256] = {};
