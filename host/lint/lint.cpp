@@ -91,6 +91,8 @@ class Linter {
 public:
     explicit Linter(std::string_view text) : text_(text) {}
     std::vector<LintFinding> run();
+    // Canonical key -> the value judged, for every key the file sets.
+    const std::map<std::string_view, std::string>& values() const { return values_; }
 
 private:
     void add(LintFinding::Severity s, int line, std::string m) {
@@ -106,13 +108,10 @@ private:
     std::string_view section_;                     // the known section the lines are in
     std::map<std::string_view, int> sectionSeen_;  // canonical section -> line of its header
     std::map<std::string_view, int> keySeen_;      // canonical key -> line
-
-public:
-    std::map<std::string_view, std::string> values_;  // canonical key -> value judged
+    std::map<std::string_view, std::string> values_;
 
     std::string_view text_;
     std::vector<LintFinding> findings_;
-    std::map<std::string, std::pair<int, std::string>> bindings_;  // binding -> line, value as read
 };
 
 void Linter::integer(int line, std::string_view key, std::string_view value) {
@@ -172,7 +171,6 @@ void Linter::binding(int line, std::string_view key, std::string_view value) {
                 " characters long: the plugin reads only the first 255");
         value = value.substr(0, kTextLimit);
     }
-    bindings_[std::string(key)] = {line, std::string(value)};
     if (value.empty()) {
         add(LintFinding::warning, line,
             std::string(key) + " is empty: the " + std::string(commandText(key)) +
@@ -205,9 +203,10 @@ void Linter::collisions() {
     bool anyDefault = false;
     for (const SettingKey& k : kSettingKeys) {
         if (k.isInt) continue;
-        const auto it = bindings_.find(std::string(k.name));
-        const bool inFile = it != bindings_.end();
-        const std::string value = inFile ? it->second.second : std::string(k.textDefault);
+        const auto it = values_.find(k.name);
+        const bool inFile = it != values_.end();
+        const std::string value =
+            inFile ? it->second.substr(0, kTextLimit) : std::string(k.textDefault);
         const std::int32_t code = keyCodeOf(value);
         if (code == kNoKey) continue;
         byKey[code].push_back(k.name);
@@ -218,8 +217,7 @@ void Linter::collisions() {
         int line = 0;
         std::string list;
         for (std::string_view n : names) {
-            const auto it = bindings_.find(std::string(n));
-            if (it != bindings_.end()) line = std::max(line, it->second.first);
+            if (values_.count(n) != 0) line = std::max(line, keySeen_.at(n));
             list += (list.empty() ? "" : " and ") + std::string(n);
         }
         std::string effect =
@@ -343,7 +341,7 @@ std::vector<LintFinding> lintSettings(std::string_view text) { return Linter(tex
 std::map<std::string_view, std::string> lintedValues(std::string_view text) {
     Linter linter(text);
     linter.run();
-    return std::move(linter.values_);
+    return linter.values();
 }
 
 }  // namespace host

@@ -51,10 +51,10 @@ std::string slotName(Array array, int slot) {
 
 std::string valueWord(Array array, std::int32_t v) {
     if (array == Array::sound) {
-        if (v == kSoundOnce) return "play-once";
-        if (v == kSoundLoop) return "play-looped";
-        if (v == kSoundStop) return "stop";
-        if (v == kSoundKeep) return "keep";
+        if (v == sound::kPlayOnce) return "play-once";
+        if (v == sound::kLoop) return "play-looped";
+        if (v == sound::kStop) return "stop";
+        if (v == sound::kLeave) return "keep";
     } else if (v == 0 || v == 1) {
         return v ? "on" : "off";
     }

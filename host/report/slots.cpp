@@ -22,13 +22,13 @@ int slotByAlias(Array array, std::string_view alias) {
 
 std::string soundValueText(std::int32_t value) {
     switch (value) {
-        case kSoundStop:
+        case sound::kStop:
             return "stop";
-        case kSoundLoop:
+        case sound::kLoop:
             return "play looped";
-        case kSoundOnce:
+        case sound::kPlayOnce:
             return "play once";
-        case kSoundKeep:
+        case sound::kLeave:
             return "keep";
         default:
             return std::to_string(value);

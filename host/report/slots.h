@@ -26,11 +26,6 @@ const SlotInfo* slotInfo(Array array, int slot);
 // The slot called `alias`, or -1.
 int slotByAlias(Array array, std::string_view alias);
 
-// The documented sound commands, by the names the host's code uses.
-inline constexpr std::int32_t kSoundStop = sound::kStop;
-inline constexpr std::int32_t kSoundLoop = sound::kLoop;
-inline constexpr std::int32_t kSoundOnce = sound::kPlayOnce;
-inline constexpr std::int32_t kSoundKeep = sound::kLeave;
 // "play once", "play looped", "stop", "keep", or the number.
 std::string soundValueText(std::int32_t value);
 // "on", "off", or the number.

@@ -413,12 +413,12 @@ void Picture::doorsLane(double top, double height) {
     int n = 0;
     int most = 1;
     for (std::size_t i = 0; i < f.size(); ++i) {
-        const bool openCue =
-            sound(slot::kOpenLeft, i) == kSoundOnce || sound(slot::kOpenRight, i) == kSoundOnce;
-        const bool closeCue =
-            sound(slot::kCloseLeft, i) == kSoundOnce || sound(slot::kCloseRight, i) == kSoundOnce;
+        const bool openCue = sound(slot::kOpenLeft, i) == sound::kPlayOnce ||
+                             sound(slot::kOpenRight, i) == sound::kPlayOnce;
+        const bool closeCue = sound(slot::kCloseLeft, i) == sound::kPlayOnce ||
+                              sound(slot::kCloseRight, i) == sound::kPlayOnce;
         const bool openStopped =
-            sound(slot::kOpenLeft, i) == kSoundStop || sound(slot::kOpenRight, i) == kSoundStop;
+            sound(slot::kOpenLeft, i) == sound::kStop || sound(slot::kOpenRight, i) == sound::kStop;
         bool fresh = false;
         for (const int s : {slot::kOpenLeft, slot::kOpenRight, slot::kCloseLeft, slot::kCloseRight})
             fresh = fresh || changed(Array::sound, s, i);
@@ -469,14 +469,14 @@ std::vector<Closing> Picture::closings() const {
         bool start = false;
         bool reopen = false;
         for (const SlotChange& ch : f[i].changes) {
-            if (ch.array != Array::sound || ch.after != kSoundOnce) continue;
+            if (ch.array != Array::sound || ch.after != sound::kPlayOnce) continue;
             const bool close = ch.slot == slot::kCloseLeft || ch.slot == slot::kCloseRight;
             const bool open = ch.slot == slot::kOpenLeft || ch.slot == slot::kOpenRight;
-            if (close && (sound(slot::kOpenLeft, i) == kSoundStop ||
-                          sound(slot::kOpenRight, i) == kSoundStop))
+            if (close && (sound(slot::kOpenLeft, i) == sound::kStop ||
+                          sound(slot::kOpenRight, i) == sound::kStop))
                 start = true;
-            if (open && (sound(slot::kCloseLeft, i) == kSoundStop ||
-                         sound(slot::kCloseRight, i) == kSoundStop))
+            if (open && (sound(slot::kCloseLeft, i) == sound::kStop ||
+                         sound(slot::kCloseRight, i) == sound::kStop))
                 reopen = true;
         }
         const bool shut = panel(slot::kDoorsShut, i) != 0;
@@ -631,7 +631,7 @@ double Picture::soundLane(double top) {
     for (const SlotInfo& info : documentedSlots(Array::sound)) {
         if (info.cue) continue;
         const auto& h = trace_.soundHistory[static_cast<std::size_t>(info.slot)];
-        if (std::any_of(h.begin(), h.end(), [](const auto& e) { return e.second == kSoundLoop; }))
+        if (std::any_of(h.begin(), h.end(), [](const auto& e) { return e.second == sound::kLoop; }))
             looped.push_back(info.slot);
     }
     std::vector<Marker> markers;
@@ -645,7 +645,7 @@ double Picture::soundLane(double top) {
             const CueStyle* cue = cueStyle(ch.slot);
             if (cue == nullptr) continue;
             auto& on = playing[static_cast<std::size_t>(ch.slot)];
-            if (ch.after == kSoundOnce) {
+            if (ch.after == sound::kPlayOnce) {
                 markers.push_back({x(f[i].time), cue->label, cue->colour,
                                    cue->hollow ? Marker::ring : Marker::dot});
                 on = true;
@@ -655,7 +655,7 @@ double Picture::soundLane(double top) {
                 }
                 if (cue->slot == slot::kDelayed && haveShut)
                     delays.emplace_back(lastShut, f[i].time);
-            } else if (ch.after == kSoundStop && on) {
+            } else if (ch.after == sound::kStop && on) {
                 // Only a stop that can cut a sound short: one fired since the last stop.
                 markers.push_back({x(f[i].time), std::string(cue->label) + " stopped", cue->colour,
                                    Marker::cross});
@@ -677,7 +677,7 @@ double Picture::soundLane(double top) {
         const int s = looped[r];
         const double yy = top + 3 + loopRow * static_cast<double>(r);
         std::vector<int> on(f.size());
-        for (std::size_t i = 0; i < f.size(); ++i) on[i] = sound(s, i) == kSoundLoop ? 1 : 0;
+        for (std::size_t i = 0; i < f.size(); ++i) on[i] = sound(s, i) == sound::kLoop ? 1 : 0;
         for (const Span& sp : spans(on)) {
             if (sp.value == 0) continue;
             const double x0 = xAt(sp.first);
@@ -731,7 +731,7 @@ bool Picture::acted(const TraceCall& press) const {
     for (const SlotChange& ch : trace_.frames[press.beforeFrame].changes) {
         const auto& slots = ch.array == Array::panel ? std::span<const int>(kKeyPanel)
                                                      : std::span<const int>(kKeySound);
-        if (ch.array == Array::sound && ch.after == kSoundKeep) continue;
+        if (ch.array == Array::sound && ch.after == sound::kLeave) continue;
         if (std::find(slots.begin(), slots.end(), ch.slot) != slots.end()) return true;
     }
     return false;

@@ -15,7 +15,7 @@ std::int32_t Trace::valueAt(Array array, int slot, std::size_t frame) const {
 }
 
 bool shownChange(const SlotChange& change) {
-    return change.array == Array::panel || change.after != kSoundKeep;
+    return change.array == Array::panel || change.after != sound::kLeave;
 }
 
 bool shownFrame(const Trace& trace, std::size_t frame) {

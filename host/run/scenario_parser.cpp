@@ -284,10 +284,10 @@ std::pair<std::size_t, std::size_t> Parser::framesBetween(std::int64_t from,
 std::int32_t expectedValue(std::string_view s) {
     if (s == "on") return 1;
     if (s == "off") return 0;
-    if (s == "play-once") return kSoundOnce;
-    if (s == "play-looped") return kSoundLoop;
-    if (s == "stop") return kSoundStop;
-    if (s == "keep") return kSoundKeep;
+    if (s == "play-once") return sound::kPlayOnce;
+    if (s == "play-looped") return sound::kLoop;
+    if (s == "stop") return sound::kStop;
+    if (s == "keep") return sound::kLeave;
     if (!s.empty() && (std::isdigit(static_cast<unsigned char>(s[0])) || s[0] == '-'))
         return parseInt32(s, "value");
     throw Error{"unknown value \"" + std::string(s) +

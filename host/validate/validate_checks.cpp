@@ -418,7 +418,7 @@ CheckResult quietStart(const CheckContext& c) {
     f.plugin->elapse(16, 0, a.panelSlots(), a.soundSlots());
     std::vector<std::string> looping;
     for (const SlotInfo& s : documentedSlots(Array::sound)) {
-        if (a.soundSlots()[s.slot] == kSoundLoop) looping.push_back(std::to_string(s.slot));
+        if (a.soundSlots()[s.slot] == sound::kLoop) looping.push_back(std::to_string(s.slot));
     }
     if (looping.empty())
         return passed("the first frames of a standing train start no sound looping");
