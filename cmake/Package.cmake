@@ -4,7 +4,7 @@
 #   DOORCTL_ATSHOST                   the 64-bit atshost.exe to ship (optional); with
 #                                     it the 32-bit one ships too:
 #   DOORCTL_ATSHOST_X86               the 32-bit atshost.exe (default: host/atshost.exe
-#                                     in DOORCTL_X86_DIR, built there if need be)
+#                                     in DOORCTL_X86_DIR)
 #   DOORCTL_CAB_PAGE                  the desk cab's cab.html to ship (optional)
 # The zip unpacks into one folder, doorctl-VERSION/, holding x64/doorctl.dll,
 # x86/doorctl.dll, doorctl.ini, x64/atsrec.dll, x86/atsrec.dll and atsrec.ini
@@ -42,11 +42,7 @@ foreach(arch x64 x86)
   # The recording proxy an author puts in the plugin's place to record a drive.
   set(proxy "${dir}/recorder/atsrec.dll")
   if(NOT EXISTS "${proxy}")
-    execute_process(COMMAND ${CMAKE_COMMAND} --build "${dir}" --target atsrec --parallel
-                    RESULT_VARIABLE doorctl_built OUTPUT_QUIET)
-    if(NOT doorctl_built EQUAL 0)
-      message(FATAL_ERROR "cannot build atsrec.dll in ${dir}")
-    endif()
+    message(FATAL_ERROR "DOORCTL_${ARCH}_DIR holds no recorder/atsrec.dll: build the atsrec target there")
   endif()
   install(FILES "${proxy}" DESTINATION ${doorctl_top}/${arch})
 endforeach()
@@ -73,11 +69,6 @@ if(DOORCTL_ATSHOST)
   if(NOT DOORCTL_ATSHOST_X86)
     # A 32-bit simulator's author replays and validates the x86 DLL with it.
     set(DOORCTL_ATSHOST_X86 "${DOORCTL_X86_DIR}/host/atshost.exe")
-    execute_process(COMMAND ${CMAKE_COMMAND} --build "${DOORCTL_X86_DIR}" --target atshost --parallel
-                    RESULT_VARIABLE doorctl_built OUTPUT_QUIET)
-    if(NOT doorctl_built EQUAL 0)
-      message(FATAL_ERROR "cannot build atshost in ${DOORCTL_X86_DIR}")
-    endif()
   endif()
   foreach(doorctl_host IN ITEMS "x64|${DOORCTL_ATSHOST}" "x86|${DOORCTL_ATSHOST_X86}")
     string(REPLACE "|" ";" doorctl_host "${doorctl_host}")

@@ -16,22 +16,12 @@ release_flags=(
   "-DCMAKE_EXE_LINKER_FLAGS=-s"
 )
 for arch in x64 x86; do
-  echo "== package: doorctl.dll for $arch"
+  echo "== package: doorctl.dll, atsrec.dll and atshost.exe for $arch"
   cmake --preset "mingw-$arch" -B "build/pkg-$arch" "${release_flags[@]}" >/dev/null
-  cmake --build "build/pkg-$arch" -j "$jobs" --target doorctl
+  cmake --build "build/pkg-$arch" -j "$jobs" --target doorctl atsrec atshost
 done
-
-atshost=""
-targets=$(cmake --build build/pkg-x64 --target help 2>/dev/null || true)
-if grep -qw atshost <<<"$targets"; then
-  echo "== package: atshost.exe"
-  cmake --build build/pkg-x64 -j "$jobs" --target atshost
-  atshost=$(find build/pkg-x64 -name atshost.exe -type f -print -quit)
-  [[ -n $atshost ]] || { echo "package: atshost built but atshost.exe not found" >&2; exit 1; }
-  atshost=$PWD/$atshost
-else
-  echo "== package: the build has no atshost target; the zip goes without atshost.exe"
-fi
+atshost=$PWD/build/pkg-x64/host/atshost.exe
+atshost_x86=$PWD/build/pkg-x86/host/atshost.exe
 
 # The desk cab's page, beside the manual that links to it.
 echo "== package: the desk cab"
@@ -43,6 +33,7 @@ cmake -S packaging -B build/package \
   -DDOORCTL_X64_DIR="$PWD/build/pkg-x64" \
   -DDOORCTL_X86_DIR="$PWD/build/pkg-x86" \
   -DDOORCTL_ATSHOST="$atshost" \
+  -DDOORCTL_ATSHOST_X86="$atshost_x86" \
   -DDOORCTL_CAB_PAGE="$cab" >/dev/null
 rm -f build/package/doorctl-*-windows.zip
 (cd build/package && cpack --config CPackConfig.cmake >/dev/null)
