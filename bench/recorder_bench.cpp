@@ -17,6 +17,7 @@
 
 #include "bench/ratio_reporter.h"
 #include "host/load/plugin.h"
+#include "host/load/temp_folder.h"
 #include "recorder/format/reader.h"
 #include "recorder/proxy.h"
 
@@ -33,15 +34,19 @@ const host::PluginApi& direct() {
     return loaded.plugin->api();
 }
 
-// A proxy in a folder of its own, in front of the built plugin.
-std::unique_ptr<rec::Proxy> makeProxy(const char* name, int bufferKb) {
-    const auto dir = std::filesystem::temp_directory_path() / name;
-    std::filesystem::remove_all(dir);
-    std::filesystem::create_directories(dir);
-    std::ofstream(dir / "atsrec.ini")
-        << "Plugin=" << DOORCTL_PLUGIN_FILE << "\nBufferKB=" << bufferKb << "\n";
-    return std::make_unique<rec::Proxy>(dir);
-}
+// A proxy in a folder of its own, in front of the built plugin; the proxy
+// goes before its folder does.
+struct FolderedProxy {
+    FolderedProxy(const char* name, int bufferKb) : folder(name) {
+        std::ofstream(folder.path() / "atsrec.ini")
+            << "Plugin=" << DOORCTL_PLUGIN_FILE << "\nBufferKB=" << bufferKb << "\n";
+        proxy = std::make_unique<rec::Proxy>(folder.path());
+    }
+    rec::Proxy* operator->() const { return proxy.get(); }
+
+    host::TempFolder folder;
+    std::unique_ptr<rec::Proxy> proxy;
+};
 
 struct Arrays {
     alignas(64) std::array<std::int32_t, 256> panel{};
@@ -75,7 +80,7 @@ void elapseFloor(benchmark::State& bench) {
 }
 
 void elapseProxy(benchmark::State& bench) {
-    auto proxy = makeProxy("atsrec-bench", 64 << 10);
+    const FolderedProxy proxy("atsrec-bench", 64 << 10);
     Arrays a;
     VehicleState vs{};
     for (auto _ : bench) {
@@ -125,7 +130,7 @@ FrameTimes timeFrames(int ms, Frame frame) {
 // small ring so that it fills; the same frames called directly beside it
 // show what the machine itself adds (preemption, interrupts).
 void stalledWriter() {
-    auto proxy = makeProxy("atsrec-stall", 256);
+    const FolderedProxy proxy("atsrec-stall", 256);
     Arrays a;
     proxy->elapse(VehicleState{}, a.panel.data(), a.sound.data());  // loads, opens the file
     const host::PluginApi& api = direct();

@@ -28,8 +28,8 @@ int main(int argc, char** argv) {
         if (command == "convert") return host::convertCommand(args);
     } catch (const host::UsageError& e) {
         std::cerr << "atshost " << command << ": " << e.what() << "\n";
-        if (const host::CommandSpec* spec = host::commandSpec(command))
-            std::cerr << host::usage(*spec, false);
+        if (const host::CommandEntry* entry = host::commandEntry(command))
+            std::cerr << host::usage(*entry, false);
         return 2;
     } catch (const std::exception& e) {
         std::cerr << "atshost " << command << ": " << e.what() << "\n";

@@ -1,12 +1,13 @@
 #include "host/options.h"
 
 #include <algorithm>
+#include <vector>
 
 namespace host {
 namespace {
 
 // Every option of every subcommand, once.
-constexpr OptionSpec kOptions[] = {
+constexpr OptionEntry kOptions[] = {
     {"--format", "table|csv|jsonl", "how to print the timeline (default table)"},
     {"--svg", "FILE", "also draw the timeline as an SVG picture"},
     {"--lamps", "auto|on|off",
@@ -42,8 +43,8 @@ constexpr OptionSpec kOptions[] = {
     {"--expect", "", "add an expectation for every change the plugin made"},
 };
 
-const std::vector<CommandSpec>& commands() {
-    static const std::vector<CommandSpec> all = {
+const std::vector<CommandEntry>& commands() {
+    static const std::vector<CommandEntry> all = {
         {"run",
          "PLUGIN SCENARIO",
          "replay a scenario against the plugin and print its timeline",
@@ -82,23 +83,39 @@ const std::vector<CommandSpec>& commands() {
     return all;
 }
 
-const OptionSpec* option(std::string_view name) {
-    for (const OptionSpec& o : kOptions) {
+const OptionEntry* option(std::string_view name) {
+    for (const OptionEntry& o : kOptions) {
         if (o.name == name) return &o;
     }
     return nullptr;
 }
 
-bool takes(const CommandSpec& c, std::string_view name) {
+// An option whose value reads "a|b|c" takes one of those words.
+void checkChoice(const OptionEntry& o, const std::string& value) {
+    if (o.value.find('|') == std::string_view::npos) return;
+    std::vector<std::string_view> words;
+    for (std::string_view rest = o.value;;) {
+        const std::size_t bar = rest.find('|');
+        words.push_back(rest.substr(0, bar));
+        if (bar == std::string_view::npos) break;
+        rest.remove_prefix(bar + 1);
+    }
+    if (std::find(words.begin(), words.end(), value) != words.end()) return;
+    std::string list;
+    for (std::size_t i = 0; i < words.size(); ++i) {
+        list += (i == 0 ? "" : i + 1 == words.size() ? " or " : ", ") + std::string(words[i]);
+    }
+    throw UsageError(std::string(o.name) + " takes " + list + ", not \"" + value + "\"");
+}
+
+bool takes(const CommandEntry& c, std::string_view name) {
     return std::find(c.options.begin(), c.options.end(), name) != c.options.end();
 }
 
 }  // namespace
 
-std::span<const CommandSpec> commandSpecs() { return commands(); }
-
-const CommandSpec* commandSpec(std::string_view name) {
-    for (const CommandSpec& c : commands()) {
+const CommandEntry* commandEntry(std::string_view name) {
+    for (const CommandEntry& c : commands()) {
         if (c.name == name) return &c;
     }
     return nullptr;
@@ -110,8 +127,8 @@ std::string ParsedArgs::value(std::string_view name, std::string fallback) const
 }
 
 ParsedArgs parseArgs(std::string_view command, const Args& args) {
-    const CommandSpec* spec = commandSpec(command);
-    if (spec == nullptr) throw UsageError("unknown command \"" + std::string(command) + "\"");
+    const CommandEntry* entry = commandEntry(command);
+    if (entry == nullptr) throw UsageError("unknown command \"" + std::string(command) + "\"");
     ParsedArgs out;
     for (std::size_t i = 0; i < args.size(); ++i) {
         const std::string& a = args[i];
@@ -120,8 +137,8 @@ ParsedArgs parseArgs(std::string_view command, const Args& args) {
             out.positional.push_back(a);
             continue;
         }
-        const OptionSpec* o = option(a);
-        if (o == nullptr || !takes(*spec, a)) {
+        const OptionEntry* o = option(a);
+        if (o == nullptr || !takes(*entry, a)) {
             throw UsageError("unknown option " + a + " for atshost " + std::string(command));
         }
         if (o->name == "--help" || o->name == "-h") {
@@ -134,22 +151,23 @@ ParsedArgs parseArgs(std::string_view command, const Args& args) {
             throw UsageError(a + " needs a value (" + std::string(o->value) + ")");
         }
         given.push_back(args[++i]);
+        checkChoice(*o, given.back());
     }
     if (out.help) return out;
-    if (out.positional.size() < spec->minPositional ||
-        out.positional.size() > spec->maxPositional) {
+    if (out.positional.size() < entry->minPositional ||
+        out.positional.size() > entry->maxPositional) {
         const std::size_t n = out.positional.size();
-        throw UsageError("needs " + std::string(spec->positional) + " (" + std::to_string(n) +
+        throw UsageError("needs " + std::string(entry->positional) + " (" + std::to_string(n) +
                          (n == 1 ? " argument given)" : " arguments given)"));
     }
     return out;
 }
 
-std::string usage(const CommandSpec& c, bool detailed) {
+std::string usage(const CommandEntry& c, bool detailed) {
     std::string line = "usage: atshost " + std::string(c.name) + " " + std::string(c.positional);
     std::string details;
     for (std::string_view name : c.options) {
-        const OptionSpec* o = option(name);
+        const OptionEntry* o = option(name);
         if (o == nullptr || o->hidden || o->name == "--help") continue;
         const std::string text =
             std::string(o->name) + (o->value.empty() ? "" : " " + std::string(o->value));
@@ -164,7 +182,7 @@ std::string usage(const CommandSpec& c, bool detailed) {
 
 std::string overallUsage() {
     std::string out = "usage: atshost COMMAND ...\n\n";
-    for (const CommandSpec& c : commands()) {
+    for (const CommandEntry& c : commands()) {
         out += "  " + usage(c, false).substr(std::string("usage: atshost ").size());
         out += "      " + std::string(c.summary) + "\n";
     }

@@ -4,7 +4,6 @@
 #pragma once
 
 #include <map>
-#include <span>
 #include <stdexcept>
 #include <string>
 #include <string_view>
@@ -14,14 +13,14 @@
 
 namespace host {
 
-struct OptionSpec {
+struct OptionEntry {
     std::string_view name;   // "--format"
     std::string_view value;  // what it takes ("FILE"), empty for a flag
     std::string_view help;
     bool hidden = false;  // between atshost and its own children only
 };
 
-struct CommandSpec {
+struct CommandEntry {
     std::string_view name;        // "run"
     std::string_view positional;  // "PLUGIN SCENARIO"
     std::string_view summary;
@@ -30,9 +29,7 @@ struct CommandSpec {
     std::size_t maxPositional;
 };
 
-// The subcommands, in the order the usage lists them.
-std::span<const CommandSpec> commandSpecs();
-const CommandSpec* commandSpec(std::string_view name);
+const CommandEntry* commandEntry(std::string_view name);
 
 // A command line that does not fit its subcommand; the message says why.
 struct UsageError : std::runtime_error {
@@ -57,7 +54,7 @@ ParsedArgs parseArgs(std::string_view command, const Args& args);
 
 // "usage: atshost run PLUGIN SCENARIO [--format table|csv|jsonl] ...", with
 // one line per option when `detailed`.
-std::string usage(const CommandSpec& command, bool detailed);
+std::string usage(const CommandEntry& command, bool detailed);
 // Every subcommand, for `atshost --help`.
 std::string overallUsage();
 

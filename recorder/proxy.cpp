@@ -176,10 +176,9 @@ bool Proxy::openRecording(const Header& header) {
         file_.close();
         return false;
     }
-    const std::size_t slots = static_cast<std::size_t>(config_.panelSlots + config_.soundSlots);
     panelModel_.assign(static_cast<std::size_t>(config_.panelSlots), 0);
     soundModel_.assign(static_cast<std::size_t>(config_.soundSlots), 0);
-    maxFrameRecord_ = sizeof(FrameRecord) + 2 * slots * sizeof(SlotValue);
+    maxFrameRecord_ = maxFrameRecordSize(config_.panelSlots, config_.soundSlots);
     scratch_.assign(maxFrameRecord_, 0);
     ring_ = std::make_unique<Ring>(std::max(config_.bufferBytes, 4 * maxFrameRecord_));
     writer_ = std::make_unique<Writer>(*ring_, file_, log_, recording_, config_.panelSlots,

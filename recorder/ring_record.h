@@ -34,6 +34,12 @@ struct FrameRecord {
     std::uint16_t changeCount;
 };
 
+// The largest frame record: every slot changed by the host and by the plugin.
+constexpr std::size_t maxFrameRecordSize(int panelSlots, int soundSlots) {
+    return sizeof(FrameRecord) +
+           2 * static_cast<std::size_t>(panelSlots + soundSlots) * sizeof(SlotValue);
+}
+
 struct GapRecord {
     RecordHead head;
     std::uint64_t frames;

@@ -20,8 +20,7 @@ Writer::Writer(Ring& ring, os::AppendFile& file, const Log& log, std::atomic<boo
       encoder_(panelSlots, soundSlots),
       maxBytes_(maxBytes),
       written_(written) {
-    record_.resize(sizeof(FrameRecord) +
-                   sizeof(SlotValue) * 2 * static_cast<std::size_t>(panelSlots + soundSlots));
+    record_.resize(maxFrameRecordSize(panelSlots, soundSlots));
     block_.reserve(kBlockTarget + record_.size() * 2);
     framed_.reserve(block_.capacity() + kBlockOverhead);
 }

@@ -338,6 +338,11 @@ std::vector<LintFinding> Linter::run() {
 
 std::vector<LintFinding> lintSettings(std::string_view text) { return Linter(text).run(); }
 
+const char* severityName(LintFinding::Severity severity) {
+    static constexpr const char* names[] = {"error", "warning", "note"};
+    return names[severity];
+}
+
 std::map<std::string_view, std::string> lintedValues(std::string_view text) {
     Linter linter(text);
     linter.run();

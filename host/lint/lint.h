@@ -17,6 +17,9 @@ struct LintFinding {
 
 std::vector<LintFinding> lintSettings(std::string_view text);
 
+// "error", "warning" or "note".
+const char* severityName(LintFinding::Severity severity);
+
 // The value the lint judged for each key of the table the file sets, by the
 // key's canonical name: what the plugin's reader returns for it.
 std::map<std::string_view, std::string> lintedValues(std::string_view text);

@@ -13,7 +13,7 @@ namespace host {
 int lintCommand(const Args& args) {
     const ParsedArgs parsed = parseArgs("lint", args);
     if (parsed.help) {
-        std::cout << usage(*commandSpec("lint"), true);
+        std::cout << usage(*commandEntry("lint"), true);
         return 0;
     }
     const std::string& file = parsed.positional[0];
@@ -32,10 +32,9 @@ int lintCommand(const Args& args) {
     text << in.rdbuf();
     int counts[3] = {};
     for (const LintFinding& f : lintSettings(text.str())) {
-        static constexpr const char* names[] = {"error", "warning", "note"};
         ++counts[f.severity];
         std::cout << file << (f.line > 0 ? ":" + std::to_string(f.line) : std::string()) << ": "
-                  << names[f.severity] << ": " << f.message << "\n";
+                  << severityName(f.severity) << ": " << f.message << "\n";
     }
     std::cout << file << ": " << counts[0] << (counts[0] == 1 ? " error, " : " errors, ")
               << counts[1] << (counts[1] == 1 ? " warning, " : " warnings, ") << counts[2]

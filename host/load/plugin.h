@@ -3,7 +3,6 @@
 // host's calling convention.
 #pragma once
 
-#include <array>
 #include <cstdint>
 #include <filesystem>
 #include <memory>
@@ -22,13 +21,6 @@ struct PluginApi {
 #define DOORCTL_API_MEMBER(name) decltype(&::name) name = nullptr;
     DOORCTL_FOR_EACH_EXPORT(DOORCTL_API_MEMBER)
 #undef DOORCTL_API_MEMBER
-};
-
-// The names the host looks up, in the interface's order.
-inline constexpr std::array<const char*, kExportCount> kExportNames = {
-#define DOORCTL_EXPORT_NAME(name) #name,
-    DOORCTL_FOR_EACH_EXPORT(DOORCTL_EXPORT_NAME)
-#undef DOORCTL_EXPORT_NAME
 };
 
 class Plugin {

@@ -12,7 +12,7 @@ namespace host {
 int convertCommand(const Args& args) {
     const ParsedArgs parsed = parseArgs("convert", args);
     if (parsed.help) {
-        std::cout << usage(*commandSpec("convert"), true);
+        std::cout << usage(*commandEntry("convert"), true);
         return 0;
     }
     const std::vector<std::string>& positional = parsed.positional;

@@ -82,13 +82,11 @@ void header(std::ostream& out, const std::string& file, const rec::Recording& r)
 int dumpCommand(const Args& args) {
     const ParsedArgs parsed = parseArgs("dump", args);
     if (parsed.help) {
-        std::cout << usage(*commandSpec("dump"), true);
+        std::cout << usage(*commandEntry("dump"), true);
         return 0;
     }
     const std::vector<std::string>& positional = parsed.positional;
     const std::string format = parsed.value("--format", "table");
-    if (format != "table" && format != "csv" && format != "jsonl")
-        throw UsageError("--format takes table, csv or jsonl, not \"" + format + "\"");
     const std::string range = parsed.value("--calls"), from = parsed.value("--from"),
                       to = parsed.value("--to");
     if (!range.empty() && (!from.empty() || !to.empty()))
@@ -121,14 +119,8 @@ int dumpCommand(const Args& args) {
     Trace trace = recordingTrace(*r, first, last);
     trace.title = "recording " + utf8Of(pathFromUtf8(positional[0]).filename());
     trace.scenarioFile = positional[0];
-    if (format == "table") {
-        header(std::cout, positional[0], *r);
-        writeTable(std::cout, trace);
-    } else if (format == "csv") {
-        writeCsv(std::cout, trace);
-    } else {
-        writeJsonl(std::cout, trace);
-    }
+    if (format == "table") header(std::cout, positional[0], *r);
+    writeTrace(std::cout, trace, format);
     return 0;
 }
 

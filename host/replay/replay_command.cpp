@@ -49,13 +49,11 @@ void report(std::ostream& out, const rec::Recording& r, const Divergence& d, boo
 int replayCommand(const Args& args) {
     const ParsedArgs parsed = parseArgs("replay", args);
     if (parsed.help) {
-        std::cout << usage(*commandSpec("replay"), true);
+        std::cout << usage(*commandEntry("replay"), true);
         return 0;
     }
     const std::vector<std::string>& positional = parsed.positional;
     const std::string format = parsed.value("--format");
-    if (!format.empty() && format != "table" && format != "csv" && format != "jsonl")
-        throw UsageError("--format takes table, csv or jsonl, not \"" + format + "\"");
     const std::string svgFile = parsed.value("--svg");
     const std::string plugin = parsed.value("--plugin");
     ReplayOptions options;
@@ -85,9 +83,7 @@ int replayCommand(const Args& args) {
     }
     o.trace.title = "replay of " + utf8Of(pathFromUtf8(positional[0]).filename());
     o.trace.scenarioFile = positional[0];
-    if (format == "table") writeTable(std::cout, o.trace);
-    if (format == "csv") writeCsv(std::cout, o.trace);
-    if (format == "jsonl") writeJsonl(std::cout, o.trace);
+    if (!format.empty()) writeTrace(std::cout, o.trace, format);
     if (!svgPath.empty()) {
         std::ofstream svg(svgPath, std::ios::binary);
         writeSvg(svg, o.trace);

@@ -25,7 +25,6 @@ void settingLines(std::ostream& out, const char* verb, const rec::CapturedFile& 
         out << "# " << f.name << " did not exist when the plugin was loaded\n";
         return;
     }
-    std::string section;
     ini::scan(f.bytes, [&](const ini::Line& l) {
         if (l.kind != ini::Kind::key || !l.value) return;
         if (l.section.empty() || l.value->find('"') != std::string_view::npos) {
@@ -148,8 +147,6 @@ std::string scenarioText(const rec::Recording& r, const ConvertOptions& options)
         if (pendingCount > 0) now = lastTime;
         pendingCount = 0;
     };
-    std::vector<std::int32_t> values(
-        2 * (static_cast<std::size_t>(std::max(r.header.panelSlots, r.header.soundSlots)) + 1), 0);
     Handles last{};
     for (std::size_t i = 0; i < end; ++i) {
         const rec::Event& e = r.events[i];
@@ -183,7 +180,6 @@ std::string scenarioText(const rec::Recording& r, const ConvertOptions& options)
             const rec::SlotChange& c = r.changes[f.hostFirst + k];
             out << "# the host set " << (c.key & 1 ? "sound " : "panel ") << (c.key >> 1) << " to "
                 << c.value << " before this frame (a scenario cannot)\n";
-            values[c.key] = c.value;
         }
         if (!std::isfinite(f.state.speed))
             out << "# the recorded speed was " << speedText(f.state.speed) << "\n";

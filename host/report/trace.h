@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <iosfwd>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -80,5 +81,7 @@ std::string secondsText(std::int32_t ms);
 void writeTable(std::ostream& out, const Trace& trace);
 void writeCsv(std::ostream& out, const Trace& trace);
 void writeJsonl(std::ostream& out, const Trace& trace);
+// One of the three by its --format word: "table", "csv" or "jsonl".
+void writeTrace(std::ostream& out, const Trace& trace, std::string_view format);
 
 }  // namespace host

@@ -44,14 +44,11 @@ bool printSettingsFindings(const Scenario& scenario, const std::filesystem::path
 int runCommand(const Args& args) {
     const ParsedArgs parsed = parseArgs("run", args);
     if (parsed.help) {
-        std::cout << usage(*commandSpec("run"), true);
+        std::cout << usage(*commandEntry("run"), true);
         return 0;
     }
     const std::vector<std::string>& positional = parsed.positional;
     const std::string format = parsed.value("--format", "table");
-    if (format != "table" && format != "csv" && format != "jsonl") {
-        throw UsageError("--format takes table, csv or jsonl, not \"" + format + "\"");
-    }
     const std::string svgFile = parsed.value("--svg");
     RunOptions options;
     options.keepFolder = parsed.has("--keep");
@@ -66,9 +63,6 @@ int runCommand(const Args& args) {
         return 2;
     }
     const std::string lamps = parsed.value("--lamps", "auto");
-    if (lamps != "auto" && lamps != "on" && lamps != "off") {
-        throw UsageError("--lamps takes auto, on or off, not \"" + lamps + "\"");
-    }
     const bool settingsFail = printSettingsFindings(*scenario.scenario, plugin, format);
     const bool strict = parsed.has("--strict");
     const std::filesystem::path svgPath = svgFile.empty()
@@ -81,13 +75,7 @@ int runCommand(const Args& args) {
         std::cerr << "atshost run: " << outcome.error << "\n";
         return 2;
     }
-    if (format == "table") {
-        writeTable(std::cout, outcome.trace);
-    } else if (format == "csv") {
-        writeCsv(std::cout, outcome.trace);
-    } else {
-        writeJsonl(std::cout, outcome.trace);
-    }
+    writeTrace(std::cout, outcome.trace, format);
     std::cout.flush();
     if (!outcome.sandbox.empty()) std::cerr << "plugin folder kept: " << outcome.sandbox << "\n";
     if (!svgPath.empty()) {

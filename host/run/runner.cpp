@@ -6,58 +6,11 @@
 #include "host/load/plugin.h"
 #include "host/load/process.h"
 #include "host/load/sandbox.h"
+#include "host/run/invoke.h"
 #include "host/run/settings_files.h"
 
 namespace host {
 namespace {
-
-void invoke(const Plugin& p, const CallAction& c) {
-    const PluginApi& api = p.api();
-    switch (c.call) {
-        case Call::load:
-            api.Load();
-            break;
-        case Call::dispose:
-            api.Dispose();
-            break;
-        case Call::setVehicleSpec:
-            p.setVehicleSpec();
-            break;
-        case Call::initialize:
-            api.Initialize(c.a);
-            break;
-        case Call::setPower:
-            api.SetPower(c.a);
-            break;
-        case Call::setBrake:
-            api.SetBrake(c.a);
-            break;
-        case Call::setReverser:
-            api.SetReverser(c.a);
-            break;
-        case Call::keyDown:
-            api.KeyDown(c.a);
-            break;
-        case Call::keyUp:
-            api.KeyUp(c.a);
-            break;
-        case Call::hornBlow:
-            api.HornBlow(c.a);
-            break;
-        case Call::doorOpen:
-            api.DoorOpen();
-            break;
-        case Call::doorClose:
-            api.DoorClose();
-            break;
-        case Call::setSignal:
-            api.SetSignal(c.a);
-            break;
-        case Call::setBeaconData:
-            p.beacon(c.a, c.b);
-            break;
-    }
-}
 
 class Recorder {
 public:
@@ -219,7 +172,7 @@ RunOutcome runScenario(const Scenario& scenario, const std::filesystem::path& pl
             for (const Call c : {Call::setVehicleSpec, Call::initialize}) {
                 const CallAction action{c, 0, 0, "(by the host, before the scenario)"};
                 recorder.call(0, 0, action);
-                invoke(plugin, action);
+                invokeCall(plugin.api(), action);
             }
         }
         // A crash inside the plugin names the call, the scenario line and the
@@ -233,7 +186,7 @@ RunOutcome runScenario(const Scenario& scenario, const std::filesystem::path& pl
                               std::string(callName(c->call)).c_str(), c->a, scenario.file.c_str(),
                               a.line, folder.c_str());
                 process::setCrashContext(where);
-                invoke(plugin, *c);
+                invokeCall(plugin.api(), *c);
             } else {
                 const FrameAction& f = std::get<FrameAction>(a.what);
                 std::snprintf(where, sizeof where, "in Elapse at %s s, %s:%d; its folder stays: %s",

@@ -68,11 +68,6 @@ std::vector<SettingsFinding> lintRunSettings(const std::vector<RunSettingsFile>&
     return out;
 }
 
-const char* severityName(LintFinding::Severity severity) {
-    static constexpr const char* names[] = {"error", "warning", "note"};
-    return names[severity];
-}
-
 std::string findingText(const SettingsFinding& f) {
     return f.where + ": " + severityName(f.finding.severity) + ": " + f.finding.message;
 }

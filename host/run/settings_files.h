@@ -31,9 +31,6 @@ struct SettingsFinding {
 // The lint's findings on each file, in file order.
 std::vector<SettingsFinding> lintRunSettings(const std::vector<RunSettingsFile>& files);
 
-// "error", "warning", "note".
-const char* severityName(LintFinding::Severity severity);
-
 // "author.ini:3: error: ...", as the lint command prints a finding.
 std::string findingText(const SettingsFinding& f);
 

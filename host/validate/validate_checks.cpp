@@ -16,7 +16,6 @@
 namespace host {
 namespace {
 
-constexpr std::int32_t kVersion = kPluginVersion;
 constexpr std::int32_t kCanary = 0x5A5A5A5A;
 // Larger than the documented arrays, with a guard before the first slot, so
 // that writes past either end land somewhere we look.
@@ -147,17 +146,17 @@ CheckResult exportsPresent(const CheckContext& c) {
 CheckResult version(const CheckContext& c) {
     Fresh f(c);
     const std::int32_t first = f.api().GetPluginVersion();
-    if (first != kVersion)
+    if (first != kPluginVersion)
         return failed("GetPluginVersion returned " + hex(first) +
-                      " before any other call, expected " + hex(kVersion));
+                      " before any other call, expected " + hex(kPluginVersion));
     start(f);
     Arrays a;
     for (int i = 0; i < 100; ++i) f.plugin->elapse(i * 16, 0, a.panelSlots(), a.soundSlots());
     const std::int32_t later = f.api().GetPluginVersion();
-    if (later != kVersion)
+    if (later != kPluginVersion)
         return failed("GetPluginVersion returned " + hex(later) + " after 100 frames, expected " +
-                      hex(kVersion));
-    return passed(hex(kVersion) + " before and after a run");
+                      hex(kPluginVersion));
+    return passed(hex(kPluginVersion) + " before and after a run");
 }
 
 CheckResult documentedOrder(const CheckContext& c) {
@@ -477,7 +476,8 @@ CheckResult reload(const CheckContext& c) {
     start(again);
     Workload w(c.seed);
     for (int i = 0; i < 5000; ++i) w.step(*again.plugin, a.panelSlots(), a.soundSlots());
-    if (again.api().GetPluginVersion() != kVersion) return failed("wrong version after reloading");
+    if (again.api().GetPluginVersion() != kPluginVersion)
+        return failed("wrong version after reloading");
     return passed("two copies loaded side by side, unloaded, and loaded again");
 }
 

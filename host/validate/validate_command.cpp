@@ -193,7 +193,7 @@ CheckResult inChild(const Options& o, const Check& check, const CheckContext& co
 int validateCommand(const Args& args) {
     const ParsedArgs parsed = parseArgs("validate", args);
     if (parsed.help) {
-        std::cout << usage(*commandSpec("validate"), true);
+        std::cout << usage(*commandEntry("validate"), true);
         return 0;
     }
     const Options o = parse(parsed);

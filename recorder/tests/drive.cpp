@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "host/load/plugin.h"
+#include "host/run/invoke.h"
 #include "host/run/scenario.h"
 #include "recorder/tests/host_faults.h"
 
@@ -59,50 +60,7 @@ int main(int argc, char** argv) {
     auto next = std::chrono::steady_clock::now();
     for (const host::Action& a : parsed.scenario->actions) {
         if (const auto* c = std::get_if<host::CallAction>(&a.what)) {
-            switch (c->call) {
-                case host::Call::load:
-                    api.Load();
-                    break;
-                case host::Call::dispose:
-                    api.Dispose();
-                    break;
-                case host::Call::setVehicleSpec:
-                    p.setVehicleSpec();
-                    break;
-                case host::Call::initialize:
-                    api.Initialize(c->a);
-                    break;
-                case host::Call::setPower:
-                    api.SetPower(c->a);
-                    break;
-                case host::Call::setBrake:
-                    api.SetBrake(c->a);
-                    break;
-                case host::Call::setReverser:
-                    api.SetReverser(c->a);
-                    break;
-                case host::Call::keyDown:
-                    api.KeyDown(c->a);
-                    break;
-                case host::Call::keyUp:
-                    api.KeyUp(c->a);
-                    break;
-                case host::Call::hornBlow:
-                    api.HornBlow(c->a);
-                    break;
-                case host::Call::doorOpen:
-                    api.DoorOpen();
-                    break;
-                case host::Call::doorClose:
-                    api.DoorClose();
-                    break;
-                case host::Call::setSignal:
-                    api.SetSignal(c->a);
-                    break;
-                case host::Call::setBeaconData:
-                    p.beacon(c->a, c->b);
-                    break;
-            }
+            host::invokeCall(api, *c);
             continue;
         }
         const auto& f = std::get<host::FrameAction>(a.what);

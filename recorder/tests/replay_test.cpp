@@ -82,9 +82,9 @@ TEST(Replay, NamesWhatDiffersInTheFirstDivergingFrame) {
     // --all goes on: the changed cue is one frame, the changed handle too.
     host::ReplayOptions all;
     all.all = true;
-    EXPECT_EQ(host::replayRecording(cue, DOORCTL_PLUGIN_FILE, all).divergences.size(), 1u);
-    EXPECT_EQ(host::replayRecording(cue, DOORCTL_PLUGIN_FILE, all).framesCompared,
-              original.frames.size());
+    const host::ReplayOutcome listed = host::replayRecording(cue, DOORCTL_PLUGIN_FILE, all);
+    EXPECT_EQ(listed.divergences.size(), 1u);
+    EXPECT_EQ(listed.framesCompared, original.frames.size());
 }
 
 TEST(Replay, StopsComparingAtAGap) {

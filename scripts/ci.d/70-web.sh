@@ -8,7 +8,7 @@ source "$(dirname "$0")/../common.sh"
 timed_step
 needs cmake native tests web browser
 timeout 900 bash -c "source scripts/common.sh; build_preset native -- atshost doorctl cab_frame_driver"
-timeout 900 bash -c "source scripts/common.sh; build_preset web -DCAB_NATIVE_DIR=$PWD/build/native"
+timeout 900 bash -c "source scripts/common.sh; build_preset web"
 timeout 900 ctest --preset web --no-tests=error
 # The figures the tests measured: page size, time to the first frame, frame cost.
 grep -hE "page size:|ns/frame|checksums:" build/web/Testing/Temporary/LastTest.log || true

@@ -10,6 +10,7 @@
 
 #include "abi/exports.h"
 #include "abi/keys.h"
+#include "host/run/invoke.h"
 #include "settings/settings.h"
 
 namespace cab {
@@ -55,60 +56,21 @@ void diff(host::Array array, const std::array<std::int32_t, N>& now,
     }
 }
 
-void invoke(const host::CallAction& c) {
-    switch (c.call) {
-        case host::Call::load:
-            Load();
-            break;
-        case host::Call::dispose:
-            Dispose();
-            break;
-        case host::Call::setVehicleSpec:
-            SetVehicleSpec(VehicleSpec{});
-            break;
-        case host::Call::initialize:
-            Initialize(c.a);
-            break;
-        case host::Call::setPower:
-            SetPower(c.a);
-            break;
-        case host::Call::setBrake:
-            SetBrake(c.a);
-            break;
-        case host::Call::setReverser:
-            SetReverser(c.a);
-            break;
-        case host::Call::keyDown:
-            KeyDown(c.a);
-            break;
-        case host::Call::keyUp:
-            KeyUp(c.a);
-            break;
-        case host::Call::hornBlow:
-            HornBlow(c.a);
-            break;
-        case host::Call::doorOpen:
-            DoorOpen();
-            break;
-        case host::Call::doorClose:
-            DoorClose();
-            break;
-        case host::Call::setSignal:
-            SetSignal(c.a);
-            break;
-        case host::Call::setBeaconData: {
-            BeaconData beacon{};
-            beacon.type = c.a;
-            beacon.value = c.b;
-            SetBeaconData(beacon);
-            break;
-        }
-    }
+// The plugin's entry points, linked in, as a host's table of them.
+const host::PluginApi& linkedApi() {
+    static const host::PluginApi api = [] {
+        host::PluginApi a;
+#define DOORCTL_LINKED(name) a.name = &::name;
+        DOORCTL_FOR_EACH_EXPORT(DOORCTL_LINKED)
+#undef DOORCTL_LINKED
+        return a;
+    }();
+    return api;
 }
 
 void record(int line, host::CallAction c) {
     if (c.call == host::Call::keyDown || c.call == host::Call::keyUp) c.note = keyNote(c.a);
-    invoke(c);
+    host::invokeCall(linkedApi(), c);
     recorded.calls.push_back({line, recorded.frames.size(), clock, std::move(c)});
 }
 
@@ -170,9 +132,5 @@ EMSCRIPTEN_KEEPALIVE const std::int32_t* cab_sound() { return cab::sound.data();
 EMSCRIPTEN_KEEPALIVE const Handles* cab_handles() { return &cab::handles; }
 
 EMSCRIPTEN_KEEPALIVE std::int32_t cab_key_code(const char* name) { return keyCodeOf(name); }
-EMSCRIPTEN_KEEPALIVE const char* cab_key_name(std::int32_t code) {
-    const char* name = keyNameOf(code);
-    return name != nullptr ? name : "";
-}
 
 }  // extern "C"

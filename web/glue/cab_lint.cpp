@@ -13,11 +13,8 @@ extern "C" {
 EMSCRIPTEN_KEEPALIVE const char* cab_lint_json(const char* text) {
     std::string out = "[";
     for (const host::LintFinding& f : host::lintSettings(text)) {
-        const char* severity = f.severity == host::LintFinding::error     ? "error"
-                               : f.severity == host::LintFinding::warning ? "warning"
-                                                                          : "note";
         if (out.size() > 1) out += ",";
-        out += std::string("{\"severity\":\"") + severity +
+        out += std::string("{\"severity\":\"") + host::severityName(f.severity) +
                "\",\"line\":" + std::to_string(f.line) +
                ",\"message\":" + host::jsonString(f.message) + "}";
     }
