@@ -50,6 +50,13 @@ std::string commentHint(std::string_view value) {
            "a comment needs a line of its own)";
 }
 
+// The value as it would be without an inline comment.
+std::string_view beforeComment(std::string_view value) {
+    value = value.substr(0, value.find(';'));
+    while (!value.empty() && (value.back() == ' ' || value.back() == '\t')) value.remove_suffix(1);
+    return value;
+}
+
 std::string q(std::string_view s) { return "\"" + std::string(s) + "\""; }
 
 // What each binding does, for messages.
@@ -178,12 +185,19 @@ void Linter::binding(int line, std::string_view key, std::string_view value) {
         return;
     }
     if (keyCodeOf(value) != kNoKey) return;
-    const std::string hint = nearestName(value, kKeyNames);
+    // What the author meant: the key before an inline comment, else the
+    // nearest key name to what is there without one.
+    const std::string_view before = beforeComment(value);
+    const std::string hint =
+        keyCodeOf(before) != kNoKey ? std::string(before) : nearestName(before, kKeyNames);
     const std::string mean = hint.empty() ? "" : ": did you mean " + q(hint) + "?";
     if (key == "ReOpen") {
-        if (hint.empty() || value == "Z") {
+        // A name far from every key (the commented file's "Z") turns
+        // re-opening off on purpose; one that misses a key turns it off by
+        // mistake, and nothing in the cab says so.
+        if (hint.empty() || before == "Z") {
             add(LintFinding::note, line,
-                "ReOpen = " + q(value) + " names no key: re-opening is off");
+                "ReOpen = " + q(value) + " names no key: re-opening is off" + commentHint(value));
         } else {
             add(LintFinding::warning, line,
                 "ReOpen = " + q(value) + " names no key, so re-opening is off" + mean +

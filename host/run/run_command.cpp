@@ -14,28 +14,31 @@ namespace host {
 namespace {
 
 // The files the run puts beside the plugin, judged as `atshost lint` would,
-// before anything runs: a scenario's settings mistakes are the author's too.
-// In a table they head the timeline; CSV keeps its rows and gets them on the
-// error stream; JSONL gets objects of their own. True when one is an error
-// or a warning.
-bool printSettingsFindings(const Scenario& scenario, const std::filesystem::path& plugin,
+// before anything runs, and also when the scenario itself has errors: a
+// scenario's settings mistakes are the author's too, and a press the
+// author's file makes impossible is explained by its line. In a table they
+// head the timeline; CSV keeps its rows and gets them on the error stream;
+// JSONL gets objects of their own. True when one is an error or a warning.
+bool printSettingsFindings(const ParseResult& scenario, const std::filesystem::path& plugin,
                            const std::string& format) {
     const std::string settingsName =
         std::filesystem::path(plugin.filename()).replace_extension(".ini").string();
     const std::vector<SettingsFinding> findings =
-        lintRunSettings(runSettingsFiles(scenario, settingsName));
+        lintRunSettings(runSettingsFiles(scenario.settings, scenario.file, settingsName));
+    const bool failed = !scenario.scenario;
     bool serious = false;
     for (const SettingsFinding& f : findings) {
         if (f.finding.severity != LintFinding::note) serious = true;
-        if (format == "jsonl") {
+        if (format == "jsonl" && !failed) {
             std::cout << "{\"type\":\"lint\",\"where\":" << jsonString(f.where)
                       << ",\"severity\":\"" << severityName(f.finding.severity)
                       << "\",\"message\":" << jsonString(f.finding.message) << "}\n";
         } else {
-            (format == "table" ? std::cout : std::cerr) << "settings: " << findingText(f) << "\n";
+            (format == "table" && !failed ? std::cout : std::cerr)
+                << "settings: " << findingText(f) << "\n";
         }
     }
-    if (!findings.empty() && format == "table") std::cout << "\n";
+    if (!findings.empty() && format == "table" && !failed) std::cout << "\n";
     return serious;
 }
 
@@ -58,12 +61,12 @@ int runCommand(const Args& args) {
     if (parsed.has("--settings")) given.pluginIni = pathFromUtf8(parsed.value("--settings"));
     if (parsed.has("--ats-ini")) given.atsIni = pathFromUtf8(parsed.value("--ats-ini"));
     const ParseResult scenario = loadScenario(pathFromUtf8(positional[1]), given);
+    const bool settingsFail = printSettingsFindings(scenario, plugin, format);
     if (!scenario.scenario) {
         for (const std::string& e : scenario.errors) std::cerr << e << "\n";
         return 2;
     }
     const std::string lamps = parsed.value("--lamps", "auto");
-    const bool settingsFail = printSettingsFindings(*scenario.scenario, plugin, format);
     const bool strict = parsed.has("--strict");
     const std::filesystem::path svgPath = svgFile.empty()
                                               ? std::filesystem::path()

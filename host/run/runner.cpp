@@ -150,8 +150,8 @@ RunOutcome runScenario(const Scenario& scenario, const std::filesystem::path& pl
             sandbox.keep();
             outcome.sandbox = sandbox.dir().string();
         }
-        for (const RunSettingsFile& f :
-             runSettingsFiles(scenario, sandbox.pluginSettings().filename().string())) {
+        for (const RunSettingsFile& f : runSettingsFiles(
+                 scenario, scenario.file, sandbox.pluginSettings().filename().string())) {
             sandbox.writeFile(f.name, f.text);
         }
         sandbox.enter();

@@ -84,25 +84,38 @@ struct SettingsSource {
     std::string text;
 };
 
-struct Scenario {
-    std::string file;  // as given, for messages
-    std::string title;
+// A key binding in effect, and the line it comes from.
+struct Binding {
+    std::string key;     // the value the plugin reads, e.g. "D"
+    std::string origin;  // "FILE:LINE" of the line it reads it from; empty for the default
+};
+
+// What a scenario puts in the settings files, known even when the rest of it
+// has errors: its findings are the author's, whatever else is wrong.
+struct ScenarioSettings {
     std::optional<SettingsSource> pluginIniFile;  // the base of the file beside the plugin
     std::optional<SettingsSource> atsIniFile;     // the base of ./ATS.ini
     std::vector<SettingLine> pluginIni;           // written beside the plugin
     std::vector<SettingLine> atsIni;              // written as ./ATS.ini
+    // The key bindings the settings give, after defaults, ./ATS.ini and the
+    // plugin's own file: binding name -> key.
+    std::map<std::string, Binding> bindings;
+};
+
+struct Scenario : ScenarioSettings {
+    std::string file;  // as given, for messages
+    std::string title;
     bool autoStart = true;  // no SetVehicleSpec/Initialize statement: call both after loading
     std::vector<Action> actions;
     std::vector<Expectation> expectations;
     std::size_t frames = 0;
-    // The key bindings the settings give, after defaults, ./ATS.ini and the
-    // plugin's own file: binding name -> key name.
-    std::map<std::string, std::string> bindings;
 };
 
 struct ParseResult {
     std::optional<Scenario> scenario;
     std::vector<std::string> errors;  // "FILE:LINE: message"
+    std::string file;                 // the scenario as given, for messages
+    ScenarioSettings settings;        // also when there are errors
 };
 
 // Settings files given on the command line: they replace the scenario's

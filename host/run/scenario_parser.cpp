@@ -11,6 +11,7 @@
 #include "host/lint/nearest.h"
 #include "host/load/utf8_path.h"
 #include "host/run/scenario.h"
+#include "host/run/settings_files.h"
 #include "ini/ini.h"
 #include "settings/keys.h"
 
@@ -144,7 +145,7 @@ private:
     void expectation(int line, const std::vector<std::string>& w);
     std::size_t frameAtOrBefore(std::int64_t t) const;
     std::pair<std::size_t, std::size_t> framesBetween(std::int64_t from, std::int64_t to) const;
-    void setting(int line, const std::vector<std::string>& w, bool beside);
+    void setting(const std::vector<std::string>& w);
     void settingsFile(int line, const std::vector<std::string>& w, bool beside);
 
 public:
@@ -167,7 +168,7 @@ private:
     std::size_t lastRunEnd_ = 0;
 };
 
-void Parser::setting(int line, const std::vector<std::string>& w, bool beside) {
+void Parser::setting(const std::vector<std::string>& w) {
     needArgs(w, 4, 4,
              std::string(w[0]) + " SECTION KEY VALUE (quote a value with spaces, \"\" for empty)");
     if (eventsBegun_) {
@@ -175,7 +176,7 @@ void Parser::setting(int line, const std::vector<std::string>& w, bool beside) {
             "settings must come before the first call or frame: the plugin reads them when it is "
             "loaded"};
     }
-    (beside ? scenario_.pluginIni : scenario_.atsIni).push_back({line, w[1], w[2], w[3]});
+    // The line itself was taken in the first pass, with the bindings.
 }
 
 // The file itself is read in the first pass (the bindings need it); here only
@@ -220,19 +221,22 @@ void Parser::frames(int line, std::int64_t until, std::optional<std::pair<float,
 std::int32_t Parser::keyCode(std::string_view name, std::string& note) const {
     for (std::string_view b : bindingNames()) {
         if (name != b) continue;
-        const std::string& bound = scenario_.bindings.at(std::string(b));
-        const std::int32_t code = keyCodeOf(bound);
+        const Binding& bound = scenario_.bindings.at(std::string(b));
+        const std::int32_t code = keyCodeOf(bound.key);
         if (code == kNoKey) {
-            throw Error{std::string(name) + " is bound to \"" + bound + "\", which names no key"};
+            // The binding's own line has the lint's finding; this says which.
+            throw Error{std::string(name) + " is bound to \"" + bound.key + "\"" +
+                        (bound.origin.empty() ? " (by default)" : " by " + bound.origin) +
+                        ", which names no key, so the scenario cannot press it"};
         }
-        note = bound + " = " + std::string(name);
+        note = bound.key + " = " + std::string(name);
         return code;
     }
     const std::int32_t code = keyCodeOf(name);
     if (code != kNoKey) {
         note = std::string(name);
         for (std::string_view b : bindingNames()) {
-            if (scenario_.bindings.at(std::string(b)) == name) note += " = " + std::string(b);
+            if (scenario_.bindings.at(std::string(b)).key == name) note += " = " + std::string(b);
         }
         return code;
     }
@@ -434,9 +438,9 @@ void Parser::statement(int line, const std::vector<std::string>& w) {
         if (step <= 0) throw Error{"the frame step must be positive"};
         step_ = step;
     } else if (verb == "setting") {
-        setting(line, w, true);
+        setting(w);
     } else if (verb == "ats-ini") {
-        setting(line, w, false);
+        setting(w);
     } else if (verb == "settings-file") {
         settingsFile(line, w, true);
     } else if (verb == "ats-ini-file") {
@@ -542,21 +546,6 @@ void Parser::statement(int line, const std::vector<std::string>& w) {
 
 void Parser::finish() { scenario_.frames = frameTimes_.size(); }
 
-// The bindings in effect once the plugin has read its files: defaults, then
-// ./ATS.ini, then the file beside the plugin.
-std::map<std::string, std::string> bindingsFor(const std::string& ats, const std::string& beside) {
-    std::map<std::string, std::string> b;
-    for (const SettingKey& k : kSettingKeys) {
-        if (!k.isInt) b[std::string(k.name)] = std::string(k.textDefault);
-    }
-    for (const std::string& text : {ats, beside}) {
-        for (auto& [name, value] : b) {
-            if (const auto v = ini::find(text, "Key", name)) value = std::string(v->substr(0, 255));
-        }
-    }
-    return b;
-}
-
 }  // namespace
 
 std::string iniText(const std::vector<SettingLine>& lines, std::string base) {
@@ -604,8 +593,6 @@ ParseResult parseScenario(std::string_view text, const std::string& file,
     }
     Parser parser(file);
     Scenario& scenario = parser.scenario();
-    std::vector<SettingLine> ats;
-    std::vector<SettingLine> beside;
     // The author's files: the command line's, else the scenario's first
     // statement of each kind, by path relative to the scenario's folder.
     const std::filesystem::path folder = pathFromUtf8(file).parent_path();
@@ -628,12 +615,14 @@ ParseResult parseScenario(std::string_view text, const std::string& file,
     base(given.atsIni, "ats-ini-file", scenario.atsIniFile);
     for (const auto& [n, w] : statements) {
         if ((w[0] == "setting" || w[0] == "ats-ini") && w.size() == 4) {
-            (w[0] == "setting" ? beside : ats).push_back({n, w[1], w[2], w[3]});
+            (w[0] == "setting" ? scenario.pluginIni : scenario.atsIni)
+                .push_back({n, w[1], w[2], w[3]});
         }
     }
-    scenario.bindings = bindingsFor(
-        iniText(ats, scenario.atsIniFile ? scenario.atsIniFile->text : std::string()),
-        iniText(beside, scenario.pluginIniFile ? scenario.pluginIniFile->text : std::string()));
+    // The plugin's file name matters only to the file the run writes.
+    scenario.bindings = bindingsOf(runSettingsFiles(scenario, file, "plugin.ini"));
+    result.file = file;
+    result.settings = scenario;
     for (const auto& [n, w] : statements) {
         try {
             parser.statement(n, w);

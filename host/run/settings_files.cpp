@@ -1,6 +1,8 @@
 #include "host/run/settings_files.h"
 
 #include "ini/ini.h"
+#include "ini/profile_text.h"
+#include "settings/keys.h"
 
 namespace host {
 namespace {
@@ -43,14 +45,49 @@ RunSettingsFile build(std::string name, const std::optional<SettingsSource>& bas
 
 }  // namespace
 
-std::vector<RunSettingsFile> runSettingsFiles(const Scenario& scenario,
+std::vector<RunSettingsFile> runSettingsFiles(const ScenarioSettings& settings,
+                                              const std::string& scenarioFile,
                                               const std::string& pluginSettings) {
     std::vector<RunSettingsFile> out;
-    if (scenario.atsIniFile || !scenario.atsIni.empty())
-        out.push_back(build("ATS.ini", scenario.atsIniFile, scenario.atsIni, scenario.file));
-    if (scenario.pluginIniFile || !scenario.pluginIni.empty())
+    if (settings.atsIniFile || !settings.atsIni.empty())
+        out.push_back(build("ATS.ini", settings.atsIniFile, settings.atsIni, scenarioFile));
+    if (settings.pluginIniFile || !settings.pluginIni.empty())
         out.push_back(
-            build(pluginSettings, scenario.pluginIniFile, scenario.pluginIni, scenario.file));
+            build(pluginSettings, settings.pluginIniFile, settings.pluginIni, scenarioFile));
+    return out;
+}
+
+std::map<std::string, Binding> bindingsOf(const std::vector<RunSettingsFile>& files) {
+    std::map<std::string, Binding> out;
+    for (const SettingKey& k : kSettingKeys) {
+        if (!k.isInt) out[std::string(k.name)] = {std::string(k.textDefault), {}};
+    }
+    for (const RunSettingsFile& f : files) {
+        for (auto& [name, binding] : out) {
+            const auto value = ini::find(f.text, "Key", name);
+            if (!value) continue;
+            // The line the reader takes it from: the first of its name in the
+            // first [Key] section.
+            int line = 0;
+            bool inFirst = false;
+            bool pastFirst = false;
+            ini::scan(f.text, [&](const ini::Line& l) {
+                if (l.kind == ini::Kind::section) {
+                    pastFirst = pastFirst || inFirst;
+                    inFirst = !pastFirst && ini::sameName(l.name, "Key");
+                    return true;
+                }
+                if (!inFirst || l.kind != ini::Kind::key || !ini::sameName(l.name, name))
+                    return true;
+                line = l.number;
+                return false;
+            });
+            binding.key = std::string(value->substr(0, ini::kMaxText));
+            binding.origin = line > 0 && static_cast<std::size_t>(line) <= f.origin.size()
+                                 ? f.origin[static_cast<std::size_t>(line) - 1]
+                                 : f.name;
+        }
+    }
     return out;
 }
 

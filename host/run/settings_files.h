@@ -4,6 +4,7 @@
 // scenario line that wrote them.
 #pragma once
 
+#include <map>
 #include <string>
 #include <vector>
 
@@ -18,10 +19,16 @@ struct RunSettingsFile {
     std::vector<std::string> origin;  // for each line of `text`: "FILE:LINE"
 };
 
-// The files `scenario` has the run write, ATS.ini first; `pluginSettings` is
-// the name of the file the plugin reads beside itself.
-std::vector<RunSettingsFile> runSettingsFiles(const Scenario& scenario,
+// The files the settings of `scenarioFile` have the run write, ATS.ini
+// first; `pluginSettings` is the name of the file the plugin reads beside
+// itself.
+std::vector<RunSettingsFile> runSettingsFiles(const ScenarioSettings& settings,
+                                              const std::string& scenarioFile,
                                               const std::string& pluginSettings);
+
+// The key bindings the plugin ends up with when it reads `files` in order
+// (defaults, then each file over the earlier ones), with the line of each.
+std::map<std::string, Binding> bindingsOf(const std::vector<RunSettingsFile>& files);
 
 struct SettingsFinding {
     LintFinding finding;

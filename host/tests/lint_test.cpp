@@ -53,6 +53,14 @@ TEST(Lint, FindingsOnTheLineTheyConcern) {
         {"[Key]\nDoorL=A1 ; left doors\n", S::error, 2,
          "the plugin reads everything after '=' as the value"},
         {"[DATA]\nclosetime=5000 ; ms\n", S::error, 2, "reads it as 5000 (the plugin reads"},
+        // The inline comment is explained on every binding, at the weight of
+        // what it does: re-opening off by mistake is a warning.
+        {"[Key]\nDoorL=A1 ; left doors\n", S::error, 2, "did you mean \"A1\"?"},
+        {"[Key]\nReOpen=C1 ; re-open\n", S::warning, 2,
+         "ReOpen = \"C1 ; re-open\" names no key, so re-opening is off: did you mean \"C1\"? "
+         "(the plugin reads everything after '=' as the value"},
+        {"[Key]\nReOpen=c1\n", S::warning, 2, "so re-opening is off: did you mean \"C1\"?"},
+        {"[Key]\nReOpen=Z ; off\n", S::note, 2, "re-opening is off (the plugin reads everything"},
         {"[Key]\nDoorL\nDoorL=A1\n", S::warning, 2, "reads no later DoorL line"},
         {"[Key]\nDoorL\nDoorL=A1\n", S::warning, 3, "duplicate DoorL (first on line 2)"},
         {"[Key]\nDoorL=F\n", S::warning, 2, "(with the defaults for keys not in this file)"},

@@ -19,7 +19,7 @@ TEST(RunSettings, LinesKeepTheirOriginsWhenTheScenarioSetsKeys) {
     const SettingsSource author{"author.ini", "; mine\n[DATA]\nclosetime=3000\n[Key]\nDoorL=A1\n"};
     const auto files = runSettingsFiles(
         withSettings(author, {{7, "DATA", "closetime", "4000"}, {8, "DATA", "DIR", "0"}}),
-        "doorctl.ini");
+        "stop.scn", "doorctl.ini");
     ASSERT_EQ(files.size(), 1u);
     EXPECT_EQ(files[0].name, "doorctl.ini");
     EXPECT_EQ(files[0].text, "; mine\n[DATA]\nclosetime=4000\nDIR=0\n[Key]\nDoorL=A1\n");
@@ -32,7 +32,7 @@ TEST(RunSettings, FindingsPointAtTheAuthorsLineOrTheScenarios) {
     const SettingsSource author{"author.ini",
                                 "\xEF\xBB\xBF[DATA]\nclosetime=2000\n[Key]\nDoorR=F ; right\n"};
     const auto findings = lintRunSettings(runSettingsFiles(
-        withSettings(author, {{5, "DATA", "closetime", "2000ms"}}), "doorctl.ini"));
+        withSettings(author, {{5, "DATA", "closetime", "2000ms"}}), "stop.scn", "doorctl.ini"));
     std::vector<std::string> where;
     for (const SettingsFinding& f : findings) where.push_back(f.where);
     // The byte-order mark spoils nothing: no finding on the first header.
@@ -44,11 +44,11 @@ TEST(RunSettings, FindingsPointAtTheAuthorsLineOrTheScenarios) {
 
 TEST(RunSettings, OnlyTheFilesTheRunWrites) {
     Scenario none;
-    EXPECT_TRUE(runSettingsFiles(none, "doorctl.ini").empty());
+    EXPECT_TRUE(runSettingsFiles(none, "", "doorctl.ini").empty());
     Scenario ats;
     ats.file = "s.scn";
     ats.atsIni = {{2, "Key", "DoorL", "A1"}};
-    const auto files = runSettingsFiles(ats, "doorctl.ini");
+    const auto files = runSettingsFiles(ats, ats.file, "doorctl.ini");
     ASSERT_EQ(files.size(), 1u);
     EXPECT_EQ(files[0].name, "ATS.ini");
     EXPECT_EQ(files[0].origin, (std::vector<std::string>{"s.scn:2", "s.scn:2"}));

@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
+
 #include "host/run/scenario.h"
 
 namespace host {
@@ -105,7 +108,12 @@ TEST(ScenarioParser, ErrorsNameFileAndLineAndNothingRuns) {
         const char* message;
     } cases[] = {
         {"run 1s\nrnu 1s\n", "t.scn:2: unknown statement \"rnu\": did you mean \"run\"?"},
-        {"press ReOpen\nrun 1s\n", "t.scn:1: ReOpen is bound to \"Z\", which names no key"},
+        {"press ReOpen\nrun 1s\n",
+         "t.scn:1: ReOpen is bound to \"Z\" (by default), which names no key"},
+        {"setting Key DoorR \"F ; right\"\npress DoorR\nrun 1s\n",
+         "t.scn:2: DoorR is bound to \"F ; right\" by t.scn:1, which names no key"},
+        {"ats-ini Key DoorL x\nsetting Key DoorR F\npress DoorL\nrun 1s\n",
+         "t.scn:3: DoorL is bound to \"x\" by t.scn:1, which names no key"},
         {"press d\nrun 1s\n", "t.scn:1: unknown key \"d\": did you mean \"D\"?"},
         {"run 1s\nsetting DATA closetime 1\n",
          "t.scn:2: settings must come before the first call or frame"},
@@ -145,6 +153,31 @@ TEST(ScenarioParser, ReportsEveryBadLine) {
     EXPECT_EQ(r.errors[0].rfind("t.scn:2:", 0), 0u);
     EXPECT_EQ(r.errors[1].rfind("t.scn:3:", 0), 0u);
     EXPECT_EQ(r.errors[2].rfind("t.scn:4:", 0), 0u);
+}
+
+// A press the author's own file makes impossible names the file's line, and
+// the settings are there for the run to lint even though the scenario fails.
+TEST(ScenarioParser, AnImpossiblePressNamesTheAuthorsBinding) {
+    const std::filesystem::path ini =
+        std::filesystem::temp_directory_path() / "scenario_parser_test_author.ini";
+    {
+        std::ofstream out(ini, std::ios::binary);
+        out << "; mine\r\n[Key]\r\nDoorC=E\r\nDoorL=a1\r\n";
+    }
+    SettingsFiles given;
+    given.pluginIni = ini;
+    const ParseResult r =
+        parseScenario("setting DATA closetime 3000\nrun 1s\npress DoorL\n", "t.scn", given);
+    std::filesystem::remove(ini);
+    ASSERT_FALSE(r.scenario.has_value());
+    ASSERT_EQ(r.errors.size(), 1u);
+    EXPECT_EQ(r.errors[0], "t.scn:3: DoorL is bound to \"a1\" by " + ini.string() +
+                               ":4, which names no key, so the scenario cannot press it");
+    ASSERT_TRUE(r.settings.pluginIniFile.has_value());
+    EXPECT_EQ(r.settings.pluginIni.size(), 1u);
+    EXPECT_EQ(r.file, "t.scn");
+    EXPECT_EQ(r.settings.bindings.at("DoorC").origin, ini.string() + ":3");
+    EXPECT_EQ(r.settings.bindings.at("DoorR").origin, "");
 }
 
 }  // namespace
