@@ -262,10 +262,14 @@ void Linter::line(const ini::Line& l) {
             const auto canonical = knownSection(l.name);
             if (!canonical) {
                 const std::string hint = nearestName(l.name, kSettingSections);
+                const bool proxy = ini::sameName(l.name, "atsrec");
                 add(LintFinding::error, l.number,
                     "unknown section [" + std::string(l.name) +
                         "]: the plugin reads only [DATA] and [Key]" +
-                        (hint.empty() ? "" : "; did you mean [" + hint + "]?"));
+                        (proxy          ? "; [atsrec] is the recording proxy's, in its atsrec.ini "
+                                          "(atshost run --record writes one)"
+                         : hint.empty() ? ""
+                                        : "; did you mean [" + hint + "]?"));
                 in_ = In::ignored;
                 return;
             }

@@ -7,6 +7,7 @@
 #include "host/options.h"
 #include "host/report/json.h"
 #include "host/report/svg.h"
+#include "host/run/recording_proxy.h"
 #include "host/run/runner.h"
 #include "host/run/settings_files.h"
 
@@ -20,11 +21,15 @@ namespace {
 // head the timeline; CSV keeps its rows and gets them on the error stream;
 // JSONL gets objects of their own. True when one is an error or a warning.
 bool printSettingsFindings(const ParseResult& scenario, const std::filesystem::path& plugin,
-                           const std::string& format) {
+                           bool proxy, const std::string& format) {
     const std::string settingsName =
         std::filesystem::path(plugin.filename()).replace_extension(".ini").string();
-    const std::vector<SettingsFinding> findings =
-        lintRunSettings(runSettingsFiles(scenario.settings, scenario.file, settingsName));
+    std::vector<RunSettingsFile> files =
+        runSettingsFiles(scenario.settings, scenario.file, settingsName);
+    // Beside the proxy that name is its own atsrec.ini, not a plugin's
+    // settings file.
+    if (proxy) std::erase_if(files, [&](const auto& f) { return f.name == settingsName; });
+    const std::vector<SettingsFinding> findings = lintRunSettings(files);
     const bool failed = !scenario.scenario;
     bool serious = false;
     for (const SettingsFinding& f : findings) {
@@ -40,6 +45,24 @@ bool printSettingsFindings(const ParseResult& scenario, const std::filesystem::p
     }
     if (!findings.empty() && format == "table" && !failed) std::cout << "\n";
     return serious;
+}
+
+// The lines a plugin added to its logs, after the timeline: a table and CSV
+// as text (CSV on the error stream, to keep its rows), JSONL as objects.
+void printLogs(const std::vector<PluginLog>& logs, const std::string& format) {
+    for (const PluginLog& log : logs) {
+        if (format == "jsonl") {
+            for (const std::string& line : log.lines) {
+                std::cout << "{\"type\":\"log\",\"file\":" << jsonString(log.file)
+                          << ",\"line\":" << jsonString(line) << "}\n";
+            }
+            continue;
+        }
+        std::ostream& out = format == "table" ? std::cout : std::cerr;
+        out << (format == "table" ? "\n" : "") << log.file
+            << ", written beside the plugin during the run:\n";
+        for (const std::string& line : log.lines) out << "  " << line << "\n";
+    }
 }
 
 }  // namespace
@@ -61,7 +84,27 @@ int runCommand(const Args& args) {
     if (parsed.has("--settings")) given.pluginIni = pathFromUtf8(parsed.value("--settings"));
     if (parsed.has("--ats-ini")) given.atsIni = pathFromUtf8(parsed.value("--ats-ini"));
     const ParseResult scenario = loadScenario(pathFromUtf8(positional[1]), given);
-    const bool settingsFail = printSettingsFindings(scenario, plugin, format);
+    const bool isProxy = isRecordingProxy(plugin);
+    if (parsed.has("--record")) {
+        if (isProxy) {
+            std::cerr << "atshost run: " << positional[0]
+                      << " is the recording proxy itself: give the plugin to record, and "
+                         "--record runs it behind the proxy\n";
+            return 2;
+        }
+        const ProxyFound proxy = findRecordingProxy(plugin);
+        if (proxy.path.empty()) {
+            std::cerr << "atshost run: " << proxy.error << "\n";
+            return 2;
+        }
+        options.proxy = proxy.path;
+        options.recordTo = std::filesystem::absolute(pathFromUtf8(parsed.value("--record")));
+    }
+    if (isProxy && format != "jsonl") {
+        (format == "table" ? std::cout : std::cerr)
+            << recordingProxyNotice(utf8Of(plugin.filename())) << "\n\n";
+    }
+    const bool settingsFail = printSettingsFindings(scenario, plugin, isProxy, format);
     if (!scenario.scenario) {
         for (const std::string& e : scenario.errors) std::cerr << e << "\n";
         return 2;
@@ -73,13 +116,31 @@ int runCommand(const Args& args) {
                                               : std::filesystem::absolute(pathFromUtf8(svgFile));
     process::reportCrashes();
     process::setCrashContext("while loading");
-    RunOutcome outcome = runScenario(*scenario.scenario, plugin, options);
+    Scenario run = *scenario.scenario;
+    if (isProxy && !run.pluginIni.empty()) {
+        // Its atsrec.ini is no plugin's settings file: the scenario's lines
+        // belong to the plugin behind it, which --record gives them to.
+        (format == "table" ? std::cout : std::cerr)
+            << "the scenario's setting lines are not written into the proxy's atsrec.ini\n\n";
+        run.pluginIni.clear();
+    }
+    RunOutcome outcome = runScenario(run, plugin, options);
     if (!outcome.loaded) {
         std::cerr << "atshost run: " << outcome.error << "\n";
         return 2;
     }
     writeTrace(std::cout, outcome.trace, format);
+    printLogs(outcome.logs, format);
     std::cout.flush();
+    if (!options.recordTo.empty()) {
+        if (!outcome.recordError.empty()) {
+            std::cerr << "atshost run: --record: " << outcome.recordError << "\n";
+            return 2;
+        }
+        std::cerr << "recording written to " << utf8Of(options.recordTo)
+                  << " (replay it with: atshost replay " << utf8Of(options.recordTo) << " --plugin "
+                  << positional[0] << ")\n";
+    }
     if (!outcome.sandbox.empty()) std::cerr << "plugin folder kept: " << outcome.sandbox << "\n";
     if (!svgPath.empty()) {
         std::ofstream out(svgPath, std::ios::binary);

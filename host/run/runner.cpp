@@ -6,7 +6,9 @@
 #include "host/load/plugin.h"
 #include "host/load/process.h"
 #include "host/load/sandbox.h"
+#include "host/load/utf8_path.h"
 #include "host/run/invoke.h"
+#include "host/run/recording_proxy.h"
 #include "host/run/settings_files.h"
 
 namespace host {
@@ -119,6 +121,25 @@ std::string verdict(const Expectation& e, const Trace& trace) {
     }
 }
 
+// Where the proxy writes its recordings, in the run's folder.
+constexpr const char* kRecordingsFolder = "recordings";
+
+// Copies the one recording the proxy made to `to`; why not, when it cannot.
+std::string keepRecording(const std::filesystem::path& folder, const std::filesystem::path& to) {
+    std::vector<std::filesystem::path> found;
+    std::error_code ec;
+    for (const auto& e : std::filesystem::directory_iterator(folder, ec)) {
+        if (e.path().extension() == ".atsrec") found.push_back(e.path());
+    }
+    if (found.size() != 1) {
+        return "the recording proxy made " + std::to_string(found.size()) +
+               " recordings, not one: see its log";
+    }
+    std::filesystem::copy_file(found[0], to, std::filesystem::copy_options::overwrite_existing, ec);
+    if (ec) return "cannot write " + utf8Of(to) + ": " + ec.message();
+    return {};
+}
+
 }  // namespace
 
 std::vector<std::string> checkExpectations(const Scenario& scenario, const Trace& trace) {
@@ -154,13 +175,28 @@ RunOutcome runScenario(const Scenario& scenario, const std::filesystem::path& pl
                  scenario, scenario.file, sandbox.pluginSettings().filename().string())) {
             sandbox.writeFile(f.name, f.text);
         }
+        // Recorded as the simulator would: the proxy beside the plugin,
+        // loaded in its place, naming it in its atsrec.ini.
+        std::filesystem::path load = sandbox.plugin();
+        std::filesystem::path given = pluginFile;
+        if (!options.proxy.empty()) {
+            load = sandbox.dir() / options.proxy.filename();
+            given = options.proxy;
+            if (load == sandbox.plugin())
+                throw std::runtime_error(utf8Of(pluginFile) + " is the recording proxy itself");
+            std::filesystem::copy_file(options.proxy, load);
+            sandbox.writeFile(
+                kProxySettings,
+                recordingProxySettings(utf8Of(sandbox.plugin().filename()), kRecordingsFolder));
+        }
+        const LogWatch logs(sandbox.dir());
         sandbox.enter();
-        LoadResult loaded = loadPlugin(sandbox.plugin());
+        LoadResult loaded = loadPlugin(load);
         if (!loaded.plugin) {
             // Name the file the caller gave, not the copy.
             std::string why = loaded.error;
-            const std::string copy = sandbox.plugin().string();
-            if (why.rfind(copy, 0) == 0) why = pluginFile.string() + why.substr(copy.size());
+            const std::string copy = load.string();
+            if (why.rfind(copy, 0) == 0) why = given.string() + why.substr(copy.size());
             outcome.error = why;
             return outcome;
         }
@@ -198,6 +234,11 @@ RunOutcome runScenario(const Scenario& scenario, const std::filesystem::path& pl
         }
         process::setCrashContext("in Dispose or while unloading");
         plugin.api().Dispose();
+        loaded.plugin.reset();
+        outcome.logs = logs.added();
+        if (!options.recordTo.empty())
+            outcome.recordError =
+                keepRecording(sandbox.dir() / kRecordingsFolder, options.recordTo);
     } catch (const std::exception& e) {
         outcome.error = e.what();
         return outcome;

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "host/report/trace.h"
+#include "host/run/plugin_logs.h"
 #include "host/run/scenario.h"
 
 namespace host {
@@ -19,10 +20,17 @@ struct RunOutcome {
     std::vector<std::string> failures;  // "FILE:LINE: expected ..., got ..."
     std::size_t expectationsChecked = 0;
     std::string sandbox;  // the folder, when kept
+    // What the plugin added to log files beside itself during the run.
+    std::vector<PluginLog> logs;
+    std::string recordError;  // with RunOptions::recordTo: why no recording was written
 };
 
 struct RunOptions {
     bool keepFolder = false;
+    // Load this recording proxy beside the plugin, in its place, with an
+    // atsrec.ini that names the plugin, and copy its recording here.
+    std::filesystem::path proxy;
+    std::filesystem::path recordTo;
 };
 
 RunOutcome runScenario(const Scenario& scenario, const std::filesystem::path& plugin,

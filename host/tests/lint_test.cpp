@@ -33,6 +33,7 @@ TEST(Lint, FindingsOnTheLineTheyConcern) {
          "unknown key \"closetme\" in [DATA]: the plugin ignores it; did you mean \"closetime\"?"},
         {"[DATA]\nDoorL=D\n", S::error, 2, "DoorL belongs in [Key]"},
         {"[Keys]\nDoorL=D\n", S::error, 1, "unknown section [Keys]"},
+        {"[atsrec]\nPlugin=doorctl.dll\n", S::error, 1, "[atsrec] is the recording proxy's"},
         {"[Key]\nDoorL=d\n", S::error, 2,
          "DoorL = \"d\" is not a key name, so the release left key does nothing: did you mean "
          "\"D\"?"},

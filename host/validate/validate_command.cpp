@@ -11,11 +11,15 @@
 
 #include "host/commands.h"
 #include "host/load/binary_format.h"
+#include "host/load/plugin.h"
 #include "host/load/process.h"
+#include "host/load/sandbox.h"
 #include "host/load/temp_folder.h"
 #include "host/load/utf8_path.h"
 #include "host/options.h"
 #include "host/report/json.h"
+#include "host/run/plugin_logs.h"
+#include "host/run/recording_proxy.h"
 #include "host/validate/validate.h"
 
 namespace host {
@@ -188,6 +192,31 @@ CheckResult inChild(const Options& o, const Check& check, const CheckContext& co
     return r;
 }
 
+// The checks test the proxy alone, which without its atsrec.ini forwards
+// nothing: say so, and what its log says once it is loaded and let go, as
+// each check does.
+void printProxyProbe(const std::filesystem::path& proxy) {
+    std::printf("%s\n", recordingProxyNotice(utf8Of(proxy.filename())).c_str());
+    std::vector<PluginLog> logs;
+    try {
+        Sandbox sandbox(proxy);
+        const LogWatch watch(sandbox.dir());
+        sandbox.enter();
+        if (LoadResult loaded = loadPlugin(sandbox.plugin()); loaded.plugin) {
+            loaded.plugin->api().Load();
+            loaded.plugin->api().Dispose();
+        }
+        logs = watch.added();
+    } catch (const std::exception&) {
+        // The checks below say what is wrong with loading it.
+    }
+    for (const PluginLog& log : logs) {
+        std::printf("%s, which it writes beside itself in every check:\n", log.file.c_str());
+        for (const std::string& line : log.lines) std::printf("  %s\n", line.c_str());
+    }
+    std::printf("\n");
+}
+
 }  // namespace
 
 int validateCommand(const Args& args) {
@@ -233,6 +262,7 @@ int validateCommand(const Args& args) {
             o.plugin.c_str(), static_cast<unsigned long long>(context.seed),
             static_cast<unsigned long long>(context.seed), static_cast<long long>(context.frames),
             o.inProcess ? ", in process" : "");
+        if (isRecordingProxy(context.plugin)) printProxyProbe(context.plugin);
         std::fflush(stdout);
     }
     int counts[4] = {};

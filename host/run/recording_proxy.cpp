@@ -1,0 +1,58 @@
+#include "host/run/recording_proxy.h"
+
+#include <fstream>
+#include <iterator>
+#include <string_view>
+
+#include "host/load/binary_format.h"
+#include "host/load/process.h"
+#include "host/load/utf8_path.h"
+#include "host/report/slots.h"
+
+namespace host {
+namespace fs = std::filesystem;
+
+bool isRecordingProxy(const fs::path& file) {
+    // The proxy names its settings file in its code; a plugin has no reason
+    // to. Reading the bytes needs no load, so a broken file cannot harm.
+    std::ifstream in(file, std::ios::binary);
+    if (!in) return false;
+    const std::string bytes{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    return bytes.find(kProxySettings) != std::string::npos;
+}
+
+ProxyFound findRecordingProxy(const fs::path& plugin) {
+    const fs::path name = fs::path("atsrec").replace_extension(plugin.extension());
+    const BinaryFormat want = sniffBinary(plugin);
+    const fs::path self = pathFromUtf8(process::selfPath()).parent_path();
+    std::string seen;
+    for (const fs::path& folder : {plugin.parent_path(), self}) {
+        const fs::path candidate = folder / name;
+        std::error_code ec;
+        if (!fs::is_regular_file(candidate, ec)) continue;
+        const BinaryFormat got = sniffBinary(candidate);
+        if (got.container == want.container && got.machine == want.machine)
+            return {candidate, {}};
+        seen = utf8Of(candidate) + " is for " + got.machine + ", the plugin for " + want.machine;
+    }
+    if (!seen.empty()) return {{}, "--record: " + seen};
+    return {{},
+            "--record needs the recording proxy " + utf8Of(name) + " beside the plugin (as in " +
+                "the release zip's x64 and x86 folders) or beside atshost; there is none in " +
+                utf8Of(plugin.parent_path()) + " or " + utf8Of(self)};
+}
+
+std::string recordingProxySettings(const std::string& pluginName, const std::string& folder) {
+    return "; Written by atshost run --record.\r\n[atsrec]\r\nPlugin=" + pluginName +
+           "\r\nFolder=" + folder + "\r\nPanelSlots=" + std::to_string(kPanelSize) +
+           "\r\nSoundSlots=" + std::to_string(kSoundSize) + "\r\n";
+}
+
+std::string recordingProxyNotice(const std::string& proxyName) {
+    return proxyName +
+           " is the recording proxy: it runs the plugin its atsrec.ini names and records the "
+           "drive, and without one it does nothing (its log says why, below). To record a "
+           "plugin on the desk: atshost run PLUGIN SCENARIO --record FILE.atsrec";
+}
+
+}  // namespace host
