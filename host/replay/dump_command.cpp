@@ -1,4 +1,5 @@
 // atshost dump RECORDING [--calls RANGE | --from T --to T] [--format table|csv|jsonl]
+#include <algorithm>
 #include <charconv>
 #include <cstdio>
 #include <ctime>
@@ -119,6 +120,9 @@ int dumpCommand(const Args& args) {
     Trace trace = recordingTrace(*r, first, last);
     trace.title = "recording " + utf8Of(pathFromUtf8(positional[0]).filename());
     trace.scenarioFile = positional[0];
+    trace.window =
+        std::any_of(r->events.begin(), r->events.begin() + static_cast<std::ptrdiff_t>(first),
+                    [](const rec::Event& e) { return e.tag == rec::kTagElapseIndex; });
     if (format == "table") header(std::cout, positional[0], *r);
     writeTrace(std::cout, trace, format);
     return 0;

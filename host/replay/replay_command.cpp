@@ -100,7 +100,8 @@ int replayCommand(const Args& args) {
     if (o.stoppedAtGap)
         std::cerr << "the recording has a gap (frames dropped while the disk stalled) after frame "
                   << o.framesCompared << ": compared up to there\n";
-    std::cerr << o.framesCompared << " frames and " << o.callsMade << " calls replayed against "
+    std::cerr << o.framesCompared << (o.framesCompared == 1 ? " frame and " : " frames and ")
+              << o.callsMade << (o.callsMade == 1 ? " call" : " calls") << " replayed against "
               << pluginFile.filename().string() << ", " << o.divergences.size()
               << (o.divergences.size() == 1 ? " diverging frame" : " diverging frames");
     if (o.seconds > 0 && !options.trace)

@@ -52,6 +52,7 @@ struct Trace {
     std::string title;
     std::string scenarioFile;
     std::string pluginFile;
+    bool window = false;  // a part of a longer run, from a frame after its first
     std::vector<TraceFrame> frames;
     std::vector<TraceCall> calls;
     std::vector<CheckedExpectation> checks;

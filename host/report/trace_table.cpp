@@ -1,7 +1,9 @@
 // The timeline for people: one block per frame where something changed, the
 // host's calls in between.
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <ostream>
 
 #include "host/report/trace.h"
@@ -9,9 +11,14 @@
 namespace host {
 namespace {
 
+// One decimal, or as many more (up to three) as the speed has: a ramp's
+// 5.04 and 4.992 on either side of a threshold must not both read "5.0".
 std::string speedText(float v) {
     char buf[32];
-    std::snprintf(buf, sizeof buf, "%.1f", static_cast<double>(v));
+    for (int decimals = 1; decimals <= 3; ++decimals) {
+        std::snprintf(buf, sizeof buf, "%.*f", decimals, static_cast<double>(v));
+        if (std::abs(std::strtod(buf, nullptr) - static_cast<double>(v)) < 5e-4) break;
+    }
     return buf;
 }
 
@@ -155,7 +162,7 @@ void writeTable(std::ostream& out, const Trace& trace) {
         for (const SlotChange& c : f.changes) {
             if (shownChange(c)) line(changeText(c));
         }
-        if (first) line("(first frame)");
+        if (first) line(trace.window ? "(the window's first frame)" : "(first frame)");
     }
     callsBefore(trace.frames.size());
 }

@@ -31,8 +31,7 @@ ProxyFound findRecordingProxy(const fs::path& plugin) {
         std::error_code ec;
         if (!fs::is_regular_file(candidate, ec)) continue;
         const BinaryFormat got = sniffBinary(candidate);
-        if (got.container == want.container && got.machine == want.machine)
-            return {candidate, {}};
+        if (got.container == want.container && got.machine == want.machine) return {candidate, {}};
         seen = utf8Of(candidate) + " is for " + got.machine + ", the plugin for " + want.machine;
     }
     if (!seen.empty()) return {{}, "--record: " + seen};

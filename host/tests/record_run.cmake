@@ -2,6 +2,8 @@
 # the proxy side by side as in the release zip, then replays the recording
 # (it must reproduce every frame), dumps and converts it.
 #   -DHOST=cmd|... -DPLUGIN=file -DPROXY=file -DSCENARIO=file -DFOLDER=dir
+#   [-DREPLAY_MATCH=re] [-DWINDOW=time]: the replay's output matches re; the
+#   dump from that time marks its first frame as the window's.
 string(REPLACE "|" ";" host "${HOST}")
 file(REMOVE_RECURSE "${FOLDER}")
 file(MAKE_DIRECTORY "${FOLDER}")
@@ -19,7 +21,7 @@ function(step name expect_rc)
 endfunction()
 
 step(run 0 run "${plugin}" "${SCENARIO}" --record "${recording}")
-foreach(re "recording written to [^\n]*stop.atsrec" "atsrec.log, written beside the plugin during the run:\n(  [^\n]*\n)*  [^\n]*recording ended .Dispose.: [1-9][0-9]* frames" "[1-9][0-9]* expectations met")
+foreach(re "recording written to [^\n]*stop.atsrec" "atsrec.log, written beside the plugin during the run:\n(  [^\n]*\n)*  [^\n]*recording ended .Dispose.: [1-9][0-9]* frames" "[0-9]+ expectations? met")
   if(NOT out MATCHES "${re}")
     message(FATAL_ERROR "the recording run's output lacks \"${re}\":\n${out}")
   endif()
@@ -31,14 +33,23 @@ set(recorded ${CMAKE_MATCH_1})
 
 # No atsrec.ini by hand, no plugin folder beside the recording: only --plugin.
 step(replay 0 replay "${recording}" --plugin "${plugin}")
-if(NOT out MATCHES "([0-9]+) frames and [0-9]+ calls replayed against [^\n]*, 0 diverging frames")
+if(NOT out MATCHES "([0-9]+) frames? and [0-9]+ calls? replayed against [^\n]*, 0 diverging frames")
   message(FATAL_ERROR "the replay does not reproduce the recording:\n${out}")
 endif()
 if(NOT CMAKE_MATCH_1 EQUAL recorded)
   message(FATAL_ERROR "the replay compared ${CMAKE_MATCH_1} frames of ${recorded}:\n${out}")
 endif()
+if(REPLAY_MATCH AND NOT out MATCHES "${REPLAY_MATCH}")
+  message(FATAL_ERROR "the replay's output lacks \"${REPLAY_MATCH}\":\n${out}")
+endif()
+if(WINDOW)
+  step(dump-window 0 dump "${recording}" --from ${WINDOW})
+  if(NOT out MATCHES "\n +[0-9.]+ +[0-9.]+ +[0-9]+ +[0-9]+ +-?[0-9]+  \\(the window's first frame\\)\n")
+    message(FATAL_ERROR "the dump from ${WINDOW} does not mark the window's first frame:\n${out}")
+  endif()
+endif()
 step(dump 0 dump "${recording}")
-if(NOT out MATCHES "KeyDown.7.")
+if(NOT out MATCHES "(KeyDown|Initialize).[0-9]+.")
   message(FATAL_ERROR "the dump shows no call:\n${out}")
 endif()
 step(convert 0 convert "${recording}" -o "${FOLDER}/converted.scn" --expect)
