@@ -3,10 +3,13 @@
 //   Elapse/floor     the least a recorder can do: copy the state and both
 //                    slot ranges once, then call the plugin
 //   Elapse/proxy     the call through a proxy that records to a file
-// Then, outside the benchmark loop, frames with the writer held stalled for
-// 200 ms: the longest frame, and the frames the recording says it dropped.
+// Then, outside the benchmark loop: the direct call and the proxy in one
+// interleaved run, each call timed, for the time the proxy adds at the
+// median and at p99.9; and frames with the writer held stalled for 200 ms:
+// the longest frame, and the frames the recording says it dropped.
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <array>
 #include <chrono>
 #include <cstdint>
@@ -14,6 +17,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <vector>
 
 #include "bench/ratio_reporter.h"
 #include "host/load/plugin.h"
@@ -37,9 +41,10 @@ const host::PluginApi& direct() {
 // A proxy in a folder of its own, in front of the built plugin; the proxy
 // goes before its folder does.
 struct FolderedProxy {
-    FolderedProxy(const char* name, int bufferKb) : folder(name) {
+    FolderedProxy(const char* name, int bufferKb, const std::string& plugin = DOORCTL_PLUGIN_FILE)
+        : folder(name) {
         std::ofstream(folder.path() / "atsrec.ini")
-            << "Plugin=" << DOORCTL_PLUGIN_FILE << "\nBufferKB=" << bufferKb << "\n";
+            << "Plugin=" << plugin << "\nBufferKB=" << bufferKb << "\n";
         proxy = std::make_unique<rec::Proxy>(folder.path());
     }
     rec::Proxy* operator->() const { return proxy.get(); }
@@ -155,6 +160,65 @@ void stalledWriter() {
         static_cast<unsigned long long>(gaps));
 }
 
+double percentile(std::vector<double>& ns, double p) {
+    const auto k = static_cast<std::size_t>(p * static_cast<double>(ns.size() - 1));
+    std::nth_element(ns.begin(), ns.begin() + static_cast<std::ptrdiff_t>(k), ns.end());
+    return ns[k];
+}
+
+// The direct call and the call through the proxy, one after the other for
+// every frame (which goes first alternates), each call timed on its own:
+// both see the same moments of the machine, so their difference at a
+// percentile is the proxy's own. The proxy stands in front of a copy of
+// the plugin, so that each of the two has its own state and both see the
+// same frames.
+void interleavedCost() {
+    using Clock = std::chrono::steady_clock;
+    const host::TempFolder copyFolder("atsrec-bench-copy");
+    const std::filesystem::path copy =
+        copyFolder.path() / std::filesystem::path(DOORCTL_PLUGIN_FILE).filename();
+    std::filesystem::copy_file(DOORCTL_PLUGIN_FILE, copy);
+    const FolderedProxy proxy("atsrec-bench-interleaved", 64 << 10, copy.string());
+    const host::PluginApi& api = direct();
+    Arrays a, b;
+    constexpr std::size_t kFrames = 2'000'000;
+    std::vector<double> directNs, proxyNs;
+    directNs.reserve(kFrames);
+    proxyNs.reserve(kFrames);
+    VehicleState vs{};
+    proxy->elapse(vs, b.panel.data(), b.sound.data());  // loads, opens the file
+    api.Elapse(vs, a.panel.data(), a.sound.data());
+    auto timeDirect = [&] {
+        const auto t0 = Clock::now();
+        benchmark::DoNotOptimize(api.Elapse(vs, a.panel.data(), a.sound.data()));
+        directNs.push_back(std::chrono::duration<double, std::nano>(Clock::now() - t0).count());
+    };
+    auto timeProxy = [&] {
+        const auto t0 = Clock::now();
+        benchmark::DoNotOptimize(proxy->elapse(vs, b.panel.data(), b.sound.data()));
+        proxyNs.push_back(std::chrono::duration<double, std::nano>(Clock::now() - t0).count());
+    };
+    for (std::size_t i = 0; i < kFrames; ++i) {
+        vs.time += kStep;
+        if (i % 2) {
+            timeDirect();
+            timeProxy();
+        } else {
+            timeProxy();
+            timeDirect();
+        }
+    }
+    proxy->finish(rec::EndReason::disposed);
+    const double d50 = percentile(directNs, 0.5), d999 = percentile(directNs, 0.999);
+    const double p50 = percentile(proxyNs, 0.5), p999 = percentile(proxyNs, 0.999);
+    std::printf(
+        "\ninterleaved, %zu frames each, every call timed (clock read included):\n"
+        "  direct: median %.0f ns, p99.9 %.0f ns\n"
+        "  proxy:  median %.0f ns, p99.9 %.0f ns\n"
+        "  added by the proxy: %.0f ns at the median, %.0f ns at p99.9\n",
+        kFrames, d50, d999, p50, p999, p50 - d50, p999 - d999);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -163,6 +227,7 @@ int main(int argc, char** argv) {
     RatioReporter reporter({{"Elapse/proxy", "Elapse/direct"}, {"Elapse/proxy", "Elapse/floor"}});
     benchmark::RunSpecifiedBenchmarks(&reporter);
     benchmark::Shutdown();
+    interleavedCost();
     stalledWriter();
     return 0;
 }
