@@ -4,6 +4,8 @@
 #include <cctype>
 #include <charconv>
 
+#include "recorder/log.h"
+
 namespace rec {
 namespace {
 
@@ -32,6 +34,9 @@ bool number(std::string_view v, std::uint64_t low, std::uint64_t high, std::uint
 
 Config parseConfig(std::string_view text) {
     Config c;
+    // A file that is not text at all would otherwise fill the log line by line.
+    constexpr std::size_t kWarningsShown = 10;
+    std::size_t unshown = 0;
     if (text.substr(0, 3) == "\xEF\xBB\xBF") text.remove_prefix(3);
     int lineNumber = 0;
     while (!text.empty()) {
@@ -44,10 +49,13 @@ Config parseConfig(std::string_view text) {
             continue;
         const std::size_t eq = line.find('=');
         auto warn = [&](const std::string& why) {
-            c.warnings.push_back("atsrec.ini:" + std::to_string(lineNumber) + ": " + why);
+            if (c.warnings.size() < kWarningsShown)
+                c.warnings.push_back("atsrec.ini:" + std::to_string(lineNumber) + ": " + why);
+            else
+                ++unshown;
         };
         if (eq == std::string_view::npos) {
-            warn("not a KEY=VALUE line, ignored");
+            warn("not a KEY=VALUE line, ignored: " + quoted(line));
             continue;
         }
         const std::string_view key = trim(line.substr(0, eq));
@@ -61,7 +69,7 @@ Config parseConfig(std::string_view text) {
             if (number(value, 1, 1u << 20, n))
                 c.maxBytes = n << 20;
             else
-                warn("MaxSizeMB takes 1 to 1048576, kept 200");
+                warn("MaxSizeMB takes 1 to 1048576, not " + quoted(value) + "; kept 200");
         } else if (same(key, "Capture")) {
             c.capture.clear();
             while (!trim(value).empty()) {
@@ -75,16 +83,19 @@ Config parseConfig(std::string_view text) {
             if (number(value, 1, 4096, n))
                 (same(key, "PanelSlots") ? c.panelSlots : c.soundSlots) = static_cast<int>(n);
             else
-                warn(std::string(key) + " takes 1 to 4096, kept 256");
+                warn(std::string(key) + " takes 1 to 4096, not " + quoted(value) + "; kept 256");
         } else if (same(key, "BufferKB")) {
             if (number(value, 64, 1u << 20, n))
                 c.bufferBytes = static_cast<std::size_t>(n) << 10;
             else
-                warn("BufferKB takes 64 to 1048576, kept 4096");
+                warn("BufferKB takes 64 to 1048576, not " + quoted(value) + "; kept 4096");
         } else {
-            warn("unknown key \"" + std::string(key) + "\", ignored");
+            warn("unknown key " + quoted(key) + ", ignored");
         }
     }
+    if (unshown > 0)
+        c.warnings.push_back("atsrec.ini: " + std::to_string(unshown) +
+                             " more lines not taken (is it a text file?)");
     return c;
 }
 

@@ -3,8 +3,10 @@
 // loses nothing written before it.
 #pragma once
 
+#include <cstddef>
 #include <filesystem>
 #include <string>
+#include <string_view>
 
 namespace rec {
 
@@ -16,5 +18,10 @@ public:
 private:
     std::filesystem::path file_;
 };
+
+// Text from a file the user gave, fit for one log line: in double quotes,
+// with quotes, backslashes and bytes that are neither printable ASCII nor
+// well-formed UTF-8 escaped, cut (then "...") at `limit` bytes of output.
+std::string quoted(std::string_view text, std::size_t limit = 40);
 
 }  // namespace rec

@@ -11,12 +11,21 @@
 
 namespace rec::os {
 
-// The folder holding the library this code is linked into.
-std::filesystem::path ownFolder();
+// The library (or program) this code is linked into, and its folder.
+std::filesystem::path ownFile();
+inline std::filesystem::path ownFolder() { return ownFile().parent_path(); }
+
+// Whether the two names are one file (hard links and other spellings of a
+// path included); false when either cannot be looked at.
+bool sameFile(const std::filesystem::path& a, const std::filesystem::path& b);
 
 // The library at `file`, or nullptr with `error` set.
 void* openLibrary(const std::filesystem::path& file, std::string& error);
 void* symbol(void* library, const char* name);
+void closeLibrary(void* library);
+// Whether a library that openLibrary returned is the one this code is in
+// (a system that hands back the module already loaded under that name).
+bool isOwnModule(void* library);
 
 class AppendFile {
 public:

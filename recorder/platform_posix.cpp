@@ -2,6 +2,7 @@
 #include <fcntl.h>
 #include <pthread.h>
 #include <signal.h>
+#include <sys/stat.h>
 #include <time.h>
 #include <unistd.h>
 
@@ -40,12 +41,19 @@ void* threadMain(void* p) {
 
 }  // namespace
 
-std::filesystem::path ownFolder() {
+std::filesystem::path ownFile() {
     Dl_info info{};
     if (dladdr(reinterpret_cast<void*>(&anchor), &info) == 0 || info.dli_fname == nullptr)
-        return std::filesystem::current_path();
+        return std::filesystem::current_path() / "atsrec";
     std::error_code ec;
-    return std::filesystem::absolute(info.dli_fname, ec).lexically_normal().parent_path();
+    return std::filesystem::absolute(info.dli_fname, ec).lexically_normal();
+}
+
+bool sameFile(const std::filesystem::path& a, const std::filesystem::path& b) {
+    struct stat x {
+    }, y{};
+    if (::stat(a.c_str(), &x) != 0 || ::stat(b.c_str(), &y) != 0) return false;
+    return x.st_dev == y.st_dev && x.st_ino == y.st_ino;
 }
 
 void* openLibrary(const std::filesystem::path& file, std::string& error) {
@@ -58,6 +66,18 @@ void* openLibrary(const std::filesystem::path& file, std::string& error) {
 }
 
 void* symbol(void* library, const char* name) { return dlsym(library, name); }
+
+void closeLibrary(void* library) { dlclose(library); }
+
+bool isOwnModule(void* library) {
+    Dl_info info{};
+    if (dladdr(reinterpret_cast<void*>(&anchor), &info) == 0 || info.dli_fname == nullptr)
+        return false;
+    void* own = dlopen(info.dli_fname, RTLD_LAZY | RTLD_NOLOAD);
+    if (own == nullptr) return false;
+    dlclose(own);
+    return own == library;
+}
 
 bool AppendFile::open(const std::filesystem::path& file, bool exclusive, std::string& error) {
     const int flags = O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC | (exclusive ? O_EXCL : 0);

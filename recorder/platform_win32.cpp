@@ -46,11 +46,26 @@ DWORD WINAPI threadMain(void* p) {
 
 }  // namespace
 
-std::filesystem::path ownFolder() {
+std::filesystem::path ownFile() {
     wchar_t path[32768];
     const DWORD n = GetModuleFileNameW(ownModule(false), path, 32768);
-    if (n == 0 || n >= 32768) return std::filesystem::current_path();
-    return std::filesystem::path(std::wstring(path, n)).parent_path();
+    if (n == 0 || n >= 32768) return std::filesystem::current_path() / L"atsrec.dll";
+    return std::filesystem::path(std::wstring(path, n));
+}
+
+bool sameFile(const std::filesystem::path& a, const std::filesystem::path& b) {
+    auto identify = [](const std::filesystem::path& p, BY_HANDLE_FILE_INFORMATION& info) {
+        // Asks for no access, so a file that is in use or locked can be looked at.
+        HANDLE h = CreateFileW(p.c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                               nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+        if (h == INVALID_HANDLE_VALUE) return false;
+        const bool ok = GetFileInformationByHandle(h, &info) != 0;
+        CloseHandle(h);
+        return ok;
+    };
+    BY_HANDLE_FILE_INFORMATION x{}, y{};
+    return identify(a, x) && identify(b, y) && x.dwVolumeSerialNumber == y.dwVolumeSerialNumber &&
+           x.nFileIndexHigh == y.nFileIndexHigh && x.nFileIndexLow == y.nFileIndexLow;
 }
 
 void* openLibrary(const std::filesystem::path& file, std::string& error) {
@@ -64,6 +79,10 @@ void* openLibrary(const std::filesystem::path& file, std::string& error) {
 void* symbol(void* library, const char* name) {
     return reinterpret_cast<void*>(GetProcAddress(static_cast<HMODULE>(library), name));
 }
+
+void closeLibrary(void* library) { FreeLibrary(static_cast<HMODULE>(library)); }
+
+bool isOwnModule(void* library) { return static_cast<HMODULE>(library) == ownModule(false); }
 
 bool AppendFile::open(const std::filesystem::path& file, bool exclusive, std::string& error) {
     HANDLE h =

@@ -1,5 +1,6 @@
 #include "recorder/proxy.h"
 
+#include <cerrno>
 #include <cstring>
 #include <fstream>
 #include <iterator>
@@ -23,11 +24,38 @@ std::string toUtf8(const std::filesystem::path& p) {
     return std::string(u.begin(), u.end());
 }
 
-bool readFile(const std::filesystem::path& file, std::string& bytes) {
-    std::ifstream in(file, std::ios::binary);
-    if (!in) return false;
-    bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-    return !in.bad();
+// The file's bytes, or false with `why` saying what stood in the way.
+bool readFile(const std::filesystem::path& file, std::string& bytes, std::string* why = nullptr) {
+    std::error_code ec;
+    const auto status = std::filesystem::status(file, ec);
+    auto fail = [&](std::string text) {
+        if (why) *why = std::move(text);
+        bytes.clear();
+        return false;
+    };
+    if (!std::filesystem::exists(status)) return fail("it does not exist");
+    if (std::filesystem::is_directory(status)) return fail("it is a folder, not a file");
+    try {
+        errno = 0;
+        std::ifstream in(file, std::ios::binary);
+        if (!in)
+            return fail(std::string("cannot open it") +
+                        (errno ? std::string(" (") + std::strerror(errno) + ")" : ""));
+        bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+        if (in.bad()) return fail("cannot read it");
+    } catch (const std::exception&) {
+        return fail("cannot read it");
+    }
+    return true;
+}
+
+// Written into the proxy's code, so that a proxy knows another one among
+// the files it is asked to load.
+[[gnu::used]] extern const char kProxyMark[] =
+    "atsrec recording proxy: forwards to its atsrec.ini's Plugin";
+
+bool isProxy(std::string_view bytes) {
+    return bytes.find(std::string_view(kProxyMark)) != std::string_view::npos;
 }
 
 // "doorctl-20261218-210405" and a counter when that exists already.
@@ -72,22 +100,57 @@ void Proxy::start() {
     started_ = true;
     // Nothing may leave an export: a setting that is no path, or memory that
     // runs out, ends in the log and a proxy that forwards what it can.
+    auto outcome = [this] {
+        return library_ != nullptr ? "; the plugin runs unrecorded"
+                                   : "; no plugin loaded, every call does nothing";
+    };
     try {
         startUp();
     } catch (const std::exception& e) {
-        log_.line(std::string("cannot start: ") + e.what() + "; the plugin runs unrecorded");
+        log_.line(std::string("cannot start: ") + e.what() + outcome());
         recording_.store(false);
     } catch (...) {
-        log_.line("cannot start; the plugin runs unrecorded");
+        log_.line(std::string("cannot start") + outcome());
         recording_.store(false);
     }
 }
 
+std::string Proxy::loopThrough(const std::filesystem::path& plugin) const {
+    // This proxy, then each proxy on the way: a plugin that is one of them
+    // would have the calls go round without end.
+    std::vector<std::filesystem::path> chain = {os::ownFile()};
+    std::filesystem::path next = plugin;
+    std::string way = "Plugin=" + quoted(config_.plugin, 160);
+    for (int depth = 0; depth < 16; ++depth) {
+        for (const std::filesystem::path& p : chain) {
+            if (!os::sameFile(next, p)) continue;
+            return depth == 0 ? way + " names this proxy itself"
+                              : way + " leads back to this proxy";
+        }
+        std::string bytes;
+        if (!readFile(next, bytes) || !isProxy(bytes)) return {};
+        std::string text;
+        if (!readFile(next.parent_path() / "atsrec.ini", text)) return {};
+        const Config other = parseConfig(text);
+        if (other.plugin.empty()) return {};
+        way += " (another recording proxy), whose atsrec.ini names " + quoted(other.plugin, 160);
+        chain.push_back(next);
+        next = next.parent_path() / fromUtf8(other.plugin);
+    }
+    return {};
+}
+
 void Proxy::startUp() {
-    std::string text;
-    if (!readFile(folder_ / "atsrec.ini", text)) {
-        log_.line("no atsrec.ini in " + toUtf8(folder_) +
-                  ": no plugin named, every call does nothing");
+    std::string text, why;
+    const std::filesystem::path ini = folder_ / "atsrec.ini";
+    if (!readFile(ini, text, &why)) {
+        std::error_code ec;
+        if (!std::filesystem::exists(std::filesystem::symlink_status(ini, ec)))
+            log_.line("no atsrec.ini in " + toUtf8(folder_) +
+                      ": no plugin named, every call does nothing");
+        else
+            log_.line("cannot read " + toUtf8(ini) + ": " + why +
+                      "; no plugin loaded, every call does nothing");
         return;
     }
     config_ = parseConfig(text);
@@ -97,6 +160,12 @@ void Proxy::startUp() {
         return;
     }
     const std::filesystem::path plugin = folder_ / fromUtf8(config_.plugin);
+    if (const std::string loop = loopThrough(plugin); !loop.empty()) {
+        log_.line(loop +
+                  ": refused, as the calls would go round without end; every call does "
+                  "nothing");
+        return;
+    }
 
     // The files as they were before the plugin could read or write them.
     Header header;
@@ -132,8 +201,17 @@ void Proxy::startUp() {
     std::string error;
     library_ = os::openLibrary(plugin, error);
     if (library_ == nullptr) {
-        log_.line("cannot load the plugin " + toUtf8(plugin) + ": " + error +
+        log_.line("cannot load the plugin " + quoted(toUtf8(plugin), 200) + ": " + error +
                   "; every call does nothing");
+        return;
+    }
+    if (os::isOwnModule(library_)) {
+        // The system handed back this very library under another name.
+        os::closeLibrary(library_);
+        library_ = nullptr;
+        log_.line("Plugin=" + quoted(config_.plugin, 160) +
+                  " loads this proxy itself: refused, as the calls would go round without end; "
+                  "every call does nothing");
         return;
     }
     std::string missing;
@@ -143,7 +221,7 @@ void Proxy::startUp() {
     DOORCTL_FOR_EACH_EXPORT(REC_BIND)
 #undef REC_BIND
     if (!missing.empty())
-        log_.line(toUtf8(plugin) + " lacks " + missing + ": those calls do nothing");
+        log_.line(quoted(toUtf8(plugin), 200) + " lacks " + missing + ": those calls do nothing");
     if (!openRecording(header)) return;
     log_.line("recording " + toUtf8(plugin.filename()) + " to " + toUtf8(recordingFile_));
 }

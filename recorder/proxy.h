@@ -58,6 +58,8 @@ public:
 private:
     void start();
     void startUp();
+    // Why loading `plugin` would lead back to this proxy, or nothing.
+    std::string loopThrough(const std::filesystem::path& plugin) const;
     bool openRecording(const Header& header);
     bool reserve(std::size_t size);
     void record(Export e, const std::int32_t* args, int count);

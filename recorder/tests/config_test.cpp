@@ -6,6 +6,8 @@
 #include <fstream>
 #include <sstream>
 
+#include "recorder/log.h"
+
 namespace {
 
 // The commented file that ships states every default, and nothing else.
@@ -38,9 +40,44 @@ TEST(ProxyConfig, ReadsEachKeyAndKeepsTheDefaultForABadValue) {
     EXPECT_EQ(c.soundSlots, 256);
     EXPECT_EQ(c.bufferBytes, 128u << 10);
     ASSERT_EQ(c.warnings.size(), 3u);
-    EXPECT_EQ(c.warnings[0], "atsrec.ini:5: MaxSizeMB takes 1 to 1048576, kept 200");
-    EXPECT_EQ(c.warnings[1], "atsrec.ini:8: SoundSlots takes 1 to 4096, kept 256");
-    EXPECT_EQ(c.warnings[2], "atsrec.ini:10: not a KEY=VALUE line, ignored");
+    EXPECT_EQ(c.warnings[0], "atsrec.ini:5: MaxSizeMB takes 1 to 1048576, not \"0\"; kept 200");
+    EXPECT_EQ(c.warnings[1], "atsrec.ini:8: SoundSlots takes 1 to 4096, not \"x\"; kept 256");
+    EXPECT_EQ(c.warnings[2], "atsrec.ini:10: not a KEY=VALUE line, ignored: \"no equals sign\"");
+}
+
+// What the log quotes of a bad line is short and printable, whatever the
+// file holds; a file that is not text gets a few lines, not one per line.
+TEST(ProxyConfig, QuotesAShortEscapedPrefixOfABadLine) {
+    struct Case {
+        std::string text;
+        std::string quoted;
+    };
+    const Case cases[] = {
+        {"plain", "\"plain\""},
+        {"say \"hi\" \\ there", "\"say \\\"hi\\\" \\\\ there\""},
+        {std::string("\x7f"
+                     "ELF\x02\x01\x00\x1b",
+                     8),
+         "\"\\x7fELF\\x02\\x01\\x00\\x1b\""},
+        {"Fahrzeuge Z\xC3\xBCrich \xE8\xBB\x8A", "\"Fahrzeuge Z\xC3\xBCrich \xE8\xBB\x8A\""},
+        {"broken \xC3 sequence \xE8\xBB", "\"broken \\xc3 sequence \\xe8\\xbb\""},
+        {std::string(100, 'a'), "\"" + std::string(40, 'a') + "\"..."},
+    };
+    for (const Case& c : cases) EXPECT_EQ(rec::quoted(c.text), c.quoted) << c.text;
+
+    std::string binary;
+    for (int i = 0; i < 5000; ++i) binary += static_cast<char>((i * 37) % 256);
+    binary =
+        "\x7f"
+        "ELF" +
+        binary;
+    const rec::Config b = rec::parseConfig(binary);
+    ASSERT_EQ(b.warnings.size(), 11u);
+    EXPECT_NE(b.warnings.back().find("more lines not taken"), std::string::npos);
+    for (const std::string& w : b.warnings) {
+        EXPECT_LT(w.size(), 120u) << w;
+        for (char ch : w) EXPECT_TRUE(ch >= 0x20 && ch < 0x7f) << w;
+    }
 }
 
 }  // namespace

@@ -31,7 +31,7 @@ std::string readText(const fs::path& file) {
 TEST(Proxy, WhatGoesWrongIsLoggedAndTheHostDrivesOn) {
     struct Case {
         const char* name;
-        const char* ini;  // nullptr: no atsrec.ini at all
+        const char* ini;  // nullptr: no atsrec.ini at all; "/": a folder of that name
         bool forwards;    // the plugin's results come back
         const char* log;
     };
@@ -44,18 +44,24 @@ TEST(Proxy, WhatGoesWrongIsLoggedAndTheHostDrivesOn) {
     const std::string typo = "Plugin=" + plugin + "\nMaxSizeMB=lots\nColour=red\n";
     const Case cases[] = {
         {"no-ini", nullptr, false, "no atsrec.ini in .*every call does nothing"},
+        {"ini-is-a-folder", "/", false,
+         "^[-0-9: ]+UTC  cannot read .*atsrec.ini: it is a folder, not a file; no plugin loaded, "
+         "every call does nothing\n$"},
         {"no-plugin-key", noPlugin.c_str(), false, "names no Plugin=: every call does nothing"},
         {"missing-plugin", missing.c_str(), false, "cannot load the plugin .*nosuch"},
         {"missing-exports", few.c_str(), false, "lacks Load, Dispose, SetVehicleSpec, Elapse"},
         {"unwritable-folder", unwritable.c_str(), true,
          "cannot create a recording in /proc/atsrec.*the plugin runs unrecorded"},
         {"bad-keys", typo.c_str(), true,
-         "MaxSizeMB takes 1 to 1048576.*\n.*unknown key \"Colour\""},
+         "MaxSizeMB takes 1 to 1048576, not \"lots\".*\n.*unknown key \"Colour\""},
     };
     for (const Case& c : cases) {
         const host::TempFolder folder(std::string("atsrec-test-") + c.name);
         const fs::path& dir = folder.path();
-        if (c.ini) std::ofstream(dir / "atsrec.ini") << c.ini;
+        if (c.ini && std::string(c.ini) == "/")
+            fs::create_directory(dir / "atsrec.ini");
+        else if (c.ini)
+            std::ofstream(dir / "atsrec.ini") << c.ini;
         {
             rec::Proxy proxy(dir);
             EXPECT_EQ(proxy.getPluginVersion(), kPluginVersion) << c.name;
