@@ -43,8 +43,7 @@ void Writer::run() {
         }
         drain();
         if (!block_.empty() && (stopping || now - lastWrite >= kFlushUs)) {
-            writeBlock(BlockType::events, block_);
-            block_.clear();
+            closeBlock();
             lastWrite = now;
         }
         if (stopping && ring_.ready() == 0) break;
@@ -62,10 +61,7 @@ void Writer::drain() {
         ring_.take(head.size);
         ready -= head.size;
         if (!failed_) encode(record_.data());
-        if (block_.size() >= kBlockTarget) {
-            writeBlock(BlockType::events, block_);
-            block_.clear();
-        }
+        if (block_.size() >= kBlockTarget || blockFrames_ >= kBlockFrames) closeBlock();
     }
 }
 
@@ -84,6 +80,7 @@ void Writer::encode(const std::uint8_t* record) {
         encoder_.frame(
             block_, {f.state, f.handles, values, f.hostCount, values + f.hostCount, f.changeCount});
         ++frames_;
+        ++blockFrames_;
     } else if (head.kind == static_cast<std::uint32_t>(RecordKind::gap)) {
         GapRecord g;
         std::memcpy(&g, record, sizeof g);
@@ -97,6 +94,12 @@ void Writer::gap(std::uint64_t frames, std::uint64_t calls) {
         log_.line("the recording fell behind (the disk stalled): " + std::to_string(frames) +
                   " frames and " + std::to_string(calls) + " calls dropped after frame " +
                   std::to_string(frames_));
+}
+
+void Writer::closeBlock() {
+    writeBlock(BlockType::events, block_);
+    block_.clear();
+    blockFrames_ = 0;
 }
 
 bool Writer::writeBlock(BlockType type, const std::vector<std::uint8_t>& payload) {
@@ -138,8 +141,7 @@ void Writer::finish() {
     if (failed_) return;
     if (finalFrames_ || finalCalls_) {
         gap(finalFrames_, finalCalls_);
-        writeBlock(BlockType::events, block_);
-        block_.clear();
+        closeBlock();
     }
     const char* why = reason_ == EndReason::disposed ? "Dispose" : "unloaded without Dispose";
     const std::vector<std::uint8_t> end = endPayload(reason_, frames_, calls_, why);

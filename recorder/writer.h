@@ -1,6 +1,8 @@
 // The writer thread's side of a recording: it drains the ring, encodes the
 // records against each other, writes them as blocks, and flushes at least
 // twice a second, so a host that is killed loses at most the last second.
+// A block also closes after kBlockFrames frames, so that one damaged block
+// costs about a second of the drive however fast the host ran it.
 // A write that fails or a file that reaches its size limit ends the
 // recording; the host's thread is told through `recording`.
 #pragma once
@@ -32,6 +34,8 @@ public:
     }
 
     static constexpr std::uint64_t kFlushUs = 500000;
+    // A second at 60 frames a second.
+    static constexpr std::uint32_t kBlockFrames = 60;
 
 private:
     void run();
@@ -39,6 +43,7 @@ private:
     void encode(const std::uint8_t* record);
     void gap(std::uint64_t frames, std::uint64_t calls);
     bool writeBlock(BlockType type, const std::vector<std::uint8_t>& payload);
+    void closeBlock();
     void finish();
     void fail(const std::string& why);
 
@@ -53,6 +58,7 @@ private:
     std::uint64_t maxBytes_;
     std::uint64_t written_;
     std::uint64_t frames_ = 0;
+    std::uint32_t blockFrames_ = 0;  // frames in block_
     std::uint64_t calls_ = 0;
     std::uint64_t gapsLogged_ = 0;
     bool failed_ = false;

@@ -32,7 +32,7 @@ int convertCommand(const Args& args) {
         return 2;
     }
     std::cerr << "scenario of " << r->frames.size() << " frames written to " << output << "\n";
-    return 0;
+    return isWhole(*r) ? 0 : kNotWholeStatus;
 }
 
 }  // namespace host

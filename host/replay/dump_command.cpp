@@ -4,6 +4,8 @@
 #include <cstdio>
 #include <ctime>
 #include <iostream>
+#include <string>
+#include <vector>
 
 #include "host/commands.h"
 #include "host/load/utf8_path.h"
@@ -75,7 +77,48 @@ void header(std::ostream& out, const std::string& file, const rec::Recording& r)
     for (const rec::Gap& g : r.gaps)
         out << "gap before frame " << g.beforeFrame << ": " << g.frames << " frames and " << g.calls
             << " calls dropped (the disk stalled)\n";
-    out << "\n";
+}
+
+// What the timeline below leaves out of events [first, last], said once.
+std::string leftOut(const rec::Recording& r, std::size_t first, std::size_t last) {
+    std::size_t versions = 0, hostWrites = 0, unchanged = 0;
+    bool spec = false, beacon = false, shownFrame = false;
+    std::string results;
+    const rec::Frame* previous = nullptr;
+    for (std::size_t i = first; i <= last && i < r.events.size(); ++i) {
+        const rec::Event& e = r.events[i];
+        const auto x = static_cast<rec::Export>(e.tag);
+        if (e.tag == rec::kTagElapseIndex) {
+            const rec::Frame& f = r.frames[e.frame];
+            hostWrites += f.hostCount;
+            const bool sameHandles = previous && previous->handles.brake == f.handles.brake &&
+                                     previous->handles.power == f.handles.power &&
+                                     previous->handles.reverser == f.handles.reverser &&
+                                     previous->handles.constantSpeed == f.handles.constantSpeed;
+            if (shownFrame && f.changeCount == 0 && sameHandles) ++unchanged;
+            shownFrame = true;
+            previous = &f;
+        } else if (x == rec::Export::GetPluginVersion) {
+            if (versions++ == 0) results = std::to_string(e.args[0]);
+        } else {
+            spec = spec || x == rec::Export::SetVehicleSpec;
+            beacon = beacon || x == rec::Export::SetBeaconData;
+        }
+    }
+    std::vector<std::string> parts;
+    if (versions)
+        parts.push_back(std::to_string(versions) + " GetPluginVersion call" +
+                        (versions == 1 ? " (it returned " + results + ")" : "s"));
+    if (spec) parts.push_back("SetVehicleSpec's five words");
+    if (beacon) parts.push_back("SetBeaconData's second and third words");
+    if (shownFrame) parts.push_back("the host's own words of each frame's state");
+    if (hostWrites) parts.push_back(std::to_string(hostWrites) + " host writes into its arrays");
+    if (unchanged)
+        parts.push_back(std::to_string(unchanged) + " frames where no handle and no slot changed");
+    std::string text;
+    for (std::size_t i = 0; i < parts.size(); ++i)
+        text += (i == 0 ? "" : i + 1 == parts.size() ? " and " : ", ") + parts[i];
+    return text;
 }
 
 }  // namespace
@@ -123,9 +166,16 @@ int dumpCommand(const Args& args) {
     trace.window =
         std::any_of(r->events.begin(), r->events.begin() + static_cast<std::ptrdiff_t>(first),
                     [](const rec::Event& e) { return e.tag == rec::kTagElapseIndex; });
-    if (format == "table") header(std::cout, positional[0], *r);
+    const std::string omitted = leftOut(*r, first, last);
+    if (format == "table") {
+        header(std::cout, positional[0], *r);
+        if (!omitted.empty()) std::cout << "not shown below: " << omitted << "\n";
+        std::cout << "\n";
+    } else if (!omitted.empty()) {
+        std::cerr << "atshost dump: not shown: " << omitted << "\n";
+    }
     writeTrace(std::cout, trace, format);
-    return 0;
+    return isWhole(*r) ? 0 : kNotWholeStatus;
 }
 
 }  // namespace host

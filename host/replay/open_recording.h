@@ -1,6 +1,7 @@
 // Reading a recording for a subcommand: a file that cannot be read gets one
-// line with the byte offset and what was expected; a damaged tail is said
-// once and what came before it is used.
+// line with the byte offset and what was expected; a damaged tail, a
+// missing end block and a reserved field that is not zero are each said
+// once, and what could be read is used.
 #pragma once
 
 #include <filesystem>
@@ -13,5 +14,13 @@ namespace host {
 
 std::optional<rec::Recording> openRecording(const std::string& command,
                                             const std::filesystem::path& file);
+
+// The exit status of replay, dump and convert when they showed what they
+// could of a recording that is not whole (damaged, cut off, with a field
+// this version does not write, or replayed only in part).
+inline constexpr int kNotWholeStatus = 3;
+
+// Whether every byte up to the end block was read as this version writes it.
+inline bool isWhole(const rec::Recording& r) { return !r.tail && r.end && r.warnings.empty(); }
 
 }  // namespace host

@@ -6,6 +6,7 @@
 #include "host/load/plugin.h"
 #include "host/load/process.h"
 #include "host/load/sandbox.h"
+#include "host/replay/open_recording.h"
 #include "host/replay/recording_trace.h"
 
 namespace host {
@@ -197,6 +198,25 @@ ReplayOutcome replayRecording(const rec::Recording& r, const std::filesystem::pa
         out.error = ex.what();
     }
     return out;
+}
+
+int replayStatus(const rec::Recording& r, const ReplayOutcome& o, std::string* why) {
+    if (!o.divergences.empty()) return 1;
+    std::string text;
+    if (o.framesCompared == 0)
+        text = "no frame was replayed: nothing was compared";
+    else if (o.stoppedAtGap)
+        text = "the frames after the gap were not compared";
+    else if (r.tail)
+        text = "the frames after the damage could not be read";
+    else if (!r.end)
+        text = "the end of the drive is not in the recording";
+    else if (r.end->reason == rec::EndReason::sizeLimit)
+        text = "the recording stopped at its size limit: the rest of the drive is not in it";
+    else if (!r.warnings.empty())
+        text = "a field that this version writes as zero is not zero";
+    if (why) *why = text;
+    return text.empty() ? 0 : kNotWholeStatus;
 }
 
 }  // namespace host

@@ -50,6 +50,12 @@ struct ReplayOutcome {
 ReplayOutcome replayRecording(const rec::Recording& recording, const std::filesystem::path& plugin,
                               const ReplayOptions& options);
 
+// 0 when every frame of a whole recording was replayed and none diverged;
+// 1 when one diverged; kNotWholeStatus when none diverged but not all of
+// the drive was compared (the recording is not whole, ends at its size
+// limit, has a gap, or holds no frame). `why` says what was not compared.
+int replayStatus(const rec::Recording& recording, const ReplayOutcome& outcome, std::string* why);
+
 // The plugin a recording names, found beside the recording or in the folder
 // above it.
 std::filesystem::path pluginBeside(const std::filesystem::path& recordingFile,

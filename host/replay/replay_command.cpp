@@ -1,6 +1,8 @@
 // atshost replay RECORDING [--plugin PATH] [--all] [--format ...] [--svg FILE] [--keep]
+#include <cstdio>
 #include <fstream>
 #include <iostream>
+#include <iterator>
 
 #include "host/commands.h"
 #include "host/load/process.h"
@@ -42,6 +44,24 @@ void report(std::ostream& out, const rec::Recording& r, const Divergence& d, boo
         out << "    after frame " << (e.frame > 0 ? std::to_string(e.frame - 1) : "(none)") << " ("
             << secondsText(t) << " s): " << recordedCallText(e) << "\n";
     }
+}
+
+// Says so when the plugin is not the file the recording was made with.
+std::string otherPlugin(const rec::Recording& r, const std::filesystem::path& plugin) {
+    const rec::Header& h = r.header;
+    std::ifstream in(plugin, std::ios::binary);
+    const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    const std::uint64_t hash = rec::fnv1a(bytes.data(), bytes.size());
+    if (bytes.size() == h.pluginSize && hash == h.pluginHash) return {};
+    auto describe = [](const std::string& name, std::uint64_t size, std::uint64_t fnv) {
+        char hex[24];
+        std::snprintf(hex, sizeof hex, "%016llx", static_cast<unsigned long long>(fnv));
+        return name + ", " + std::to_string(size) + " bytes, FNV-1a " + hex;
+    };
+    return "the plugin replayed against (" +
+           describe(utf8Of(plugin.filename()), bytes.size(), hash) + ") is not the one recorded (" +
+           describe(h.pluginName, h.pluginSize, h.pluginHash) +
+           "): a divergence may come from the difference";
 }
 
 }  // namespace
@@ -95,6 +115,8 @@ int replayCommand(const Args& args) {
         std::cerr << "timeline picture written to " << svgPath.string() << "\n";
     }
     if (!o.folder.empty()) std::cerr << "plugin folder kept: " << o.folder << "\n";
+    if (const std::string other = otherPlugin(*r, pluginFile); !other.empty())
+        std::cerr << other << "\n";
     for (std::size_t i = 0; i < o.divergences.size(); ++i)
         report(std::cout, *r, o.divergences[i], i == 0);
     if (o.stoppedAtGap)
@@ -104,10 +126,15 @@ int replayCommand(const Args& args) {
               << o.callsMade << (o.callsMade == 1 ? " call" : " calls") << " replayed against "
               << pluginFile.filename().string() << ", " << o.divergences.size()
               << (o.divergences.size() == 1 ? " diverging frame" : " diverging frames");
-    if (o.seconds > 0 && !options.trace)
+    if (o.seconds > 0 && o.framesCompared > 0 && !options.trace)
         std::cerr << " (" << static_cast<long long>(o.framesCompared / o.seconds) << " frames/s)";
     std::cerr << "\n";
-    return o.divergences.empty() ? 0 : 1;
+    std::string why;
+    const int status = replayStatus(*r, o, &why);
+    if (status == kNotWholeStatus)
+        std::cerr << "not a complete replay (" << why << "): exit status " << kNotWholeStatus
+                  << "\n";
+    return status;
 }
 
 }  // namespace host

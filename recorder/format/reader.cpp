@@ -218,6 +218,10 @@ ReadResult readRecording(const std::uint8_t* data, std::size_t size) {
                                " (made by a newer recorder: read it with a newer atshost)"};
         return result;
     }
+    if (const std::uint16_t reserved = static_cast<std::uint16_t>(data[10] | data[11] << 8))
+        r.warnings.push_back({10, "0 in the preamble's reserved field, found " +
+                                      std::to_string(reserved) + " (read on as format " +
+                                      std::to_string(r.version) + ")"});
     BlockView b{};
     if (auto p = block(data, size, kPreambleSize, b)) {
         result.error = *p;

@@ -63,7 +63,9 @@ struct Recording {
     std::vector<Gap> gaps;
     std::optional<End> end;
     std::optional<Problem> tail;  // where reading stopped early, if it did
-    std::uint64_t size = 0;       // bytes in the file
+    // Fields this version writes as zero that were not: read on regardless.
+    std::vector<Problem> warnings;
+    std::uint64_t size = 0;  // bytes in the file
 };
 
 struct ReadResult {

@@ -8,6 +8,8 @@
 # [-DPEER_INI=line|line]: a second copy of the proxy in FOLDER/peer, with
 # an atsrec.ini of these lines. [-DNO_RECORDING=1]: the drive must make no
 # recording (nothing is replayed). [-DLOG_LINES=n]: atsrec.log has n lines.
+# [-DSWEEP=cmd|...]: instead of replaying, run the damage sweep on the
+# recording (RECORDING PLUGIN are appended), which must exit 0.
 # [-DTINY_DISK=size]: the recordings go to a tmpfs of that size (a full disk
 # under Wine, where there is no file size limit); needs root to mount, and
 # says "skipped" without it.
@@ -19,7 +21,7 @@ function(fail text)
   message(FATAL_ERROR "${text}")
 endfunction()
 
-foreach(v DRIVE REPLAY REPLAY_ARGS MATCH INI DRIVE_ARGS LOG_MATCH PEER_INI)
+foreach(v DRIVE REPLAY REPLAY_ARGS MATCH INI DRIVE_ARGS LOG_MATCH PEER_INI SWEEP)
   string(REPLACE "|" ";" ${v} "${${v}}")
 endforeach()
 if(NOT COMMAND)
@@ -102,6 +104,15 @@ if(LOG_MATCH)
       fail("atsrec.log does not match \"${re}\":\n${log}")
     endif()
   endforeach()
+endif()
+if(SWEEP)
+  execute_process(COMMAND ${SWEEP} ${recordings} ${FOLDER}/${plugin_name}
+                  RESULT_VARIABLE rc OUTPUT_VARIABLE out ERROR_VARIABLE err)
+  message("${out}")
+  if(NOT rc EQUAL 0)
+    fail("the damage sweep exited ${rc}:\n${err}")
+  endif()
+  return()
 endif()
 execute_process(COMMAND ${REPLAY} ${COMMAND} ${recordings} ${REPLAY_ARGS}
                 RESULT_VARIABLE rc OUTPUT_VARIABLE out ERROR_VARIABLE err)

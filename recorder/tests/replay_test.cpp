@@ -5,6 +5,12 @@
 
 #include <gtest/gtest.h>
 
+#include <fstream>
+#include <iterator>
+
+#include "host/commands.h"
+#include "host/load/temp_folder.h"
+#include "host/replay/open_recording.h"
 #include "recorder/format/reader.h"
 
 namespace {
@@ -97,6 +103,83 @@ TEST(Replay, StopsComparingAtAGap) {
     EXPECT_TRUE(o.stoppedAtGap);
     EXPECT_EQ(o.framesCompared, 300u);
     EXPECT_TRUE(o.divergences.empty());
+}
+
+// 0 only when the whole drive was replayed without a divergence; a
+// divergence is 1 whatever else; everything else that leaves part of the
+// drive uncompared is 3.
+TEST(Replay, ExitsZeroOnlyForTheWholeDrive) {
+    const rec::Recording whole = fieldRecording();
+    rec::Recording damaged = whole;
+    damaged.tail = rec::Problem{5000, "a block whose checksum matches its bytes"};
+    rec::Recording cut = whole;
+    cut.end.reset();
+    rec::Recording limited = whole;
+    limited.end->reason = rec::EndReason::sizeLimit;
+    rec::Recording reserved = whole;
+    reserved.warnings.push_back({10, "0 in the preamble's reserved field, found 1"});
+    rec::Recording empty = whole;
+    empty.events.clear();
+    empty.frames.clear();
+    rec::Recording gap = whole;
+    gap.events.insert(gap.events.begin() + static_cast<std::ptrdiff_t>(eventOf(gap, 300)),
+                      rec::Event{rec::kTagGap, 300, {}, 0});
+    gap.gaps.push_back({300, 50, 1});
+    rec::Recording diverging = damaged;
+    diverging.frames[700].handles.power = 7;
+    struct Case {
+        const char* what;
+        const rec::Recording& r;
+        int status;
+        const char* why;
+    };
+    const Case cases[] = {
+        {"whole", whole, 0, ""},
+        {"damaged", damaged, host::kNotWholeStatus, "after the damage"},
+        {"without its end block", cut, host::kNotWholeStatus, "end of the drive"},
+        {"at its size limit", limited, host::kNotWholeStatus, "size limit"},
+        {"with a reserved field set", reserved, host::kNotWholeStatus, "not zero"},
+        {"without frames", empty, host::kNotWholeStatus, "no frame was replayed"},
+        {"with a gap", gap, host::kNotWholeStatus, "after the gap"},
+        {"diverging before the damage", diverging, 1, ""},
+    };
+    for (const Case& c : cases) {
+        const host::ReplayOutcome o = host::replayRecording(c.r, DOORCTL_PLUGIN_FILE, {});
+        ASSERT_TRUE(o.loaded) << c.what;
+        std::string why;
+        EXPECT_EQ(host::replayStatus(c.r, o, &why), c.status) << c.what;
+        EXPECT_NE(why.find(c.why), std::string::npos) << c.what << ": " << why;
+    }
+}
+
+// The commands on files: a recording with 16 bytes overwritten in the
+// middle (the whole drive in one block, so nothing of it is left), and one
+// whose reserved field is set, are read as far as they can be, and none of
+// replay, dump and convert calls that a success.
+TEST(ReplayCommand, ADamagedFileIsNeverASuccess) {
+    std::ifstream in(FIELD_RECORDING, std::ios::binary);
+    const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    ASSERT_GT(bytes.size(), 1000u);
+    std::string flipped = bytes;
+    for (std::size_t i = 0; i < 16; ++i) flipped[bytes.size() / 2 + i] ^= 0x5a;
+    std::string reserved = bytes;
+    reserved[10] = 1;
+    const host::TempFolder folder("atsrec-damaged");
+    struct Case {
+        const char* name;
+        const std::string& bytes;
+        int status;
+    };
+    const Case cases[] = {{"whole.atsrec", bytes, 0},
+                          {"flipped.atsrec", flipped, host::kNotWholeStatus},
+                          {"reserved.atsrec", reserved, host::kNotWholeStatus}};
+    for (const Case& c : cases) {
+        const std::string file = (folder.path() / c.name).string();
+        std::ofstream(file, std::ios::binary) << c.bytes;
+        EXPECT_EQ(host::replayCommand({file, "--plugin", DOORCTL_PLUGIN_FILE}), c.status) << c.name;
+        EXPECT_EQ(host::dumpCommand({file, "--format", "csv"}), c.status) << c.name;
+        EXPECT_EQ(host::convertCommand({file, "-o", file + ".scn"}), c.status) << c.name;
+    }
 }
 
 }  // namespace
