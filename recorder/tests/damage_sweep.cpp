@@ -80,7 +80,8 @@ std::vector<std::uint8_t> readAll(const char* file) {
 
 int main(int argc, char** argv) {
     if (argc < 3) {
-        std::fprintf(stderr, "usage: atsrec_damage_sweep RECORDING PLUGIN [--flips N] [--seed S]\n");
+        std::fprintf(stderr,
+                     "usage: atsrec_damage_sweep RECORDING PLUGIN [--flips N] [--seed S]\n");
         return 2;
     }
     int flips = 500;
@@ -132,9 +133,10 @@ int main(int argc, char** argv) {
         s.check(bytes, reserved ? s.file.size() : at,
                 "bit " + std::to_string(bit) + " of byte " + std::to_string(at) + " flipped");
     }
-    std::printf("%zu bytes, %zu frames in %zu event blocks (at most %zu frames in one): %zu cuts "
-                "and %d flips, %d failures, %zu replays\n",
-                s.file.size(), whole.recording->frames.size(), eventBlocks, mostFrames,
-                s.file.size(), flips, s.failures, s.replays.size());
+    std::printf(
+        "%zu bytes, %zu frames in %zu event blocks (at most %zu frames in one): %zu cuts "
+        "and %d flips, %d failures, %zu replays\n",
+        s.file.size(), whole.recording->frames.size(), eventBlocks, mostFrames, s.file.size(),
+        flips, s.failures, s.replays.size());
     return s.failures == 0 ? 0 : 1;
 }
