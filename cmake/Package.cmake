@@ -1,5 +1,6 @@
-# What the Windows release zip holds and how CPack makes it. Included by
-# packaging/CMakeLists.txt, which gives:
+# What the Windows release zip holds: its install rules, which stage the
+# package's folder (scripts/package.sh installs them and zips the result).
+# Included by packaging/CMakeLists.txt, which gives:
 #   DOORCTL_X64_DIR, DOORCTL_X86_DIR  build folders holding doorctl.dll
 #   DOORCTL_ATSHOST                   the 64-bit atshost.exe to ship (optional); with
 #                                     it the 32-bit one ships too:
@@ -8,7 +9,8 @@
 #   DOORCTL_CAB_PAGE                  the desk cab's cab.html to ship (optional)
 # The zip unpacks into one folder, doorctl-VERSION/, holding x64/doorctl.dll,
 # x86/doorctl.dll, doorctl.ini, x64/atsrec.dll, x86/atsrec.dll and atsrec.ini
-# (the recording proxy), manual.md (+ images/), README.txt, CHANGELOG.md,
+# (the recording proxy), manual.md (+ images/), recording.md (the recordings'
+# format, for tool writers), README.txt, CHANGELOG.md,
 # LICENSE.txt and, when given, x64/atshost.exe and x86/atshost.exe with the
 # bundled scenarios (each loads the DLL of its own architecture only) and the
 # desk cab's cab.html. Every text file has CR LF line ends, as Windows editors
@@ -50,6 +52,8 @@ doorctl_install_text(${doorctl_root}/recorder/atsrec.ini .)
 
 doorctl_install_text(${doorctl_root}/packaging/doorctl.ini .)
 doorctl_install_text(${doorctl_root}/docs/manual.md .)
+# Beside the manual, which refers to it by this name.
+doorctl_install_text(${doorctl_root}/docs/recording.md .)
 if(EXISTS ${doorctl_root}/docs/images)
   install(DIRECTORY ${doorctl_root}/docs/images DESTINATION ${doorctl_top} FILES_MATCHING PATTERN "*.png")
 endif()
@@ -104,14 +108,3 @@ file(READ ${CMAKE_CURRENT_BINARY_DIR}/README.lf doorctl_readme)
 string(REPLACE "\n" "\r\n" doorctl_readme "${doorctl_readme}")
 file(WRITE ${CMAKE_CURRENT_BINARY_DIR}/README.txt "${doorctl_readme}")
 install(FILES ${CMAKE_CURRENT_BINARY_DIR}/README.txt DESTINATION ${doorctl_top})
-
-set(CPACK_GENERATOR ZIP)
-set(CPACK_PACKAGE_NAME doorctl)
-set(CPACK_PACKAGE_VENDOR "doorctl contributors")
-set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
-set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "Passenger door plugin for a train simulator's ATS interface")
-set(CPACK_PACKAGE_FILE_NAME doorctl-${PROJECT_VERSION}-windows)
-set(CPACK_INCLUDE_TOPLEVEL_DIRECTORY OFF)
-set(CPACK_RESOURCE_FILE_LICENSE ${doorctl_root}/LICENSE)
-set(CPACK_PACKAGE_CHECKSUM SHA256)
-include(CPack)

@@ -1,19 +1,35 @@
 #!/usr/bin/env bash
 # Builds the release: both MinGW-w64 DLLs (x64, x86), the recording proxy, the
-# test host for each architecture and the desk cab's page, then CPack's
-# doorctl-VERSION-windows.zip in build/package/. Prints the zip's path last.
+# test host for each architecture and the desk cab's page, then
+# build/package/doorctl-VERSION-windows.zip with its .sha256. Prints the zip's
+# path last.
+#
+# The same commit gives the same bytes, whatever the folder it is built in and
+# whenever: every time stamp is the commit's (SOURCE_DATE_EPOCH, when the
+# caller gives none), the binaries hold no build path and no link time, and
+# the zip's entries are sorted and carry no owner and no file-system times.
 source "$(dirname "$0")/common.sh"
-needs cmake windows
+needs cmake windows package
+
+if [[ -z ${SOURCE_DATE_EPOCH:-} ]]; then
+  SOURCE_DATE_EPOCH=$(git log -1 --format=%ct 2>/dev/null) || {
+    echo "package: not a git checkout: give the commit's time as SOURCE_DATE_EPOCH" >&2
+    exit 1
+  }
+fi
+[[ $SOURCE_DATE_EPOCH =~ ^[0-9]+$ ]] || { echo "package: SOURCE_DATE_EPOCH is not a number of seconds" >&2; exit 1; }
+export SOURCE_DATE_EPOCH
 
 # Builds in folders of their own, so the presets' test builds stay as they
 # are. The presets' optimisation (-O2, the one the Wine tests cover), stripped:
 # the debug info is of no use to a vehicle author. (-O3 trips GCC 12's
-# -Wrestrict false positive on std::string copies.)
+# -Wrestrict false positive on std::string copies.) No link time in the PE
+# headers: an incremental build then gives what a clean one does.
 release_flags=(
   -DDOORCTL_TESTS=OFF
   -DDOORCTL_BENCH=OFF
-  "-DCMAKE_MODULE_LINKER_FLAGS=-s"
-  "-DCMAKE_EXE_LINKER_FLAGS=-s"
+  "-DCMAKE_MODULE_LINKER_FLAGS=-s -Wl,--no-insert-timestamp"
+  "-DCMAKE_EXE_LINKER_FLAGS=-s -Wl,--no-insert-timestamp"
 )
 for arch in x64 x86; do
   echo "== package: doorctl.dll, atsrec.dll and atshost.exe for $arch"
@@ -35,7 +51,16 @@ cmake -S packaging -B build/package \
   -DDOORCTL_ATSHOST="$atshost" \
   -DDOORCTL_ATSHOST_X86="$atshost_x86" \
   -DDOORCTL_CAB_PAGE="$cab" >/dev/null
-rm -f build/package/doorctl-*-windows.zip
-(cd build/package && cpack --config CPackConfig.cmake >/dev/null)
-zip=$(ls build/package/doorctl-*-windows.zip)
-echo "package: $PWD/$zip"
+stage=$PWD/build/package/stage
+rm -rf "$stage"
+cmake --install build/package --prefix "$stage" >/dev/null
+top=$(cd "$stage" && ls)
+[[ $top =~ ^doorctl-[0-9.]+$ ]] || { echo "package: the stage holds \"$top\", not one doorctl-VERSION folder" >&2; exit 1; }
+# Every entry the commit's time (zip's DOS times are local: UTC here), in
+# byte order, files only, without the uid/gid and time extra fields (-X).
+find "$stage" -exec touch -h -d "@$SOURCE_DATE_EPOCH" {} +
+zip=$PWD/build/package/$top-windows.zip
+rm -f build/package/doorctl-*-windows.zip build/package/doorctl-*-windows.zip.sha256
+(cd "$stage" && find "$top" -type f | LC_ALL=C sort | TZ=UTC zip -q -X -D "$zip" -@)
+(cd build/package && sha256sum "$(basename "$zip")" >"$(basename "$zip").sha256")
+echo "package: $zip"

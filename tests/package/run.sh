@@ -43,8 +43,8 @@ check "the zip unpacks into one folder, doorctl-$version/" test "$top" = "doorct
 pkg=$work/unpacked/doorctl-$version
 [[ -d $pkg ]] || { echo "package test: no doorctl-$version/ in the zip" >&2; exit 1; }
 
-expected=(x64/doorctl.dll x86/doorctl.dll doorctl.ini manual.md README.txt CHANGELOG.md LICENSE.txt
-  x64/atsrec.dll x86/atsrec.dll atsrec.ini cab.html)
+expected=(x64/doorctl.dll x86/doorctl.dll doorctl.ini manual.md recording.md README.txt CHANGELOG.md
+  LICENSE.txt x64/atsrec.dll x86/atsrec.dll atsrec.ini cab.html)
 for image in "$root"/docs/images/*.png; do
   [[ -e $image ]] && expected+=("images/$(basename "$image")")
 done
@@ -79,6 +79,7 @@ same_text() {  # same_text PACKAGED SOURCE: equal but for the line ends
 }
 check "doorctl.ini is packaging/doorctl.ini" same_text "$pkg/doorctl.ini" "$root/packaging/doorctl.ini"
 check "manual.md is docs/manual.md" same_text "$pkg/manual.md" "$root/docs/manual.md"
+check "recording.md is docs/recording.md" same_text "$pkg/recording.md" "$root/docs/recording.md"
 check "LICENSE.txt is LICENSE" same_text "$pkg/LICENSE.txt" "$root/LICENSE"
 check "CHANGELOG.md is CHANGELOG.md" same_text "$pkg/CHANGELOG.md" "$root/CHANGELOG.md"
 check "CHANGELOG.md has an entry for $version" grep -q "^## $version " "$pkg/CHANGELOG.md"
@@ -86,23 +87,68 @@ check "README.txt names version $version" grep -q "doorctl $version " "$pkg/READ
 project_version=$(sed -n -E 's/^project\(doorctl VERSION ([0-9.]+).*/\1/p' "$root/CMakeLists.txt")
 check "the zip's version $version is the project's ($project_version)" test "$version" = "$project_version"
 
-# Every picture the manual shows is in the zip.
-missing_images=()
-while read -r image; do
-  [[ -f $pkg/$image ]] || missing_images+=("$image")
-done < <(grep -oE '\]\(images/[^)]+\)' "$pkg/manual.md" | sed -E 's/^\]\((.*)\)$/\1/')
-check "every image the manual shows is in the zip${missing_images[*]:+ (missing: ${missing_images[*]})}" \
-  test ${#missing_images[@]} -eq 0
+# Every file and folder the author's documents name is in the zip: links,
+# code spans and code blocks in the Markdown ones, every word of README.txt
+# (references.awk says which words are names). Names of what the simulator,
+# the author or the tools make are in not-shipped.txt, with why.
+check "the reference reader finds every name in its fixture, and only those" \
+  cmp -s <(awk -f "$root/tests/package/references.awk" "$root/tests/package/fixture/references.md") \
+  "$root/tests/package/fixture/references.txt"
+not_shipped=()
+to_go=()
+while read -r pattern reason; do
+  [[ -z $pattern || $pattern == \#* ]] && continue
+  not_shipped+=("$pattern")
+  [[ $reason == "to go:"* ]] && to_go+=("$pattern")
+done <"$root/tests/package/not-shipped.txt"
+matches() {  # matches NAME PATTERN...: NAME matches one of the globs
+  local name=$1 pattern
+  shift
+  for pattern; do
+    # shellcheck disable=SC2053 # the pattern is a glob
+    [[ $name == $pattern ]] && return 0
+  done
+  return 1
+}
+in_zip() {  # in_zip NAME: a path in the package, or a file of that name in it
+  local name=$1
+  [[ $name == "doorctl-$version/" || $name == "$(basename "$zip")" ]] && return 0
+  matches "$name" "${not_shipped[@]}" && return 0
+  if [[ $name == */ ]]; then
+    [[ -d $pkg/$name ]]
+  elif [[ $name == */* ]]; then
+    # A program is named without its .exe, as Windows runs it.
+    [[ -f $pkg/$name || ($name != *.* && -f $pkg/$name.exe) ]]
+  else
+    [[ -n $(find "$pkg" -type f -name "$name" -print -quit) ]]
+  fi
+}
+for document in manual.md scenarios.md README.txt; do
+  [[ -f $pkg/$document ]] || continue
+  plain=0
+  [[ $document == *.txt ]] && plain=1
+  missing=()
+  while IFS=$'\t' read -r line name; do
+    in_zip "$name" || missing+=("$document:$line: $name")
+    if [[ ${#to_go[@]} -gt 0 ]] && matches "$name" "${to_go[@]}"; then
+      echo "NOTE $document:$line names $name, which should leave it (tests/package/not-shipped.txt)"
+    fi
+  done < <(tr -d '\r' <"$pkg/$document" | awk -v plain=$plain -f "$root/tests/package/references.awk")
+  check "every file $document names is in the zip${missing[*]:+ (not in it: $(printf '%s; ' "${missing[@]}"))}" \
+    test ${#missing[@]} -eq 0
+done
 
-# Every sample stop the manual names is in the zip (once the host ships).
-if [[ $with_host == yes ]]; then
-  missing_scenarios=()
-  while read -r scenario; do
-    [[ -f $pkg/$scenario ]] || missing_scenarios+=("$scenario")
-  done < <(grep -oE 'scenarios[/\\][A-Za-z0-9_.-]+\.scn' "$pkg/manual.md" | tr '\\' / | sort -u)
-  check "every scenario the manual names is in the zip${missing_scenarios[*]:+ (missing: ${missing_scenarios[*]})}" \
-    test ${#missing_scenarios[@]} -eq 0
-fi
+# Nothing in the binaries names the folder they were built in: this checkout,
+# or the one whose build/package/ holds the zip.
+build_root=$root
+[[ $(dirname "$zip") == */build/package ]] && build_root=$(cd "$(dirname "$zip")/../.." && pwd)
+while read -r binary; do
+  check "$binary names neither $root nor $build_root" \
+    bash -c '! grep -q -a -F -e "$1" -e "$2" "$3"' - "$root" "$build_root" "$pkg/$binary"
+done < <(cd "$pkg" && find . -type f \( -name '*.dll' -o -name '*.exe' -o -name '*.html' \) | sed 's|^\./||' | sort)
+# The entries in byte order, so that two builds list them alike.
+entries=$(cmake -E tar tf "$zip")
+check "the zip's entries are in byte order" test "$entries" = "$(LC_ALL=C sort <<<"$entries")"
 
 format_is() {  # format_is FILE OBJDUMP FORMAT
   "$2" -f "$1" | grep -q "file format $3\$"
