@@ -108,6 +108,22 @@ public:
         ends_[row] = x1;
         return static_cast<int>(row);
     }
+    // The first of the first `limit` rows free from x0 on, taken up to x1;
+    // -1 when none is.
+    int within(double x0, double x1, std::size_t limit) {
+        for (std::size_t row = 0; row < limit; ++row) {
+            if (row == ends_.size()) ends_.push_back(0);
+            if (ends_[row] > x0) continue;
+            ends_[row] = x1;
+            return static_cast<int>(row);
+        }
+        return -1;
+    }
+    // Extends a row already taken.
+    void extend(int row, double x1) {
+        double& end = ends_[static_cast<std::size_t>(row)];
+        end = std::max(end, x1);
+    }
     std::size_t count() const { return ends_.size(); }
 
 private:
@@ -226,7 +242,7 @@ private:
     std::vector<int> lampRows() const;
     double lampLane(double top, const std::vector<int>& rows);
     double soundLane(double top);
-    void keyLane(double top, double height);
+    double keyLane(double top);
     double expectationLane(double top);
     void axis(double top, double bottom);
     void legend(std::ostream& out, double y) const;
@@ -678,19 +694,24 @@ double Picture::soundLane(double top) {
         const double yy = top + 3 + loopRow * static_cast<double>(r);
         std::vector<int> on(f.size());
         for (std::size_t i = 0; i < f.size(); ++i) on[i] = sound(s, i) == sound::kLoop ? 1 : 0;
+        double first = -1;  // where it first plays, for its label
         for (const Span& sp : spans(on)) {
             if (sp.value == 0) continue;
             const double x0 = xAt(sp.first);
             const double x1 = xEnd(sp.last);
+            if (first < 0) first = x0;
             s_ << "<rect x=\"" << num(x0) << "\" y=\"" << num(yy + 2) << "\" width=\""
                << num(std::max(1.0, x1 - x0)) << "\" height=\"" << num(loopRow - 4)
                << "\" rx=\"2\" fill=\"#cbd5e1\" stroke=\"" << colour::kNeutral << "\"/>\n";
         }
         const SlotInfo* info = slotInfo(Array::sound, s);
-        s_ << "<text x=\"" << kLeft + 3 << "\" y=\"" << num(yy + 9)
-           << "\" font-size=\"9\" fill=\"#374151\">" << s << " "
-           << escaped(info != nullptr ? std::string(info->meaning) : std::string())
-           << " (looped)</text>\n";
+        const std::string label = std::to_string(s) + " " +
+                                  (info != nullptr ? std::string(info->meaning) : std::string()) +
+                                  " (looped)";
+        const bool flip = first + textWidth(label, 9) + 6 > kRight;
+        s_ << "<text x=\"" << num(flip ? std::max(kLeft + 3, kRight - 3) : first + 3) << "\" y=\""
+           << num(yy + 9) << "\"" << (flip ? " text-anchor=\"end\"" : "")
+           << " font-size=\"9\" fill=\"#374151\">" << escaped(label) << "</text>\n";
     }
     const double cueTop = top + loopHeight;
     for (const auto& [shutAt, cueAt] : delays) {
@@ -737,42 +758,85 @@ bool Picture::acted(const TraceCall& press) const {
     return false;
 }
 
-void Picture::keyLane(double top, double height) {
-    laneFrame(top, height, "Keys", "acted, ignored");
-    double lastEnd = 0;
-    int row = 0;
+constexpr std::size_t kKeyRows = 3;
+
+// Each KeyDown as a triangle, filled when the press acted, with its label
+// in the first of three rows where it has room; a press with none left
+// adds to the count of the label before it ("and 2 more"), and every
+// triangle says what it was when pointed at.
+double Picture::keyLane(double top) {
+    struct Press {
+        double x;
+        std::string label;
+        bool acted;
+        double barEnd;      // a key held across frames: its bar up to the KeyUp
+        int row;            // -1: no room, counted by the label before it
+        int more = 0;       // presses counted by this label
+        int moreActed = 0;  // of them, those that acted
+        double textWidth = 0;
+    };
+    std::vector<Press> presses;
+    Rows rows;
+    int shown = -1;  // the latest press with a label
     for (std::size_t k = 0; k < trace_.calls.size(); ++k) {
         const TraceCall& c = trace_.calls[k];
         if (c.call.call != Call::keyDown) continue;
-        const double xx = x(c.time);
-        const bool didAct = acted(c);
-        const char* fill = didAct ? colour::kPower : colour::kNeutral;
-        // A key held across frames is a bar up to its KeyUp.
+        Press p{x(c.time), c.call.note.empty() ? std::to_string(c.call.a) : c.call.note, acted(c),
+                -1, -1};
         for (std::size_t u = k + 1; u < trace_.calls.size(); ++u) {
             const TraceCall& up = trace_.calls[u];
             if (up.call.call != Call::keyUp || up.call.a != c.call.a) continue;
-            if (up.beforeFrame > c.beforeFrame) {
-                s_ << "<rect x=\"" << num(xx) << "\" y=\"" << num(top + height - 7) << "\" width=\""
-                   << num(std::max(1.0, x(up.time) - xx)) << "\" height=\"5\" rx=\"2\" fill=\""
-                   << fill << "\" fill-opacity=\"0.6\"/>\n";
-            }
+            if (up.beforeFrame > c.beforeFrame) p.barEnd = x(up.time);
             break;
         }
-        std::string label = c.call.note.empty() ? std::to_string(c.call.a) : c.call.note;
-        if (!didAct) label += " (ignored)";
-        row = xx < lastEnd ? 1 - row : 0;
-        const double yy = top + 20 + 11 * row;
-        s_ << "<path d=\"M" << num(xx) << "," << num(top + 2) << " l4,7 l-8,0 z\" "
-           << (didAct ? "fill=\"" + std::string(colour::kPower) + "\""
-                      : "fill=\"white\" stroke-width=\"1.3\" stroke=\"" +
-                            std::string(colour::kNeutral) + "\"")
-           << "/>\n";
-        const bool flip = xx + textWidth(label) + 8 > kWidth;
-        s_ << "<text x=\"" << num(flip ? xx - 6 : xx + 6) << "\" y=\"" << num(yy) << "\""
-           << (flip ? " text-anchor=\"end\"" : "") << " font-size=\"11\" fill=\"" << fill << "\""
-           << (didAct ? "" : " font-style=\"italic\"") << ">" << escaped(label) << "</text>\n";
-        lastEnd = xx + textWidth(label) + 10;
+        if (!p.acted) p.label += " (ignored)";
+        // What changed after a frame's presses cannot be told apart between
+        // them: each is marked as sharing the credit.
+        const auto sameFrame =
+            std::count_if(trace_.calls.begin(), trace_.calls.end(), [&](const TraceCall& other) {
+                return other.call.call == Call::keyDown && other.beforeFrame == c.beforeFrame;
+            });
+        if (p.acted && sameFrame > 1) p.label += " (same frame)";
+        p.textWidth = textWidth(p.label);
+        const bool flip = p.x + p.textWidth + 8 > kWidth;
+        p.row = flip ? rows.within(p.x - p.textWidth - 8, p.x + 4, kKeyRows)
+                     : rows.within(p.x - 4, p.x + p.textWidth + 10, kKeyRows);
+        if (p.row < 0 && shown >= 0) {
+            Press& host = presses[static_cast<std::size_t>(shown)];
+            ++host.more;
+            host.moreActed += p.acted ? 1 : 0;
+            rows.extend(host.row, host.x + textWidth(host.label + " and 99 more (99 acted)") + 10);
+        }
+        if (p.row >= 0) shown = static_cast<int>(presses.size());
+        presses.push_back(std::move(p));
     }
+    const double row = 11;
+    const double height =
+        std::max(40.0, 22 + row * static_cast<double>(std::max<std::size_t>(1, rows.count())));
+    laneFrame(top, height, "Keys", "acted, ignored");
+    for (const Press& p : presses) {
+        const char* fill = p.acted ? colour::kPower : colour::kNeutral;
+        if (p.barEnd >= 0) {
+            s_ << "<rect x=\"" << num(p.x) << "\" y=\"" << num(top + height - 7) << "\" width=\""
+               << num(std::max(1.0, p.barEnd - p.x)) << "\" height=\"5\" rx=\"2\" fill=\"" << fill
+               << "\" fill-opacity=\"0.6\"/>\n";
+        }
+        s_ << "<path d=\"M" << num(p.x) << "," << num(top + 2) << " l4,7 l-8,0 z\" "
+           << (p.acted ? "fill=\"" + std::string(colour::kPower) + "\""
+                       : "fill=\"white\" stroke-width=\"1.3\" stroke=\"" +
+                             std::string(colour::kNeutral) + "\"")
+           << "><title>" << escaped(p.label) << "</title></path>\n";
+        if (p.row < 0) continue;
+        std::string label = p.label;
+        if (p.more > 0) label += " and " + std::to_string(p.more) + " more";
+        if (p.moreActed > 0) label += " (" + std::to_string(p.moreActed) + " acted)";
+        const double yy = top + 20 + row * p.row;
+        const bool flip = p.x + p.textWidth + 8 > kWidth;
+        s_ << "<text x=\"" << num(flip ? p.x - 6 : p.x + 6) << "\" y=\"" << num(yy) << "\""
+           << (flip ? " text-anchor=\"end\"" : "") << " font-size=\"11\" fill=\"" << fill << "\""
+           << (p.acted ? "" : " font-style=\"italic\"") << ">" << escaped(label) << "</text>\n";
+    }
+    return height;
 }
 
 constexpr int kExpectationRows = 12;
@@ -785,6 +849,8 @@ double Picture::expectationLane(double top) {
         double x0, x1;
         const CheckedExpectation* check;
         int row;
+        std::string label;
+        bool flip;  // the label ends at the mark, near the right edge
     };
     std::vector<Mark> marks;
     Rows rows;
@@ -792,12 +858,24 @@ double Picture::expectationLane(double top) {
         if (c.first >= f.size() || c.last >= f.size()) continue;
         const double x0 = x(f[c.first].time);
         const double x1 = std::max(x0 + 2, x(f[c.last].time));
-        const std::string label =
-            c.met ? std::to_string(c.line) : "line " + std::to_string(c.line) + ": " + c.text;
-        // A scenario with very many checks folds them into the first rows
-        // again rather than growing the picture without end.
-        marks.push_back(
-            {x0, x1, &c, rows.place(x0 - 3, x1 + textWidth(label, 9) + 6) % kExpectationRows});
+        // Its text where there is room; a met one gives way to its line
+        // number where there is not (the mark's title keeps the text).
+        const std::string full = (c.met ? "" : "line ") + std::to_string(c.line) + ": " + c.text;
+        const bool flip = x1 + textWidth(full, 9) + 6 > kWidth;
+        int r = flip ? rows.within(x0 - textWidth(full, 9) - 8, x1 + 3, kExpectationRows)
+                     : rows.within(x0 - 3, x1 + textWidth(full, 9) + 6, kExpectationRows);
+        std::string label = full;
+        bool flipped = flip;
+        if (r < 0) {
+            if (c.met) label = std::to_string(c.line);
+            const double w = textWidth(label, 9);
+            flipped = x1 + w + 6 > kWidth;
+            // A scenario with very many checks folds them into the first rows
+            // again rather than growing the picture without end.
+            r = (flipped ? rows.place(x0 - w - 8, x1 + 3) : rows.place(x0 - 3, x1 + w + 6)) %
+                kExpectationRows;
+        }
+        marks.push_back({x0, x1, &c, r, label, flipped});
     }
     const double row = 12;
     const double height =
@@ -810,19 +888,22 @@ double Picture::expectationLane(double top) {
     for (const Mark& m : marks) {
         const double yy = top + 4 + row * m.row;
         const char* c = m.check->met ? colour::kMet : colour::kFailed;
+        const std::string title = "<title>line " + std::to_string(m.check->line) + ": " +
+                                  escaped(m.check->text) +
+                                  (m.check->met ? " (met)" : " (not met)") + "</title>";
         if (m.check->first == m.check->last) {
             s_ << "<path d=\"M" << num(m.x0) << "," << num(yy)
-               << " l3.5,4.5 l-3.5,4.5 l-3.5,-4.5 z\" fill=\"" << c << "\"/>\n";
+               << " l3.5,4.5 l-3.5,4.5 l-3.5,-4.5 z\" fill=\"" << c << "\">" << title
+               << "</path>\n";
         } else {
             s_ << "<rect x=\"" << num(m.x0) << "\" y=\"" << num(yy + 2) << "\" width=\""
-               << num(m.x1 - m.x0) << "\" height=\"5\" rx=\"2\" fill=\"" << c << "\"/>\n";
+               << num(m.x1 - m.x0) << "\" height=\"5\" rx=\"2\" fill=\"" << c << "\">" << title
+               << "</rect>\n";
         }
-        const std::string label =
-            m.check->met ? std::to_string(m.check->line)
-                         : "line " + std::to_string(m.check->line) + ": " + m.check->text;
-        s_ << "<text x=\"" << num(m.x1 + 4) << "\" y=\"" << num(yy + 8)
-           << "\" font-size=\"9\" fill=\"" << c << "\""
-           << (m.check->met ? "" : " font-weight=\"bold\"") << ">" << escaped(label) << "</text>\n";
+        s_ << "<text x=\"" << num(m.flip ? m.x0 - 5 : m.x1 + 4) << "\" y=\"" << num(yy + 8) << "\""
+           << (m.flip ? " text-anchor=\"end\"" : "") << " font-size=\"9\" fill=\"" << c << "\""
+           << (m.check->met ? "" : " font-weight=\"bold\"") << ">" << escaped(m.label)
+           << "</text>\n";
     }
     return height;
 }
@@ -915,8 +996,7 @@ void Picture::write(std::ostream& out) {
     const std::vector<int> lamps = lampRows();
     if (!lamps.empty()) y += lampLane(y, lamps) + 8;
     y += soundLane(y) + 8;
-    keyLane(y, 40);
-    y += 48;
+    y += keyLane(y) + 8;
     if (!trace_.checks.empty()) y += expectationLane(y) + 8;
     y -= 8;
     axis(top, y);
