@@ -353,6 +353,26 @@ TEST_F(FrameUpdate, ShutWhileHostOpenWarnsOnlyAfterTheFirstDeparture) {
     EXPECT_EQ(panel[210], 0);
 }
 
+// A simulator that never reports its doors has not reported them closed
+// since load: the lamp lights at the first departure, and a new start of the
+// run does not forget that no report came.
+TEST_F(FrameUpdate, ShutWhileHostOpenLightsWithAHostThatNeverReports) {
+    startRun();
+    frame(2000);
+    EXPECT_EQ(panel[210], 0);  // not departed yet
+    frame(3000, 40.0f);
+    EXPECT_EQ(panel[210], 1);
+    frame(4000, 0.0f);
+    EXPECT_EQ(panel[210], 1);  // standing again: still no report
+    releaseLeft(5000);
+    EXPECT_EQ(panel[210], 0);  // the plugin's doors are not shut
+    Initialize(0);
+    frame(6000);
+    EXPECT_EQ(panel[210], 0);
+    frame(7000, 40.0f);
+    EXPECT_EQ(panel[210], 1);
+}
+
 TEST_F(FrameUpdate, ReleaseSoundFollowsTheDoorCarMode) {
     startRun();
     key("G");  // mode 1 -> 0
