@@ -91,3 +91,21 @@ inline constexpr std::array<Info, 13> kSound = {{
     {kDelayed, "delayed", "delayed cue", true},
 }};
 }  // namespace slot
+
+// The beacon types the plugin reads, with what a route author sets by each.
+namespace beacon {
+inline constexpr int32_t kMostDoors = 86;
+inline constexpr int32_t kOpenChance = 87;
+inline constexpr int32_t kCloseChance = 88;
+
+struct Info {
+    int32_t type;
+    std::string_view meaning;
+};
+
+inline constexpr std::array<Info, 3> kTypes = {{
+    {kMostDoors, "most doors open"},
+    {kOpenChance, "chance to open (per mille; negative: the first opens at release)"},
+    {kCloseChance, "chance to close (per mille)"},
+}};
+}  // namespace beacon

@@ -5,12 +5,16 @@
 #include <emscripten/emscripten.h>
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
+#include <fstream>
+#include <sstream>
 
 #include "abi/exports.h"
 #include "abi/keys.h"
 #include "host/run/invoke.h"
+#include "settings/keys.h"
 #include "settings/settings.h"
 
 namespace cab {
@@ -24,21 +28,24 @@ std::array<std::int32_t, host::kSoundSize> soundBefore{};
 Handles handles{};
 std::int32_t clock = 0;
 std::string handed;
+LoadedFiles loaded;
 
-constexpr std::array<const char*, 5> kBindingNames = {"DoorL", "DoorR", "DoorC", "DoorCar",
-                                                      "ReOpen"};
+LoadedFile readFile(const char* path) {
+    std::ifstream in(path, std::ios::binary);
+    if (!in) return {};
+    std::ostringstream text;
+    text << in.rdbuf();
+    return {true, std::move(text).str()};
+}
 
 // "D = DoorL": the key's name and every binding that names it, as a scenario
 // line `key down D` is noted.
 std::string keyNote(std::int32_t code) {
     const char* name = keyNameOf(code);
     if (name == nullptr) return "code " + std::to_string(code);
-    const Settings& s = settings();
-    const std::array<const std::string*, 5> bound = {&s.DoorL, &s.DoorR, &s.DoorC, &s.DoorCar,
-                                                     &s.ReOpen};
     std::string note = name;
-    for (std::size_t i = 0; i < bound.size(); ++i) {
-        if (*bound[i] == name) note += std::string(" = ") + kBindingNames[i];
+    for (const SettingKey& k : kSettingKeys) {
+        if (!k.isInt && settings().*k.textField == name) note += " = " + std::string(k.name);
     }
     return note;
 }
@@ -77,6 +84,15 @@ void record(int line, host::CallAction c) {
 }  // namespace
 
 const host::Trace& trace() { return recorded; }
+const LoadedFiles& loadedFiles() { return loaded; }
+
+std::size_t firstFrameFrom(std::int32_t time) {
+    const auto& f = recorded.frames;
+    return static_cast<std::size_t>(
+        std::partition_point(f.begin(), f.end(),
+                             [&](const host::TraceFrame& x) { return x.time < time; }) -
+        f.begin());
+}
 
 const char* handOut(std::string text) {
     handed = std::move(text);
@@ -93,6 +109,7 @@ EMSCRIPTEN_KEEPALIVE void cab_load() {
     // A process started from a shell has 022; emscripten's start with 0777,
     // which would give every file the plugin writes no permissions at all.
     ::umask(022);
+    cab::loaded = {cab::readFile(cab::kPluginIniPath), cab::readFile(cab::kAtsIniPath)};
     settingsStartUpFrom(settings(), cab::kLibraryPath);
     for (const host::Call c : {host::Call::setVehicleSpec, host::Call::initialize})
         cab::record(0, {c, 0, 0, "(by the host, before the scenario)"});
@@ -130,7 +147,5 @@ EMSCRIPTEN_KEEPALIVE void cab_frame(float speed, std::int32_t time) {
 EMSCRIPTEN_KEEPALIVE const std::int32_t* cab_panel() { return cab::panel.data(); }
 EMSCRIPTEN_KEEPALIVE const std::int32_t* cab_sound() { return cab::sound.data(); }
 EMSCRIPTEN_KEEPALIVE const Handles* cab_handles() { return &cab::handles; }
-
-EMSCRIPTEN_KEEPALIVE std::int32_t cab_key_code(const char* name) { return keyCodeOf(name); }
 
 }  // extern "C"

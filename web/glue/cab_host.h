@@ -3,6 +3,8 @@
 // scenario all read one record.
 #pragma once
 
+#include <cstddef>
+#include <cstdint>
 #include <string>
 
 #include "host/report/trace.h"
@@ -12,10 +14,27 @@ namespace cab {
 // Where the in-memory file system keeps the library: its settings file is
 // /plugin/doorctl.ini, and /plugin is the current folder, so "./ATS.ini" is
 // /plugin/ATS.ini, as in the folder atshost runs a plugin from.
+inline constexpr const char* kLibraryFolder = "/plugin";
 inline constexpr const char* kLibraryPath = "/plugin/doorctl.so";
+inline constexpr const char* kPluginIniPath = "/plugin/doorctl.ini";
+inline constexpr const char* kAtsIniPath = "/plugin/ATS.ini";
+
+// A settings file as the plugin found it when it was loaded.
+struct LoadedFile {
+    bool present = false;
+    std::string text;
+};
+struct LoadedFiles {
+    LoadedFile plugin;  // doorctl.ini beside the library
+    LoadedFile ats;     // ./ATS.ini
+};
+const LoadedFiles& loadedFiles();
 
 // Everything since the library was loaded.
 const host::Trace& trace();
+
+// The first frame at or after `time` ms (the number of frames if none is).
+std::size_t firstFrameFrom(std::int32_t time);
 
 // A text handed to the page; valid until the next call that returns one.
 const char* handOut(std::string text);

@@ -42,22 +42,4 @@ EMSCRIPTEN_KEEPALIVE const char* cab_log_json(int first) {
 
 EMSCRIPTEN_KEEPALIVE int cab_frame_count() { return static_cast<int>(cab::trace().frames.size()); }
 
-// {"panel":[{"slot":20,"alias":"doors-shut","meaning":"doors shut"},...],"sound":[...]}:
-// the documented slots, which the page draws as lamps and plays as sounds.
-EMSCRIPTEN_KEEPALIVE const char* cab_slots_json() {
-    auto list = [](const auto& table) {
-        std::string out = "[";
-        for (const slot::Info& s : table) {
-            if (out.size() > 1) out += ",";
-            out += "{\"slot\":" + std::to_string(s.slot) +
-                   ",\"alias\":" + host::jsonString(s.alias) +
-                   ",\"meaning\":" + host::jsonString(s.meaning) +
-                   ",\"cue\":" + (s.cue ? "true" : "false") + "}";
-        }
-        return out + "]";
-    };
-    return cab::handOut("{\"panel\":" + list(slot::kPanel) + ",\"sound\":" + list(slot::kSound) +
-                        "}");
-}
-
 }  // extern "C"

@@ -1,8 +1,13 @@
 // The timeline picture of `atshost run --svg`, drawn by its own code from the
-// page's record: the whole drive, or its latest stretch for the live view.
+// page's record: the whole drive for the saved picture, or the last minute
+// for the live view. The live view costs the same however long the drive
+// has been: it finds the minute by search, and draws only the frames where
+// something is seen to happen (a change, a call, a bend in the speed line),
+// which on a picture draw exactly as all of them would.
 #include <emscripten/emscripten.h>
 
 #include <algorithm>
+#include <cstring>
 #include <sstream>
 
 #include "host/report/svg.h"
@@ -10,43 +15,81 @@
 
 namespace {
 
+bool handlesChanged(const host::Trace& t, std::size_t i) {
+    return i > 0 &&
+           std::memcmp(&t.frames[i].handles, &t.frames[i - 1].handles, sizeof(Handles)) != 0;
+}
+
 // The frames from `from` ms on, with each slot's value at the first of them
 // carried in, so the stretch starts with the lamps as they were.
-host::Trace stretch(const host::Trace& all, std::int32_t from) {
-    const auto begin = std::find_if(all.frames.begin(), all.frames.end(),
-                                    [&](const host::TraceFrame& f) { return f.time >= from; });
-    const std::size_t first = static_cast<std::size_t>(begin - all.frames.begin());
-    if (first == 0) return all;
+host::Trace stretch(const host::Trace& all, std::int32_t from, bool thin) {
+    const auto& frames = all.frames;
+    const std::size_t n = frames.size();
+    const std::size_t first = cab::firstFrameFrom(from);
+    if (first == 0 && !thin) return all;
+    const auto callsFrom =
+        std::partition_point(all.calls.begin(), all.calls.end(),
+                             [&](const host::TraceCall& c) { return c.beforeFrame < first; });
+
+    // Which frames to draw, and where each lands.
+    std::vector<bool> event(n - first + 1, false);
+    for (std::size_t i = first; i < n; ++i) {
+        bool e = !frames[i].changes.empty() || handlesChanged(all, i);
+        if (!e && i > first && i + 1 < n) {
+            const float in = frames[i].speed - frames[i - 1].speed;
+            const float out = frames[i + 1].speed - frames[i].speed;
+            e = std::memcmp(&in, &out, sizeof in) != 0;
+        }
+        event[i - first] = e;
+    }
+    for (auto c = callsFrom; c != all.calls.end(); ++c) {
+        if (c->beforeFrame < n) event[c->beforeFrame - first] = true;
+    }
+    std::vector<std::size_t> index(n - first + 1, 0);  // old frame - first -> new frame
     host::Trace out;
     out.title = all.title;
     out.scenarioFile = all.scenarioFile;
     out.pluginFile = all.pluginFile;
-    out.frames.assign(begin, all.frames.end());
+    for (std::size_t i = first; i < n; ++i) {
+        const std::size_t k = i - first;
+        const bool keep = !thin || i == first || i + 1 == n || event[k] ||
+                          (k > 0 && event[k - 1]) || event[k + 1];
+        index[k] = out.frames.size();
+        if (keep) out.frames.push_back(frames[i]);
+    }
+    index[n - first] = out.frames.size();
+
     // The power notch and the host's door report in force at the start, as
     // if made just before it, so their lanes start as they were.
     const host::TraceCall* notch = nullptr;
     const host::TraceCall* doors = nullptr;
-    for (const host::TraceCall& c : all.calls) {
-        if (c.beforeFrame > first) break;
-        if (c.call.call == host::Call::setPower) notch = &c;
-        if (c.call.call == host::Call::doorOpen || c.call.call == host::Call::doorClose) doors = &c;
+    for (auto c = callsFrom; c != all.calls.begin() && (notch == nullptr || doors == nullptr);) {
+        --c;
+        if (notch == nullptr && c->call.call == host::Call::setPower) notch = &*c;
+        if (doors == nullptr &&
+            (c->call.call == host::Call::doorOpen || c->call.call == host::Call::doorClose))
+            doors = &*c;
     }
-    for (const host::TraceCall* c : {notch, doors}) {
-        if (c != nullptr && c->beforeFrame < first)
-            out.calls.push_back({c->line, 0, c->time, c->call});
+    if (first > 0) {
+        for (const host::TraceCall* c : {notch, doors}) {
+            if (c != nullptr) out.calls.push_back({c->line, 0, c->time, c->call});
+        }
     }
-    for (const host::TraceCall& c : all.calls) {
-        if (c.beforeFrame < first) continue;
-        host::TraceCall moved = c;
-        moved.beforeFrame -= first;
+    for (auto c = callsFrom; c != all.calls.end(); ++c) {
+        host::TraceCall moved = *c;
+        moved.beforeFrame = index[std::min(c->beforeFrame, n) - first];
         out.calls.push_back(std::move(moved));
     }
     auto carry = [&](host::Array array, const auto& from, auto& to) {
         for (std::size_t s = 0; s < from.size(); ++s) {
+            if (from[s].empty()) continue;
             const std::int32_t v = all.valueAt(array, static_cast<int>(s), first);
+            const auto after =
+                std::upper_bound(from[s].begin(), from[s].end(), first,
+                                 [](std::size_t f, const auto& entry) { return f < entry.first; });
             if (v != 0) to[s].emplace_back(0, v);
-            for (const auto& [frame, value] : from[s])
-                if (frame > first) to[s].emplace_back(frame - first, value);
+            for (auto e = after; e != from[s].end(); ++e)
+                to[s].emplace_back(index[e->first - first], e->second);
         }
     };
     carry(host::Array::panel, all.panelHistory, out.panelHistory);
@@ -59,22 +102,30 @@ host::Trace stretch(const host::Trace& all, std::int32_t from) {
 extern "C" {
 
 // The SVG of the frames from `from` ms on (all of them for a very early time),
-// titled `title`, or a note when there is no frame yet. With `ago`, the times
-// count back from the latest frame, which is at 0: the live view's "now".
-EMSCRIPTEN_KEEPALIVE const char* cab_svg(std::int32_t from, const char* title,
-                                         const char* scenarioFile, bool ago) {
-    host::Trace t = stretch(cab::trace(), from);
-    if (ago && !t.frames.empty()) {
+// titled `title`, as atshost draws SCENARIO on PLUGIN, or a note when there is
+// no frame yet. `live`: the last stretch, thinned to what is seen, with the
+// times counting back from the latest frame, which is at 0: the live view.
+EMSCRIPTEN_KEEPALIVE const char* cab_svg(std::int32_t from, const char* title, const char* scenario,
+                                         const char* plugin, bool live) {
+    host::Trace t = stretch(cab::trace(), from, live);
+    const std::size_t drawn = t.frames.size();
+    const std::size_t frames = cab::trace().frames.size() - cab::firstFrameFrom(from);
+    if (live && !t.frames.empty()) {
         const std::int32_t now = t.frames.back().time;
         for (host::TraceFrame& f : t.frames) f.time -= now;
         for (host::TraceCall& c : t.calls) c.time -= now;
     }
     t.title = title;
-    t.scenarioFile = scenarioFile;
-    t.pluginFile = "doorctl.so";
+    t.scenarioFile = scenario;
+    t.pluginFile = plugin;
     std::ostringstream out;
     host::writeSvg(out, t);
-    return cab::handOut(std::move(out).str());
+    std::string svg = std::move(out).str();
+    // The subtitle counts the frames of the stretch, drawn or not.
+    const std::string said = " " + std::to_string(drawn) + " frames, ";
+    if (const std::size_t at = svg.find(said); live && drawn != frames && at != std::string::npos)
+        svg.replace(at, said.size(), " " + std::to_string(frames) + " frames, ");
+    return cab::handOut(std::move(svg));
 }
 
 }  // extern "C"

@@ -1,25 +1,34 @@
-// The drive as a scenario for `atshost run`: the settings in effect, then
-// every call and every frame in order, so a replay makes the same calls with
-// the same speeds at the same times.
+// The drive as a scenario that checks itself, for `atshost run`: the settings
+// files as the plugin found them, every call in order, the frames as `run`
+// statements wherever nothing happens between them (the speed held or moving
+// by the same step every frame), and an `expect` line for every stretch of
+// every handle and documented slot, so the replay passes only while the
+// plugin does what the page saw, and its first failure is the first frame
+// that differs.
 #include <emscripten/emscripten.h>
 
 #include <algorithm>
+#include <cctype>
 #include <cstdio>
+#include <cstring>
+#include <set>
 #include <string>
+#include <vector>
 
 #include "abi/keys.h"
-#include "settings/settings.h"
+#include "abi/slots.h"
+#include "ini/ini.h"
 #include "web/glue/cab_host.h"
 
 namespace {
 
-// A setting's text as one scenario word.
-std::string word(const std::string& text) {
-    const bool plain = !text.empty() && text.front() != '#' && text.front() != '"' &&
-                       std::none_of(text.begin(), text.end(), [](char c) {
-                           return c == ' ' || c == '\t' || c == '\r' || c == '\n';
-                       });
-    return plain ? text : "\"" + text + "\"";
+// The frame step the page runs and atshost assumes until told otherwise.
+constexpr std::int32_t kStep = 16;
+
+// A text as one scenario word.
+std::string word(std::string_view text) {
+    const bool plain = !text.empty() && text.find_first_of(" \t\r\n\"#") == std::string_view::npos;
+    return plain ? std::string(text) : "\"" + std::string(text) + "\"";
 }
 
 std::string key(std::int32_t code) {
@@ -62,12 +71,205 @@ std::string statement(const host::CallAction& c) {
     return "";
 }
 
-// Enough digits that the replay's float is this one.
+// Nine significant digits: the float the replay reads back is this one.
 std::string speedText(float speed) {
-    char buf[40];
-    std::snprintf(buf, sizeof buf, "%.17g", static_cast<double>(speed));
+    char buf[32];
+    std::snprintf(buf, sizeof buf, "%.9g", static_cast<double>(speed));
     return buf;
 }
+
+bool same(float a, float b) { return std::memcmp(&a, &b, sizeof a) == 0; }
+
+// The speed atshost gives the frame `elapsed` ms into a `run DURATION from A
+// to B`, in its arithmetic: the ramp is written only where this is each
+// frame's speed to the bit.
+float rampSpeed(float a, float b, std::int64_t elapsed, std::int64_t duration) {
+    const double f = static_cast<double>(elapsed) / static_cast<double>(duration);
+    return static_cast<float>(a + (b - a) * f);
+}
+
+// One settings file as `setting` (or `ats-ini`) lines; the first of a key
+// repeated is the one the plugin reads, so later ones are left out.
+void settingLines(std::string& out, const char* verb, const char* name, const cab::LoadedFile& f) {
+    if (!f.present) {
+        out += std::string("# ") + name + " did not exist when the plugin was loaded";
+        out += std::string(verb) == "setting" ? ": the plugin wrote its own\n" : "\n";
+        return;
+    }
+    std::set<std::string> seen;
+    ini::scan(f.text, [&](const ini::Line& l) {
+        if (l.kind != ini::Kind::key || !l.value) return;
+        std::string id = std::string(l.section) + "\n" + std::string(l.name);
+        std::transform(id.begin(), id.end(), id.begin(),
+                       [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+        if (!seen.insert(id).second) return;
+        if (l.section.empty() || l.value->find('"') != std::string_view::npos) {
+            out += std::string("# ") + name + ":" + std::to_string(l.number) +
+                   " cannot be a scenario line: " + std::string(l.text) + "\n";
+            return;
+        }
+        out += std::string(verb) + " " + word(l.section) + " " + word(l.name) + " " +
+               (l.value->empty() ? "\"\"" : word(*l.value)) + "\n";
+    });
+}
+
+std::string valueWord(host::Array array, std::int32_t v) {
+    if (array == host::Array::sound) {
+        if (v == sound::kPlayOnce) return "play-once";
+        if (v == sound::kLoop) return "play-looped";
+        if (v == sound::kStop) return "stop";
+        if (v == sound::kLeave) return "keep";
+    } else if (v == 0 || v == 1) {
+        return v != 0 ? "on" : "off";
+    }
+    return std::to_string(v);
+}
+
+// A stretch of frames over which one handle or slot held one value.
+struct Piece {
+    std::size_t first;
+    std::size_t last;
+    std::string target;  // "power", "panel doors-shut", ...
+    std::string value;
+};
+
+std::vector<Piece> pieces(const host::Trace& t) {
+    std::vector<Piece> out;
+    const std::size_t n = t.frames.size();
+    if (n == 0) return out;
+    const std::pair<const char*, std::int32_t Handles::*> handles[] = {
+        {"brake", &Handles::brake},
+        {"power", &Handles::power},
+        {"reverser", &Handles::reverser},
+        {"constant-speed", &Handles::constantSpeed}};
+    for (const auto& [name, field] : handles) {
+        std::size_t first = 0;
+        for (std::size_t i = 1; i <= n; ++i) {
+            if (i < n && t.frames[i].handles.*field == t.frames[first].handles.*field) continue;
+            out.push_back({first, i - 1, name, std::to_string(t.frames[first].handles.*field)});
+            first = i;
+        }
+    }
+    auto slots = [&](host::Array array, const char* kind, const auto& table, const auto& history) {
+        for (const slot::Info& s : table) {
+            const std::string target = std::string(kind) + " " + std::string(s.alias);
+            const auto& changes = history[static_cast<std::size_t>(s.slot)];
+            std::size_t first = 0;
+            std::int32_t value = 0;
+            for (const auto& [frame, v] : changes) {
+                if (frame > first)
+                    out.push_back({first, frame - 1, target, valueWord(array, value)});
+                first = frame;
+                value = v;
+            }
+            out.push_back({first, n - 1, target, valueWord(array, value)});
+        }
+    };
+    slots(host::Array::panel, "panel", slot::kPanel, t.panelHistory);
+    slots(host::Array::sound, "sound", slot::kSound, t.soundHistory);
+    std::stable_sort(out.begin(), out.end(),
+                     [](const Piece& a, const Piece& b) { return a.last < b.last; });
+    return out;
+}
+
+class Writer {
+public:
+    explicit Writer(const host::Trace& t) : t_(t), pieces_(pieces(t)) {}
+
+    std::string frames(std::size_t firstCall) {
+        call_ = firstCall;
+        const auto& f = t_.frames;
+        for (std::size_t i = 0; i < f.size(); ++i) {
+            const bool calls = call_ < t_.calls.size() && t_.calls[call_].beforeFrame <= i;
+            if (calls) {
+                flush();
+                for (; call_ < t_.calls.size() && t_.calls[call_].beforeFrame <= i; ++call_)
+                    out_ += statement(t_.calls[call_].call) + "\n";
+            }
+            const bool change = i == 0 || !f[i].changes.empty() ||
+                                std::memcmp(&f[i].handles, &f[i - 1].handles, sizeof(Handles)) != 0;
+            const std::int64_t last = count_ > 0 ? f[first_ + count_ - 1].time : now_;
+            if (!change && f[i].time - last == kStep) {
+                const float before = count_ > 0 ? f[first_ + count_ - 1].speed : speed_;
+                const float delta = f[i].speed - before;
+                if (count_ > 0 && !same(delta, delta_)) flush();
+                if (count_ == 0) {
+                    first_ = i;
+                    delta_ = f[i].speed - speed_;
+                }
+                ++count_;
+                continue;
+            }
+            flush();
+            frame(i);
+        }
+        flush();
+        for (; call_ < t_.calls.size(); ++call_) out_ += statement(t_.calls[call_].call) + "\n";
+        expectUpTo(f.empty() ? 0 : f.size() - 1, true);
+        return std::move(out_);
+    }
+
+private:
+    void frame(std::size_t i) {
+        const host::TraceFrame& f = t_.frames[i];
+        if (!same(f.speed, speed_)) out_ += "speed " + speedText(f.speed) + "\n";
+        speed_ = f.speed;
+        out_ += "frame " + std::to_string(f.time) + "\n";
+        now_ = f.time;
+        expectUpTo(i, false);
+    }
+
+    // The pending frames as one `run`, or frame by frame where no ramp
+    // gives their speeds exactly.
+    void flush() {
+        if (count_ == 0) return;
+        const auto& f = t_.frames;
+        const std::size_t first = first_, last = first_ + count_ - 1;
+        count_ = 0;
+        const std::int64_t duration = f[last].time - now_;
+        const float a = speed_, b = f[last].speed;
+        bool held = true, ramp = true;
+        for (std::size_t k = first; k <= last; ++k) {
+            held = held && same(f[k].speed, a);
+            ramp = ramp && same(f[k].speed, rampSpeed(a, b, f[k].time - now_, duration));
+        }
+        if (held) {
+            out_ += "run " + std::to_string(duration) + "\n";
+        } else if (ramp) {
+            out_ += "run " + std::to_string(duration) + " from " + speedText(a) + " to " +
+                    speedText(b) + "\n";
+            speed_ = b;
+        } else {
+            for (std::size_t k = first; k <= last; ++k) frame(k);
+            return;
+        }
+        now_ = f[last].time;
+        expectUpTo(last, false);
+    }
+
+    // Every stretch that ends by frame `i`, now that it has run.
+    void expectUpTo(std::size_t i, bool all) {
+        for (; next_ < pieces_.size() && (all || pieces_[next_].last <= i); ++next_) {
+            const Piece& p = pieces_[next_];
+            const std::int32_t a = t_.frames[p.first].time, b = t_.frames[p.last].time;
+            out_ += "expect " + p.target + " = " + p.value +
+                    (p.first == p.last
+                         ? " at " + std::to_string(a)
+                         : " always from " + std::to_string(a) + " to " + std::to_string(b)) +
+                    "\n";
+        }
+    }
+
+    const host::Trace& t_;
+    std::vector<Piece> pieces_;
+    std::string out_;
+    std::size_t next_ = 0;  // the first piece not yet expected
+    std::size_t call_ = 0;
+    std::int64_t now_ = 0;               // the scenario's clock
+    float speed_ = 0;                    // the speed the next frame gets unless told
+    std::size_t first_ = 0, count_ = 0;  // the frames pending for one `run`
+    float delta_ = 0;                    // their speed step
+};
 
 }  // namespace
 
@@ -75,24 +277,13 @@ extern "C" {
 
 EMSCRIPTEN_KEEPALIVE const char* cab_scenario(const char* title) {
     const host::Trace& t = cab::trace();
-    const Settings& s = settings();
     std::string out = "title " + word(title) + "\n";
-    out += "# Driven in the desk cab. The settings the plugin had, then every call and frame.\n";
-    auto integer = [&](const char* section, const char* name, std::int32_t v) {
-        out += std::string("setting ") + section + " " + name + " " + std::to_string(v) + "\n";
-    };
-    auto text = [&](const char* name, const std::string& v) {
-        out += std::string("setting Key ") + name + " " + word(v) + "\n";
-    };
-    integer("DATA", "closetime", s.closetime);
-    integer("DATA", "doorlock", s.doorlock);
-    integer("DATA", "DoorNum", s.DoorNum);
-    integer("DATA", "DIR", s.DIR);
-    text("DoorL", s.DoorL);
-    text("DoorR", s.DoorR);
-    text("DoorC", s.DoorC);
-    text("DoorCar", s.DoorCar);
-    text("ReOpen", s.ReOpen);
+    out +=
+        "# Driven in the desk cab. The settings files as the plugin found them, every call\n"
+        "# and frame, and what the page saw of every handle and documented slot, stretch by\n"
+        "# stretch: `atshost run` of this file fails at the first frame that differs.\n";
+    settingLines(out, "setting", "doorctl.ini", cab::loadedFiles().plugin);
+    settingLines(out, "ats-ini", "ATS.ini", cab::loadedFiles().ats);
 
     // atshost makes the first two calls itself unless the scenario makes such
     // calls anywhere; then it must make them all.
@@ -102,20 +293,8 @@ EMSCRIPTEN_KEEPALIVE const char* cab_scenario(const char* title) {
                         return c.call.call == host::Call::setVehicleSpec ||
                                c.call.call == host::Call::initialize;
                     });
-    std::size_t call = explicitStart ? 0 : std::min<std::size_t>(2, t.calls.size());
-    float speed = 0;
-    auto callsBefore = [&](std::size_t frame) {
-        for (; call < t.calls.size() && t.calls[call].beforeFrame <= frame; ++call)
-            out += statement(t.calls[call].call) + "\n";
-    };
-    for (std::size_t i = 0; i < t.frames.size(); ++i) {
-        callsBefore(i);
-        const host::TraceFrame& f = t.frames[i];
-        if (f.speed != speed || i == 0) out += "speed " + speedText(f.speed) + "\n";
-        speed = f.speed;
-        out += "frame " + std::to_string(f.time) + "\n";
-    }
-    callsBefore(t.frames.size());
+    Writer writer(t);
+    out += writer.frames(explicitStart ? 0 : std::min<std::size_t>(2, t.calls.size()));
     return cab::handOut(std::move(out));
 }
 

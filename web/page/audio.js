@@ -1,13 +1,16 @@
 // The sounds a host plays for the plugin's sound slots, synthesised: each cue
 // a short sound of its own, the released sounds a hum that loops until the
-// plugin stops it. A slot's command: 1 play once, 0 loop, -10000 stop, 2 leave.
+// plugin stops it. The slots and the commands they take come from the core.
 "use strict";
 
 class CabAudio {
-  constructor() {
+  constructor(vocabulary) {
+    this.commands = vocabulary.commands; // {stop, loop, once, leave}
+    this.alias = new Map(vocabulary.sound.map((s) => [s.slot, s.alias]));
     this.context = null;
     this.muted = false;
-    this.loops = new Map(); // slot -> {stop()}
+    this.paused = false;
+    this.loops = new Map(); // slot -> {stop()}; silent until there is audio
     // What the plugin asked for, slot by slot, whether or not it could be
     // heard: {once, looped, stopped} counts.
     this.asked = new Map();
@@ -18,15 +21,20 @@ class CabAudio {
     this.asked.get(slot)[what] += 1;
   }
 
-  // Browsers start audio only after a gesture: the first key or click.
+  // Browsers start audio only after a gesture: the first key or click. The
+  // loops the plugin has on by then start sounding.
+  // True when this call made it.
   wake() {
-    if (this.context) return;
+    if (this.context) return false;
     const Ctx = window.AudioContext || window.webkitAudioContext;
-    if (!Ctx) return;
+    if (!Ctx) return false;
     this.context = new Ctx();
     this.master = this.context.createGain();
     this.master.gain.value = this.muted ? 0 : 0.5;
     this.master.connect(this.context.destination);
+    for (const slot of this.loops.keys()) this.loops.set(slot, this.loop(slot));
+    if (this.paused) this.context.suspend();
+    return true;
   }
 
   setMuted(muted) {
@@ -34,27 +42,38 @@ class CabAudio {
     if (this.master) this.master.gain.value = muted ? 0 : 0.5;
   }
 
+  // Paused, nothing sounds; the loops go on where they were on resuming.
+  setPaused(paused) {
+    this.paused = paused;
+    if (!this.context) return;
+    if (paused) this.context.suspend();
+    else this.context.resume();
+  }
+
+  // What the state is, for the tests and the mute button.
+  state() {
+    return { context: this.context ? this.context.state : null, muted: this.muted, loops: [...this.loops.keys()] };
+  }
+
   // The commands of one frame, slot by slot.
   apply(slot, command) {
-    if (command === 2) return;
-    if (command === -10000) {
-      if (this.loops.has(slot)) this.count(slot, "stopped");
+    const c = this.commands;
+    if (command === c.leave) return;
+    if (command === c.stop) {
       const loop = this.loops.get(slot);
-      if (loop) loop.stop();
+      if (loop) {
+        this.count(slot, "stopped");
+        loop.stop();
+      }
       this.loops.delete(slot);
       return;
     }
-    if (command === 1) this.count(slot, "once");
-    if (command === 0 && !this.loops.has(slot)) this.count(slot, "looped");
-    if (!this.context) {
-      // Not audible yet, but a loop the plugin started stays on.
-      if (command === 0 && !this.loops.has(slot)) this.loops.set(slot, { stop() {} });
-      return;
-    }
-    if (command === 0) {
-      if (!this.loops.has(slot)) this.loops.set(slot, this.loop(slot));
-    } else if (command === 1) {
-      this.once(slot);
+    if (command === c.once) {
+      this.count(slot, "once");
+      if (this.context) this.once(slot);
+    } else if (command === c.loop && !this.loops.has(slot)) {
+      this.count(slot, "looped");
+      this.loops.set(slot, this.context ? this.loop(slot) : { stop() {} });
     }
   }
 
@@ -111,38 +130,39 @@ class CabAudio {
   }
 
   once(slot) {
-    switch (slot) {
-      case 95: // departure: rising
+    const pan = (side) => (side === "left" ? -0.8 : 0.8);
+    const alias = this.alias.get(slot) || "";
+    switch (alias) {
+      case "depart": // rising
         this.tone(523, 0, 0.18);
         this.tone(784, 0.16, 0.25);
         break;
-      case 96: // stop: falling
+      case "stop": // falling
         this.tone(784, 0, 0.18);
         this.tone(523, 0.16, 0.25);
         break;
-      case 150: // a door opens, left or right
-      case 151:
-        this.hiss(0, 0.35, slot === 150 ? -0.8 : 0.8);
+      case "open-left": // a door opens
+      case "open-right":
+        this.hiss(0, 0.35, pan(alias.slice(5)));
         break;
-      case 152: // closing chime, left or right
-      case 153:
-        for (let i = 0; i < 3; ++i)
-          this.tone(988, i * 0.22, 0.18, { type: "square", gain: 0.12, pan: slot === 152 ? -0.8 : 0.8 });
+      case "close-left": // closing chime
+      case "close-right":
+        for (let i = 0; i < 3; ++i) this.tone(988, i * 0.22, 0.18, { type: "square", gain: 0.12, pan: pan(alias.slice(6)) });
         break;
-      case 154: // shut: a thump
+      case "shut": // a thump
         this.tone(140, 0, 0.2, { type: "triangle", gain: 0.6, to: 60 });
         break;
-      case 155: // release: a ding
+      case "release": // a ding
         this.tone(1319, 0, 0.5, { gain: 0.25 });
         break;
-      case 156: // switch click
+      case "switch": // a click
         this.tone(2200, 0, 0.025, { type: "square", gain: 0.15 });
         break;
-      case 157: // mode switch: two clicks
+      case "mode-switch": // two clicks
         this.tone(1800, 0, 0.025, { type: "square", gain: 0.15 });
         this.tone(1800, 0.07, 0.025, { type: "square", gain: 0.15 });
         break;
-      case 160: // the delayed cue
+      case "delayed":
         this.tone(660, 0, 0.35, { type: "triangle", gain: 0.3 });
         this.tone(880, 0.3, 0.45, { type: "triangle", gain: 0.3 });
         break;
@@ -158,7 +178,8 @@ class CabAudio {
     const low = c.createBiquadFilter();
     const env = c.createGain();
     osc.type = "sawtooth";
-    osc.frequency.value = slot === 158 ? 98 : slot === 159 ? 131 : 220;
+    const pitch = { "released-mode-0": 98, "released-mode-1": 131 };
+    osc.frequency.value = pitch[this.alias.get(slot)] || 220;
     low.type = "lowpass";
     low.frequency.value = 400;
     env.gain.value = 0.12;

@@ -2,28 +2,17 @@
 // of the real core) with the editor's settings files, runs a frame every
 // 16 ms of the page's clock, hands over the driver's keys and handles, the
 // host's door reports and the beacons passed, and shows and plays what the
-// plugin writes into its panel and sound slots.
+// plugin writes into its panel and sound slots. Key names, settings keys,
+// slots, sound commands and beacon types are the core's (cab_vocabulary_json).
 "use strict";
 
 const STEP = 16; // ms per frame, as atshost steps by default
 const WHOLE_DRIVE = -2147483648; // a picture from before the first frame
 const TITLE = "Driven in the desk cab";
-
-// The host's sixteen plugin keys on the keyboard: letters as named, and the
-// two-character names on the digits.
-const KEYBOARD = {
-  S: "KeyS", A1: "Digit1", A2: "Digit2", B1: "Digit3", B2: "Digit4", C1: "Digit5", C2: "Digit6",
-  D: "KeyD", E: "KeyE", F: "KeyF", G: "KeyG", H: "KeyH", I: "KeyI", J: "KeyJ", K: "KeyK", L: "KeyL",
-};
-const BINDINGS = [
-  ["DoorL", "release the left side"],
-  ["DoorR", "release the right side"],
-  ["DoorC", "close"],
-  ["DoorCar", "switch door-car mode"],
-  ["ReOpen", "re-open a closing door"],
-];
+const SAVED_AS = "cab-drive.scn"; // the saved picture is atshost's of this file
 const MAX_POWER = 4;
 const MAX_BRAKE = 8;
+const TIMELINE_EVERY = 500; // ms between redraws of the live timeline
 
 const $ = (sel) => document.querySelector(sel);
 
@@ -39,13 +28,55 @@ function compiledModule() {
   return compiling;
 }
 
+async function instantiate(files, plugin, ats) {
+  const compiled = await compiledModule();
+  return createDoorctl({
+    // The binary travels inside the page; nothing is fetched.
+    instantiateWasm: (imports, done) => {
+      WebAssembly.instantiate(compiled, imports).then((instance) => done(instance, compiled));
+      return {};
+    },
+    preRun: [
+      (m) => {
+        if (!files) return;
+        m.FS.mkdir(files.folder);
+        m.FS.chdir(files.folder);
+        if (plugin !== "") m.FS.writeFile(files.plugin, plugin);
+        if (ats !== "") m.FS.writeFile(files.ats, ats);
+      },
+    ],
+    print: (s) => console.log(s),
+    printErr: (s) => console.warn(s),
+  });
+}
+
+// The host's sixteen plugin keys on the keyboard: the one-letter names on
+// their letters, the two-character ones on the digits from 1, in order.
+function keyboardFor(names) {
+  let digit = 0;
+  return Object.fromEntries(names.map((n) => [n, n.length === 1 ? `Key${n}` : `Digit${++digit}`]));
+}
+const keyCap = (code) => code.replace(/^Key|^Digit/, "");
+
+function isTextField(el) {
+  if (!el || !el.closest) return false;
+  if (el.closest("textarea, select")) return true;
+  const input = el.closest("input");
+  return !!input && !["checkbox", "radio", "button", "submit", "reset"].includes(input.type);
+}
+
 class Cab {
-  constructor() {
+  constructor(vocabulary) {
+    this.vocabulary = vocabulary;
     this.params = new URLSearchParams(location.search);
     this.paused = this.params.has("paused");
-    this.audio = new CabAudio();
-    this.train = new Train();
-    this.beacons = defaultBeacons();
+    this.audio = new CabAudio(vocabulary);
+    this.keyboard = keyboardFor(vocabulary.keys);
+    this.bindings = vocabulary.settings.filter((k) => !k.isInt);
+    this.soundSlots = vocabulary.sound.map((s) => s.slot);
+    this.slot = Object.fromEntries(vocabulary.panel.map((s) => [s.alias, s.slot]));
+    this.train = new Train(STEP);
+    this.beacons = defaultBeacons(vocabulary.beacons);
     this.asked = { power: 0, brake: 4, reverser: 1 };
     this.given = { brake: 0, power: 0, reverser: 0, constantSpeed: 0 };
     this.hostDoors = "closed";
@@ -54,10 +85,14 @@ class Cab {
     this.releasedFor = 0;
     this.served = false; // the host has opened its doors at this stop
     this.hostOpenedAt = 0;
+    this.keysDown = new Set(); // plugin key codes held
+    this.closingSince = null; // the frame time a closing began
     this.t = 0;
     this.M = null;
-    this.lastPicture = 0;
+    this.framesSinceLoad = 0;
+    this.lastPicture = -Infinity;
     this.firstFrameAt = null;
+    this.redraws = []; // ms each live timeline redraw took
     this.editor = new SettingsEditor(document, (text) => this.lint(text));
   }
 
@@ -67,45 +102,35 @@ class Cab {
   // with the editor's files in its file system before the load step runs.
   async load() {
     this.audio.silence();
+    for (const code of this.keysDown) this.pressedKeyButton(code, false);
+    this.keysDown.clear();
     const { plugin, ats } = this.editor.texts();
-    const compiled = await compiledModule();
-    const M = await createDoorctl({
-      // The binary travels inside the page; nothing is fetched.
-      instantiateWasm: (imports, done) => {
-        WebAssembly.instantiate(compiled, imports).then((instance) => done(instance, compiled));
-        return {};
-      },
-      preRun: [
-        (m) => {
-          m.FS.mkdir("/plugin");
-          m.FS.chdir("/plugin");
-          if (plugin !== "") m.FS.writeFile("/plugin/doorctl.ini", plugin);
-          if (ats !== "") m.FS.writeFile("/plugin/ATS.ini", ats);
-        },
-      ],
-      print: (s) => console.log(s),
-      printErr: (s) => console.warn(s),
-    });
+    const files = this.vocabulary.files;
+    const M = await instantiate(files, plugin, ats);
     this.M = M;
     this.panelAt = M._cab_panel() >> 2;
     this.soundAt = M._cab_sound() >> 2;
     this.handlesAt = M._cab_handles() >> 2;
-    this.slots = JSON.parse(M.UTF8ToString(M._cab_slots_json()));
     M._cab_load();
     // The file the plugin writes when it finds none, shown as it wrote it.
-    if (plugin === "" && M.FS.analyzePath("/plugin/doorctl.ini").exists)
-      this.editor.setPluginText(M.FS.readFile("/plugin/doorctl.ini", { encoding: "utf8" }));
+    if (plugin === "" && M.FS.analyzePath(files.plugin).exists)
+      this.editor.setPluginText(M.FS.readFile(files.plugin, { encoding: "utf8" }));
     this.settings = JSON.parse(M.UTF8ToString(M._cab_settings_json()));
+    this.reopenCode = this.keyCode(this.settings.ReOpen);
     this.t = 0;
+    this.framesSinceLoad = 0;
+    this.closingSince = null;
+    this.lastPicture = -Infinity;
     // What the host tells a freshly started plugin: its doors, the handles.
     this.call(this.hostDoors === "open" ? "DoorOpen" : "DoorClose");
     this.call("SetReverser", this.asked.reverser);
     this.call("SetBrake", this.asked.brake);
     this.call("SetPower", this.asked.power);
-    this.panel = new Panel(document, this.slots);
-    this.showLegend();
+    this.panel = new Panel(document, this.vocabulary);
+    this.showBindings();
     this.editor.checkAll();
     this.render();
+    $("#timeline").textContent = "";
   }
 
   call(name, a = 0, b = 0) {
@@ -128,22 +153,48 @@ class Cab {
     const M = this.M;
     this.t += STEP;
     M._cab_frame(this.train.speed, this.t);
+    this.framesSinceLoad += 1;
     const h = M.HEAP32.subarray(this.handlesAt, this.handlesAt + 4);
     this.given = { brake: h[0], power: h[1], reverser: h[2], constantSpeed: h[3] };
-    const sound = M.HEAP32;
-    for (const s of this.slots.sound) this.audio.apply(s.slot, sound[this.soundAt + s.slot]);
-    const [from, to] = this.train.advance(this.given, STEP / 1000);
+    // The first frame after a load sounds nothing: its cues tell of no
+    // event (a freshly loaded plugin finds its doors "not shut" and shuts
+    // them), and the cue slots have held nothing yet.
+    if (this.framesSinceLoad > 1) {
+      const sound = M.HEAP32;
+      for (const slot of this.soundSlots) this.audio.apply(slot, sound[this.soundAt + slot]);
+    }
+    this.followDoors();
+    const [from, to] = this.train.advance(this.given);
     for (const b of beaconsPassed(this.beacons, from, to)) this.call("SetBeaconData", b.type, b.value);
     if (this.autoDoors) this.hostDoorsByStation();
     if (this.firstFrameAt === null) this.firstFrameAt = performance.now();
+  }
+
+  lamp(alias) {
+    return this.M.HEAP32[this.panelAt + this.slot[alias]] !== 0;
+  }
+
+  // The doors as the desk reads them from its lamps and the keys held: a
+  // side released with both release switches off is closing, unless the
+  // re-open key is down; a closing begins in the first such frame.
+  doors() {
+    const side = this.lamp("left-released") ? "left" : this.lamp("right-released") ? "right" : null;
+    const switches = this.lamp("left-switch") || this.lamp("right-switch");
+    const reopenHeld = !!side && !switches && this.keysDown.has(this.reopenCode);
+    return { side, closing: !!side && !switches && !reopenHeld, reopenHeld };
+  }
+
+  followDoors() {
+    const d = this.doors();
+    if (!d.closing) this.closingSince = null;
+    else if (this.closingSince === null) this.closingSince = this.t;
   }
 
   // The host opens its doors a second after the plugin releases a side at a
   // platform, and closes them after its dwell: once per stop, so a side still
   // released after the dwell does not open them again before the train moves.
   hostDoorsByStation() {
-    const p = this.M.HEAP32;
-    const released = p[this.panelAt + 200] !== 0 || p[this.panelAt + 201] !== 0;
+    const released = this.lamp("left-released") || this.lamp("right-released");
     const atPlatform = this.train.standing() && this.train.station() !== null;
     if (!this.train.standing()) this.served = false;
     this.releasedFor = released && atPlatform && !this.served ? this.releasedFor + STEP : 0;
@@ -161,12 +212,13 @@ class Cab {
     this.call(state === "open" ? "DoorOpen" : "DoorClose");
     if (state === "open") this.hostOpenedAt = this.t;
     this.releasedFor = 0;
+    this.render();
   }
 
   step(n) {
     for (let i = 0; i < n; ++i) this.frame();
     this.render();
-    if (performance.now() - this.lastPicture > 500) this.drawTimeline();
+    if (performance.now() - this.lastPicture > TIMELINE_EVERY) this.drawTimeline();
   }
 
   run() {
@@ -179,7 +231,7 @@ class Cab {
         let n = 0;
         for (; owed >= STEP && n < 16; owed -= STEP, ++n) this.frame();
         if (n > 0) this.render();
-        if (now - this.lastPicture > 500) this.drawTimeline();
+        if (now - this.lastPicture > TIMELINE_EVERY) this.drawTimeline();
       } else {
         owed = 0;
       }
@@ -194,20 +246,38 @@ class Cab {
     this.panel.showLamps(panel);
     this.panel.showHandles(this.asked, this.given, this.train.speed);
     this.panel.showTrack(this.train, this.beacons, this.hostDoors);
+    const d = this.doors();
+    this.panel.showState({
+      ...d,
+      shut: this.lamp("doors-shut"),
+      left: this.closingSince === null ? 0 : this.closingSince + this.settings.closetime - this.t,
+      interlock: this.asked.power > this.given.power,
+      asked: this.asked.power,
+      given: this.given.power,
+      hostOpen: this.hostDoors === "open",
+      moving: this.lamp("moving"),
+    });
     $("#clock").textContent = `${(this.t / 1000).toFixed(3)} s`;
     $("#host-doors").textContent = this.hostDoors;
     $("#host-doors-button").textContent = this.hostDoors === "open" ? "Close platform doors (M)" : "Open platform doors (N)";
     const st = this.train.station();
     $("#where").textContent = st ? `at ${st.name}` : "between stations";
+    for (const [id, v] of [["#rev-r", -1], ["#rev-n", 0], ["#rev-f", 1]])
+      $(id).setAttribute("aria-pressed", String(this.asked.reverser === v));
   }
 
+  // The live timeline: the last minute, its times counting back from now.
   drawTimeline() {
-    this.lastPicture = performance.now();
-    $("#timeline").innerHTML = this.picture(this.t - 60000, "The last minute, up to now (0 s)", true);
+    const start = performance.now();
+    this.lastPicture = start;
+    if (this.M._cab_frame_count() === 0) return;
+    $("#timeline").innerHTML = this.picture(this.t - 60000, "The last minute (0 s is now)", "the desk cab's drive", "the WebAssembly core", true);
+    this.redraws.push(performance.now() - start);
+    if (this.redraws.length > 200) this.redraws.shift();
   }
 
-  picture(from, title, ago = false) {
-    return this.M.ccall("cab_svg", "string", ["number", "string", "string", "boolean"], [from, title, "cab-drive.scn", ago]);
+  picture(from, title, scenario = SAVED_AS, plugin = "doorctl.so", live = false) {
+    return this.M.ccall("cab_svg", "string", ["number", "string", "string", "string", "boolean"], [from, title, scenario, plugin, live]);
   }
 
   scenario() {
@@ -238,13 +308,40 @@ class Cab {
     }
   }
 
+  emergency() {
+    this.setHandle("power", 0);
+    this.setHandle("brake", MAX_BRAKE);
+  }
+
+  // A plugin key goes down or up, from the keyboard or a door-key button.
+  pluginKey(code, down) {
+    if (code < 0 || down === this.keysDown.has(code)) return;
+    if (down) this.keysDown.add(code);
+    else this.keysDown.delete(code);
+    this.call(down ? "KeyDown" : "KeyUp", code);
+    this.pressedKeyButton(code, down);
+    this.render();
+  }
+
+  pressedKeyButton(code, down) {
+    for (const b of document.querySelectorAll("#door-keys button[data-code]"))
+      if (+b.dataset.code === code) b.classList.toggle("down", down);
+  }
+
   onKey(e, down) {
-    if (e.target.closest && e.target.closest("textarea, input, select")) return;
-    this.audio.wake();
-    const plugin = Object.keys(KEYBOARD).find((name) => KEYBOARD[name] === e.code);
+    // The sound button makes the audio itself, as its label says.
+    const woke = e.target.closest?.("#mute") ? false : this.audio.wake();
+    if (woke) this.showMute();
+    if (isTextField(e.target)) {
+      if (down && e.code === "Escape") this.focusDesk();
+      return;
+    }
+    // A focused control's own keys: Space and Enter press it.
+    if ((e.code === "Space" || e.code === "Enter") && e.target.closest?.("button, input, a, summary")) return;
+    const plugin = Object.keys(this.keyboard).find((name) => this.keyboard[name] === e.code);
     if (plugin) {
       e.preventDefault();
-      if (!e.repeat) this.call(down ? "KeyDown" : "KeyUp", this.keyCode(plugin));
+      if (!e.repeat) this.pluginKey(this.keyCode(plugin), down);
       return;
     }
     if (!down) return;
@@ -255,15 +352,13 @@ class Cab {
       KeyA: () => this.setHandle("power", this.asked.power - 1),
       KeyW: () => this.setHandle("brake", this.asked.brake + 1),
       KeyX: () => this.setHandle("brake", this.asked.brake - 1),
-      Space: () => {
-        this.setHandle("power", 0);
-        this.setHandle("brake", MAX_BRAKE);
-      },
+      Space: () => this.emergency(),
       ArrowRight: () => this.setHandle("reverser", this.asked.reverser + 1),
       ArrowLeft: () => this.setHandle("reverser", this.asked.reverser - 1),
       KeyN: () => this.setHostDoors("open"),
       KeyM: () => this.setHostDoors("closed"),
-      KeyU: () => this.toggleMute(),
+      // The key that woke the audio has turned the sound on already.
+      KeyU: () => woke || this.toggleMute(),
       KeyP: () => this.togglePause(),
     };
     const act = actions[e.code];
@@ -273,38 +368,162 @@ class Cab {
     }
   }
 
+  // Which part of the page the keyboard drives, said in the header while a
+  // text field holds it.
+  showKeysOwner() {
+    const el = document.activeElement;
+    const name = el?.labels?.[0]?.textContent || el?.getAttribute?.("aria-label") || el?.id || "a field";
+    $("#keys-owner").textContent = isTextField(el) ? `⌨ typing in ${name}: Esc gives the keys back to the desk` : "";
+  }
+
+  focusDesk() {
+    $("#cab").focus({ preventScroll: true });
+  }
+
   toggleMute() {
-    this.audio.setMuted(!this.audio.muted);
-    $("#mute").textContent = this.audio.muted ? "Sound off (U)" : "Sound on (U)";
+    if (!this.audio.context) {
+      // Before the first gesture there is no audio at all: this click makes it.
+      this.audio.wake();
+      this.audio.setMuted(false);
+    } else {
+      this.audio.setMuted(!this.audio.muted);
+    }
+    this.showMute();
+  }
+
+  // The button says what a click will do.
+  showMute() {
+    const a = this.audio;
+    $("#mute").innerHTML = `${!a.context ? "Turn sound on" : a.muted ? "Unmute" : "Mute"}<span class="wide"> (U)</span>`;
   }
 
   togglePause() {
     this.paused = !this.paused;
-    $("#pause").textContent = this.paused ? "Run (P)" : "Pause (P)";
+    this.audio.setPaused(this.paused);
+    this.showPause();
   }
 
-  showLegend() {
-    const rows = BINDINGS.map(([name, what]) => {
-      const bound = this.settings[name];
+  showPause() {
+    $("#pause").innerHTML = `${this.paused ? "Run" : "Pause"}<span class="wide"> (P)</span>`;
+  }
+
+  // The door keys as buttons, each with the key it is bound to now, and the
+  // legend's rows; a binding that names no key offers to bind one.
+  showBindings() {
+    const box = $("#door-keys");
+    box.textContent = "";
+    const rows = [];
+    for (const k of this.bindings) {
+      const bound = this.settings[k.name];
       const code = this.keyCode(bound);
-      const key = code >= 0 ? KEYBOARD[bound].replace(/^Key|^Digit/, "") : "—";
-      return `<tr data-binding="${name}"><td><kbd>${key}</kbd></td><td>${name} = ${bound === "" ? '""' : bound}</td><td>${what}${code < 0 ? " (names no key: off)" : ""}</td></tr>`;
-    });
+      const cap = code >= 0 ? keyCap(this.keyboard[bound]) : null;
+      const b = document.createElement("button");
+      b.dataset.binding = k.name;
+      if (code >= 0) {
+        b.dataset.code = String(code);
+        b.innerHTML = `${k.purpose} <kbd>${cap}</kbd>`;
+        b.setAttribute("aria-keyshortcuts", cap);
+        this.wireKeyButton(b, code);
+      } else {
+        b.textContent = `${k.purpose}: no key`;
+        b.disabled = true;
+      }
+      box.append(b);
+      if (code < 0) box.append(this.bindOffer(k.name));
+      const shown = bound === "" ? '""' : bound;
+      rows.push(
+        `<tr data-binding="${k.name}"><td><kbd>${cap ?? "—"}</kbd></td><td>${k.name} = ${shown}</td><td>${k.purpose}` +
+          (code < 0 ? ` <span class="off">(“${shown}” names no key: ${k.purpose} is off)</span> <span class="offer"></span>` : "") +
+          "</td></tr>",
+      );
+    }
     $("#legend-bindings").innerHTML = rows.join("");
-    const s = this.settings;
+    for (const span of document.querySelectorAll("#legend-bindings .offer"))
+      span.append(this.bindOffer(span.closest("tr").dataset.binding));
+    const names = this.vocabulary.keys.map((n) => `${n} on ${keyCap(this.keyboard[n])}`).join(", ");
+    $("#key-names").textContent = `The plugin's ${this.vocabulary.keys.length} keys: ${names}.`;
     $("#in-effect").textContent =
-      `closetime ${s.closetime} ms · doorlock ${s.doorlock} · DoorNum ${s.DoorNum} · DIR ${s.DIR}`;
+      "In effect: " + this.vocabulary.settings.filter((k) => k.isInt).map((k) => `${k.name} ${this.settings[k.name]}`).join(" · ");
+  }
+
+  // The first of the plugin's keys no binding uses.
+  freeKey() {
+    const used = new Set(this.bindings.map((k) => this.settings[k.name]));
+    return this.vocabulary.keys.find((n) => !used.has(n));
+  }
+
+  bindOffer(binding) {
+    const free = this.freeKey();
+    const b = document.createElement("button");
+    b.className = "bind";
+    b.dataset.bind = binding;
+    b.textContent = `Bind ${binding} to ${free} (${keyCap(this.keyboard[free])})`;
+    b.title = `Sets ${binding}=${free} in doorctl.ini and reloads the plugin`;
+    b.addEventListener("click", () => this.bind(binding, free));
+    return b;
+  }
+
+  // Sets the binding in the editor's doorctl.ini, as the plugin's writer
+  // would, and reloads with it; the plugin's default stays as it is.
+  async bind(binding, key) {
+    const section = this.bindings.find((k) => k.name === binding).section;
+    const text = this.M.ccall("cab_ini_set", "string", ["string", "string", "string", "string"],
+      [this.editor.texts().plugin, section, binding, key]);
+    this.editor.setPluginText(text);
+    await this.reload(`${binding}=${key} set in doorctl.ini; the plugin was reloaded with it`);
+  }
+
+  async reload(note = "The plugin was reloaded with the files as edited") {
+    await this.load();
+    $("#reloaded").textContent = note;
+    // Back to the desk, where the reload shows.
+    $("#cab").scrollIntoView({ block: "start" });
+    this.focusDesk();
+  }
+
+  // A door-key button holds its key down while pressed: by touch or mouse
+  // while the pointer is down, by Space or Enter while the key is down.
+  wireKeyButton(b, code) {
+    b.addEventListener("pointerdown", (e) => {
+      if (e.button !== 0) return;
+      b.setPointerCapture?.(e.pointerId);
+      this.audio.wake();
+      this.pluginKey(code, true);
+    });
+    for (const end of ["pointerup", "pointercancel", "lostpointercapture"])
+      b.addEventListener(end, () => this.pluginKey(code, false));
+    let keyed = -Infinity;
+    b.addEventListener("keydown", (e) => {
+      if (e.code !== "Space" && e.code !== "Enter") return;
+      e.preventDefault();
+      keyed = performance.now();
+      if (!e.repeat) this.pluginKey(code, true);
+    });
+    b.addEventListener("keyup", (e) => {
+      if (e.code !== "Space" && e.code !== "Enter") return;
+      e.preventDefault();
+      this.pluginKey(code, false);
+    });
+    b.addEventListener("blur", () => this.pluginKey(code, false));
+    // A click that came with neither (a screen reader's): a press.
+    b.addEventListener("click", (e) => {
+      if (e.detail !== 0 || this.keysDown.has(code) || performance.now() - keyed < 1000) return;
+      this.pluginKey(code, true);
+      this.pluginKey(code, false);
+    });
   }
 
   showBeacons() {
     const body = $("#beacons");
     body.textContent = "";
+    const types = this.vocabulary.beacons;
     this.beacons.forEach((b, i) => {
       const tr = document.createElement("tr");
+      const n = i + 1;
       tr.innerHTML =
-        `<td><input type="number" step="10" data-i="${i}" data-f="at" value="${b.at}"></td>` +
-        `<td><select data-i="${i}" data-f="type">${[86, 87, 88].map((t) => `<option${t === b.type ? " selected" : ""}>${t}</option>`).join("")}</select></td>` +
-        `<td><input type="number" data-i="${i}" data-f="value" value="${b.value}"></td>`;
+        `<td><input type="number" step="10" data-i="${i}" data-f="at" value="${b.at}" aria-label="beacon ${n}: place in m"></td>` +
+        `<td><select data-i="${i}" data-f="type" aria-label="beacon ${n}: type">${types.map((t) => `<option${t.type === b.type ? " selected" : ""}>${t.type}</option>`).join("")}</select></td>` +
+        `<td><input type="number" data-i="${i}" data-f="value" value="${b.value}" aria-label="beacon ${n}: value"></td>`;
       body.append(tr);
     });
     body.onchange = (e) => {
@@ -313,6 +532,7 @@ class Cab {
       if (!Number.isNaN(v)) this.beacons[+el.dataset.i][el.dataset.f] = v;
       this.render();
     };
+    $("#beacon-types").textContent = types.map((t) => `${t.type}: ${t.meaning}`).join("; ") + ".";
   }
 
   save(name, type, text) {
@@ -327,9 +547,13 @@ class Cab {
   wire() {
     addEventListener("keydown", (e) => this.onKey(e, true));
     addEventListener("keyup", (e) => this.onKey(e, false));
-    addEventListener("pointerdown", () => this.audio.wake());
-    // A clicked button keeps no focus, so Space and the arrows stay the driver's.
-    addEventListener("click", (e) => e.target.closest?.("button")?.blur());
+    addEventListener("pointerdown", (e) => {
+      // The sound button makes the audio itself, as its label says.
+      if (e.target.closest?.("#mute")) return;
+      if (this.audio.wake()) this.showMute();
+    });
+    addEventListener("focusin", () => this.showKeysOwner());
+    addEventListener("focusout", () => setTimeout(() => this.showKeysOwner()));
     const on = (id, f) => $(id).addEventListener("click", f);
     on("#power-up", () => this.setHandle("power", this.asked.power + 1));
     on("#power-down", () => this.setHandle("power", this.asked.power - 1));
@@ -338,49 +562,66 @@ class Cab {
     on("#rev-f", () => this.setHandle("reverser", 1));
     on("#rev-n", () => this.setHandle("reverser", 0));
     on("#rev-r", () => this.setHandle("reverser", -1));
+    on("#emergency", () => this.emergency());
     on("#host-doors-button", () => this.setHostDoors(this.hostDoors === "open" ? "closed" : "open"));
     on("#mute", () => this.toggleMute());
     on("#pause", () => this.togglePause());
-    on("#reload", () => this.load());
-    on("#save-scenario", () => this.save("cab-drive.scn", "text/plain", this.scenario()));
-    on("#save-picture", () =>
-      this.save("cab-drive.svg", "image/svg+xml", this.picture(WHOLE_DRIVE, TITLE)));
+    on("#reload", () => this.reload());
+    on("#save-scenario", () => this.save(SAVED_AS, "text/plain", this.scenario()));
+    on("#save-picture", () => this.save("cab-drive.svg", "image/svg+xml", this.picture(WHOLE_DRIVE, TITLE)));
     $("#auto-doors").addEventListener("change", (e) => (this.autoDoors = e.target.checked));
     $("#dwell").addEventListener("change", (e) => {
       const v = parseFloat(e.target.value);
       if (v > 0) this.dwell = Math.round(v * 1000);
     });
     this.showBeacons();
-    $("#pause").textContent = this.paused ? "Run (P)" : "Pause (P)";
+    this.showPause();
+    this.audio.setPaused(this.paused);
   }
 }
 
-const cab = new Cab();
-cab.wire();
+// The vocabulary from a module of its own, once: it is the same in every load.
+const ready = instantiate(null, "", "").then((M) => {
+  const vocabulary = JSON.parse(M.UTF8ToString(M._cab_vocabulary_json()));
+  const cab = new Cab(vocabulary);
+  cab.wire();
+  expose(cab);
+  return cab.load().then(() => cab.run());
+});
+
 // For tests and the curious: the page's host, its frame log and its saves.
-window.cab = {
-  ready: cab.load().then(() => cab.run()),
-  pause: () => (cab.paused = true),
-  step: (n) => cab.step(n),
-  reload: () => cab.load(),
-  log: (first = 0) => JSON.parse(cab.M.UTF8ToString(cab.M._cab_log_json(first))),
-  lastFrame: () => JSON.parse(cab.M.UTF8ToString(cab.M._cab_log_json(cab.M._cab_frame_count() - 1)))[0],
-  // What the lamps on screen show, slot by slot.
-  lamps: () =>
-    Object.fromEntries([...document.querySelectorAll("#lamps .lamp")].map((l) => [l.dataset.slot, l.classList.contains("lit")])),
-  scenario: () => cab.scenario(),
-  picture: () => cab.picture(WHOLE_DRIVE, TITLE),
-  drawTimeline: () => cab.drawTimeline(),
-  state: () => ({
-    t: cab.t,
-    speed: cab.train.speed,
-    position: cab.train.position,
-    asked: { ...cab.asked },
-    given: { ...cab.given },
-    hostDoors: cab.hostDoors,
-    station: cab.train.station()?.name ?? null,
-  }),
-  firstFrameAt: () => cab.firstFrameAt,
-  sounds: () => Object.fromEntries(cab.audio.asked),
-  host: cab,
-};
+function expose(cab) {
+  Object.assign(window.cab, {
+    pause: () => {
+      if (!cab.paused) cab.togglePause();
+    },
+    step: (n) => cab.step(n),
+    reload: () => cab.reload(),
+    log: (first = 0) => JSON.parse(cab.M.UTF8ToString(cab.M._cab_log_json(first))),
+    lastFrame: () => JSON.parse(cab.M.UTF8ToString(cab.M._cab_log_json(cab.M._cab_frame_count() - 1)))[0],
+    // What the lamps on screen show, slot by slot.
+    lamps: () =>
+      Object.fromEntries([...document.querySelectorAll("#lamps .lamp")].map((l) => [l.dataset.slot, l.classList.contains("lit")])),
+    scenario: () => cab.scenario(),
+    picture: () => cab.picture(WHOLE_DRIVE, TITLE),
+    drawTimeline: () => cab.drawTimeline(),
+    redraws: () => [...cab.redraws],
+    state: () => ({
+      t: cab.t,
+      speed: cab.train.speed,
+      position: cab.train.position,
+      asked: { ...cab.asked },
+      given: { ...cab.given },
+      hostDoors: cab.hostDoors,
+      station: cab.train.station()?.name ?? null,
+      doors: cab.doors(),
+      paused: cab.paused,
+    }),
+    firstFrameAt: () => cab.firstFrameAt,
+    sounds: () => Object.fromEntries(cab.audio.asked),
+    audio: () => cab.audio.state(),
+    vocabulary: cab.vocabulary,
+    host: cab,
+  });
+}
+window.cab = { ready };

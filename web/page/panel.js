@@ -1,54 +1,98 @@
-// The cab panel as the driver sees it: a lamp for each documented panel slot,
-// the handles, the speed and the line with the train, its stations and beacons.
+// The cab panel as the driver sees it: a lamp for each documented panel slot
+// with its state in words, the state of the doors in words, the handles, the
+// speed and the line with the train, its stations and beacons.
 "use strict";
 
-// How each lamp looks; which slots exist and what they mean comes from the
-// plugin's own slot table.
+// How each lamp looks, by the slot's name; which slots exist and what they
+// mean comes from the plugin's own slot table.
 const LAMP_COLOURS = {
-  20: "green", // doors shut
-  200: "red", // right side released
-  201: "red", // left side released
-  202: "amber", // right indicator
-  203: "amber", // left indicator
-  204: "white", // door-car mode
-  205: "amber", // left release switch
-  206: "amber", // right release switch
-  207: "amber", // host doors open (blinking)
-  210: "red", // shut while host reports open
-  238: "white", // moving
+  "doors-shut": "green",
+  "right-released": "red",
+  "left-released": "red",
+  "right-indicator": "amber",
+  "left-indicator": "amber",
+  "car-mode": "white",
+  "left-switch": "amber",
+  "right-switch": "amber",
+  "host-open-blink": "amber",
+  "shut-while-host-open": "red",
+  moving: "white",
 };
 
 class Panel {
-  constructor(root, slots) {
+  constructor(root, vocabulary) {
     this.lamps = new Map();
     const box = root.querySelector("#lamps");
     box.textContent = "";
-    for (const s of slots.panel) {
-      const lamp = document.createElement("div");
-      lamp.className = `lamp ${LAMP_COLOURS[s.slot] || "white"}`;
+    for (const s of vocabulary.panel) {
+      const lamp = document.createElement("li");
+      lamp.className = `lamp ${LAMP_COLOURS[s.alias] || "white"}`;
       lamp.dataset.slot = String(s.slot);
       lamp.dataset.alias = s.alias;
       lamp.title = `panel ${s.slot}: ${s.alias}`;
       const bulb = document.createElement("span");
       bulb.className = "bulb";
+      bulb.setAttribute("aria-hidden", "true");
       const label = document.createElement("span");
       label.className = "label";
       label.textContent = s.meaning;
+      const state = document.createElement("span");
+      state.className = "state";
+      state.textContent = "off";
       const number = document.createElement("span");
       number.className = "number";
       number.textContent = String(s.slot);
-      lamp.append(bulb, label, number);
+      number.setAttribute("aria-hidden", "true");
+      lamp.append(bulb, label, state, number);
       box.append(lamp);
-      this.lamps.set(s.slot, lamp);
+      this.lamps.set(s.slot, { lamp, state, on: null });
     }
+    this.slot = Object.fromEntries(vocabulary.panel.map((s) => [s.alias, s.slot]));
     this.speed = root.querySelector("#speed-value");
     this.needle = root.querySelector("#speed-bar");
     this.handles = root.querySelector("#handles");
     this.track = root.querySelector("#track");
+    this.words = root.querySelector("#state-words");
+    this.closingLeft = root.querySelector("#closing-left");
+    this.shownWords = "";
+    this.shownTrack = "";
   }
 
   showLamps(panel) {
-    for (const [slot, lamp] of this.lamps) lamp.classList.toggle("lit", panel[slot] !== 0);
+    for (const [slot, l] of this.lamps) {
+      const on = panel[slot] !== 0;
+      if (on === l.on) continue;
+      l.on = on;
+      l.lamp.classList.toggle("lit", on);
+      l.state.textContent = on ? "on" : "off";
+    }
+  }
+
+  // The doors, the interlock and the host's doors in words: a line of
+  // states, each with its own colour too.
+  showState(s) {
+    const items = [];
+    if (s.closing) items.push(["closing", `Closing the ${s.side} side`]);
+    else if (s.reopenHeld) items.push(["reopen", `Re-open held: the ${s.side} side waits for the key to come up`]);
+    else if (s.side) items.push(["released", `${s.side[0].toUpperCase()}${s.side.slice(1)} side released`]);
+    else items.push(["shut", s.shut ? "Doors shut" : "Doors not shut"]);
+    if (s.interlock) items.push(["interlock", `Interlock: traction held at P${s.given} (notch P${s.asked})`]);
+    items.push([s.hostOpen ? "host-open" : "host-closed", s.hostOpen ? "Host doors open" : "Host doors closed"]);
+    items.push(["motion", s.moving ? "Moving" : "Standing"]);
+    const key = items.map((i) => i.join(":")).join("|");
+    if (key !== this.shownWords) {
+      this.shownWords = key;
+      this.words.textContent = "";
+      for (const [kind, text] of items) {
+        const li = document.createElement("li");
+        li.className = `word ${kind}`;
+        li.textContent = text;
+        this.words.append(li);
+      }
+    }
+    // The time left counts down every frame; it stays out of the words a
+    // screen reader is told of as they change.
+    this.closingLeft.textContent = s.closing ? `${(Math.max(0, s.left) / 1000).toFixed(1)} s left` : "";
   }
 
   // The driver's handles against what the plugin handed back.
@@ -59,30 +103,38 @@ class Panel {
     const cut = asked.power > given.power;
     this.handles.innerHTML =
       `<div class="handle"><b>Power</b> P${asked.power}` +
-      (cut ? ` <span class="cut" title="the plugin gives ${given.power}">→ P${given.power} (interlock)</span>` : "") +
+      (cut ? ` <span class="cut">→ P${given.power}</span>` : "") +
       `</div><div class="handle"><b>Brake</b> B${asked.brake}</div>` +
       `<div class="handle"><b>Reverser</b> ${rev(asked.reverser)}</div>`;
     this.handles.dataset.power = String(given.power);
   }
 
-  // The line, drawn to scale: stations, beacons and the train.
+  // The line, drawn to scale: stations, beacons and the train, whose place
+  // is written on it, clear of the beacons' labels above the track.
   showTrack(train, beacons, hostDoors) {
     const W = 1000;
     const x = (m) => 20 + ((W - 40) * m) / LINE.length;
-    let svg = `<svg viewBox="0 0 ${W} 90" width="100%" height="90" xmlns="http://www.w3.org/2000/svg">`;
-    svg += `<line x1="${x(0)}" x2="${x(LINE.length)}" y1="60" y2="60" stroke="#9aa4b2" stroke-width="4"/>`;
+    const where = `${train.position.toFixed(0)} m`;
+    const key = `${where}|${hostDoors}|${beacons.map((b) => `${b.at}:${b.type}:${b.value}`).join(",")}`;
+    if (key === this.shownTrack) return;
+    this.shownTrack = key;
+    let svg = `<svg viewBox="0 0 ${W} 96" width="100%" height="96" xmlns="http://www.w3.org/2000/svg" aria-hidden="true">`;
+    svg += `<line x1="${x(0)}" x2="${x(LINE.length)}" y1="50" y2="50" stroke="#9aa4b2" stroke-width="4"/>`;
     for (const s of LINE.stations) {
-      svg += `<rect x="${x(s.from)}" y="64" width="${x(s.to) - x(s.from)}" height="10" fill="#c9d3e0"/>`;
-      svg += `<text x="${(x(s.from) + x(s.to)) / 2}" y="86" font-size="11" text-anchor="middle" fill="#cbd5e1">${s.name}</text>`;
+      svg += `<rect x="${x(s.from)}" y="54" width="${x(s.to) - x(s.from)}" height="10" fill="#c9d3e0"/>`;
+      svg += `<text x="${(x(s.from) + x(s.to)) / 2}" y="92" font-size="13" text-anchor="middle" fill="#cbd5e1">${s.name}</text>`;
     }
-    for (const b of beacons) {
-      svg += `<g><rect x="${x(b.at) - 3}" y="50" width="6" height="6" fill="#facc15"/>` +
-        `<text x="${x(b.at)}" y="${44 - (beacons.indexOf(b) % 3) * 10}" font-size="9" text-anchor="middle" fill="#facc15">${b.type}:${b.value}</text></g>`;
-    }
+    beacons.forEach((b, i) => {
+      svg += `<rect x="${x(b.at) - 3}" y="40" width="6" height="6" fill="#facc15"/>` +
+        `<text x="${x(b.at)}" y="${34 - (i % 3) * 11}" font-size="11" text-anchor="middle" fill="#facc15">${b.type}:${b.value}</text>`;
+    });
     const tx = x(train.position);
-    svg += `<rect x="${tx - 60}" y="48" width="60" height="12" rx="3" fill="${hostDoors === "open" ? "#fbbf24" : "#60a5fa"}"/>`;
-    svg += `<text x="${tx - 30}" y="36" font-size="11" text-anchor="middle" fill="#e2e8f0">${train.position.toFixed(0)} m</text>`;
+    svg += `<rect x="${tx - 60}" y="44" width="60" height="12" rx="3" fill="${hostDoors === "open" ? "#fbbf24" : "#60a5fa"}"/>`;
+    svg += `<text x="${tx - 30}" y="78" font-size="13" text-anchor="middle" fill="#e2e8f0">${where}</text>`;
     svg += "</svg>";
     this.track.innerHTML = svg;
+    const st = train.station();
+    this.track.setAttribute("aria-label",
+      `The line, ${LINE.length} m: the train at ${where}${st ? `, at ${st.name}` : ", between stations"}; host doors ${hostDoors}`);
   }
 }

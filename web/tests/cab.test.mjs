@@ -1,40 +1,46 @@
-// The desk cab in a real browser: the page from file://, driven with the
-// keyboard, against the native atshost and doorctl.so.
+// The desk cab in a real browser: the page from file://, driven by keyboard,
+// mouse and touch, checked against the native atshost and doorctl.so, with
+// axe-core's accessibility rules, at five screen sizes; and what it costs.
 //   CAB_PAGE        the built page (build/web/cab.html)
-//   CAB_NATIVE_DIR  a native build folder: host/atshost and doorctl.so
-//   CAB_OUT_DIR     where the screenshots and the saved drive go
+//   CAB_NATIVE_DIR  a native build folder: host/atshost, doorctl.so and
+//                   web/other-closetime/doorctl.so (another default closing time)
+//   CAB_OUT_DIR     where the screenshots and the saved drives go
 import assert from "node:assert/strict";
 import { spawnSync } from "node:child_process";
 import fs from "node:fs";
 import path from "node:path";
 import { after, before, test } from "node:test";
 import { pathToFileURL } from "node:url";
-import { launch } from "./browser.mjs";
+import { axeSource, launch } from "./browser.mjs";
 
 const PAGE = process.env.CAB_PAGE;
 const NATIVE = process.env.CAB_NATIVE_DIR;
 const OUT = process.env.CAB_OUT_DIR || fs.mkdtempSync("/tmp/cab-out-");
 const atshost = path.join(NATIVE, "host", "atshost");
 const plugin = path.join(NATIVE, "doorctl.so");
+const otherPlugin = path.join(NATIVE, "web", "other-closetime", "doorctl.so");
+const URL_OF_PAGE = pathToFileURL(PAGE).href;
 fs.mkdirSync(OUT, { recursive: true });
 
 let browser;
 before(async () => {
-  for (const f of [PAGE, atshost, plugin]) assert.ok(fs.existsSync(f), `${f} is missing`);
+  for (const f of [PAGE, atshost, plugin, otherPlugin]) assert.ok(fs.existsSync(f), `${f} is missing`);
   browser = await launch();
 });
 after(async () => browser && (await browser.close()));
 
-async function open(query = "?paused") {
-  const page = await browser.context.newPage();
-  const errors = [];
+async function open(query = "?paused", contextOptions = {}) {
+  const context = await browser.newContext({ viewport: { width: 1400, height: 1000 }, acceptDownloads: true, ...contextOptions });
+  const page = await context.newPage();
+  const messages = [];
   const requests = [];
   page.on("request", (r) => requests.push(r.url()));
-  page.on("console", (m) => m.type() === "error" && errors.push(m.text()));
-  page.on("pageerror", (e) => errors.push(e.message));
-  await page.goto(pathToFileURL(PAGE).href + query);
+  page.on("console", (m) => messages.push(`${m.type()}: ${m.text()}`));
+  page.on("pageerror", (e) => messages.push(`error: ${e.message}`));
+  await page.goto(URL_OF_PAGE + query);
   await page.evaluate(() => window.cab.ready);
-  return { page, errors, requests };
+  page.closeAll = () => context.close();
+  return { page, messages, requests };
 }
 
 // The page's host, stepped frame by frame, with the driver at the keyboard.
@@ -46,14 +52,17 @@ function driver(page) {
       for (let i = 0; i < times; ++i) await page.keyboard.press(key);
     },
     seen: new Map(), // slot -> set of lamp states seen
-    // Every lamp on screen shows its slot as of the latest frame.
+    // Every lamp on screen shows its slot as of the latest frame, in colour
+    // and in words.
     async checkLamps() {
-      const { lamps, frame } = await page.evaluate(() => ({
+      const { lamps, words, frame } = await page.evaluate(() => ({
         lamps: window.cab.lamps(),
+        words: Object.fromEntries([...document.querySelectorAll("#lamps .lamp")].map((l) => [l.dataset.slot, l.querySelector(".state").textContent])),
         frame: window.cab.lastFrame(),
       }));
       for (const [slot, value] of Object.entries(frame.panel)) {
         assert.equal(lamps[slot], value !== 0, `lamp ${slot} at ${frame.t} ms: slot ${value}`);
+        assert.equal(words[slot], value !== 0 ? "on" : "off", `lamp ${slot}'s words at ${frame.t} ms`);
         if (!d.seen.has(slot)) d.seen.set(slot, new Set());
         d.seen.get(slot).add(value !== 0);
       }
@@ -68,16 +77,17 @@ function driver(page) {
       }
       throw new Error(`never ${what}`);
     },
+    words: () => page.evaluate(() => [...document.querySelectorAll("#state-words li")].map((li) => li.textContent)),
   };
   return d;
 }
 
-function atshostRun(dir, scenario, ...more) {
-  return spawnSync(atshost, ["run", plugin, scenario, ...more], { cwd: dir, encoding: "utf8" });
+function atshostRun(pluginFile, dir, scenario, ...more) {
+  return spawnSync(atshost, ["run", pluginFile, scenario, ...more], { cwd: dir, encoding: "utf8", maxBuffer: 1 << 28 });
 }
 
 // Every handle and documented slot of every frame, as expectations at that
-// frame's time: atshost fails the replay on the first frame that differs.
+// frame's time: an independent check of the page's record against atshost's.
 function expectationsFor(log) {
   const lines = [];
   const handles = ["brake", "power", "reverser", "constant-speed"];
@@ -95,28 +105,262 @@ async function saved(page, button, file) {
   return fs.readFileSync(file, "utf8");
 }
 
-test("the page loads from file:// by itself and runs frames, with no console error", async () => {
-  const { page, errors, requests } = await open("");
-  await page.waitForFunction(() => window.cab.firstFrameAt() !== null);
-  await page.waitForTimeout(600);
-  const { t, first } = await page.evaluate(() => ({ t: window.cab.state().t, first: window.cab.firstFrameAt() }));
-  assert.ok(t >= 160, `the clock ran only to ${t} ms`);
-  assert.deepEqual(errors, []);
-  // Everything it needs is inside: it asks for nothing but itself.
-  assert.deepEqual(requests, [pathToFileURL(PAGE).href]);
+// axe-core's findings on the page as it is now, serious and critical ones
+// with their rule and where.
+async function axe(page, where) {
+  if (!(await page.evaluate(() => !!window.axe))) await page.addScriptTag({ content: axeSource });
+  const result = await page.evaluate(() => window.axe.run(document, { resultTypes: ["violations"] }));
+  const byImpact = {};
+  for (const v of result.violations) byImpact[v.impact] = (byImpact[v.impact] || 0) + v.nodes.length;
+  console.log(`axe-core ${result.testEngine.version}, ${where}: violations by impact ${JSON.stringify(byImpact)}`);
+  return result.violations
+    .filter((v) => v.impact === "critical" || v.impact === "serious")
+    .map((v) => `${v.impact} ${v.id}: ${v.nodes.map((n) => n.target.join(" ")).join(", ")}`);
+}
+
+const SIZES = [
+  [360, 740],
+  [390, 844],
+  [768, 1024],
+  [1280, 900],
+  [1920, 1080],
+];
+
+// A stand at Aston with the left side released and the host's doors open:
+// the page at its fullest.
+async function standReleased(page) {
+  const d = driver(page);
+  await d.step(40);
+  await d.press("d");
+  await d.step(100);
+  await page.evaluate(() => window.cab.drawTimeline());
+  return d;
+}
+
+test("the page loads from file:// by itself, with no console message and no request, in under 300 KB and 300 ms", async () => {
+  const firsts = [];
+  for (let i = 0; i < 3; ++i) {
+    const { page, messages, requests } = await open("");
+    await page.waitForFunction(() => window.cab.firstFrameAt() !== null);
+    await page.waitForTimeout(300);
+    const { t, first } = await page.evaluate(() => ({ t: window.cab.state().t, first: window.cab.firstFrameAt() }));
+    assert.ok(t >= 160, `the clock ran only to ${t} ms`);
+    assert.deepEqual(messages, []);
+    // Everything it needs is inside: it asks for nothing but itself.
+    assert.deepEqual(requests, [URL_OF_PAGE]);
+    firsts.push(first);
+    await page.closeAll();
+  }
   const size = fs.statSync(PAGE).size;
-  console.log(`page size: ${size} bytes (${(size / 1024).toFixed(1)} KiB); navigation to first frame: ${first.toFixed(1)} ms`);
-  await page.close();
+  const best = Math.min(...firsts);
+  console.log(`page size: ${size} bytes (${(size / 1024).toFixed(1)} KiB); navigation to first frame: ${firsts.map((f) => f.toFixed(1)).join(", ")} ms (best ${best.toFixed(1)})`);
+  assert.ok(size < 300 * 1024, `the page is ${size} bytes`);
+  assert.ok(best < 300, `the first frame came ${best} ms after navigation at best`);
 });
 
-test("the typical stop through the keyboard gives atshost's frames, and replays from the saved scenario", async () => {
-  const { page, errors } = await open();
+test("every screen from 360 px: no sideways scroll, the desk's controls on screen, a compact header", async () => {
+  for (const [width, height] of SIZES) {
+    const { page, messages } = await open("?paused", { viewport: { width, height } });
+    await standReleased(page);
+    const m = await page.evaluate(() => {
+      const right = (sel) => Math.max(...[...document.querySelectorAll(sel)].map((e) => e.getBoundingClientRect().right));
+      return {
+        scroll: document.documentElement.scrollWidth,
+        inner: innerWidth,
+        header: document.querySelector("header").getBoundingClientRect().height,
+        controls: right("#cab button, #cab input, #speed-value, #handles .handle"),
+        desk: document.querySelector("#cab").getBoundingClientRect().bottom,
+        timelineTop: document.querySelector("#timeline").getBoundingClientRect().top,
+      };
+    });
+    await page.screenshot({ path: path.join(OUT, `cab-${width}x${height}.png`) });
+    console.log(`screen ${width}x${height}: page width ${m.scroll} px, header ${m.header} px, rightmost desk control at ${m.controls.toFixed(0)} px, the timeline from ${m.timelineTop.toFixed(0)} px`);
+    assert.ok(m.scroll <= width, `${width}x${height}: the page is ${m.scroll} px wide`);
+    assert.ok(m.controls <= width, `${width}x${height}: a desk control ends at ${m.controls} px`);
+    assert.ok(m.header <= 90, `${width}x${height}: the header is ${m.header} px tall`);
+    // Wide enough, the desk and the start of the timeline are seen together.
+    if (width >= 1280) assert.ok(m.timelineTop < height - 150, `${width}x${height}: the timeline starts at ${m.timelineTop} px`);
+    assert.deepEqual(messages, []);
+    await page.closeAll();
+  }
+});
+
+test("axe-core finds no serious or critical fault on the desk, with the settings open, and mid-stop", async () => {
+  const { page, messages } = await open();
+  assert.deepEqual(await axe(page, "the desk at rest"), []);
+  await page.fill("#ini-plugin", "[DATA]\nclosetime=3s\n[Key]\nDoorX=E\n");
+  await page.waitForSelector("#lint-plugin li.error");
+  await page.focus("#ini-plugin");
+  await page.locator("#settings").scrollIntoViewIfNeeded();
+  assert.deepEqual(await axe(page, "the settings open, with findings"), []);
+  await page.click("#reload");
+  const d = await standReleased(page);
+  await d.until("host doors open", (s) => s.hostDoors === "open");
+  assert.deepEqual(await axe(page, "mid-stop, released, host doors open"), []);
+  assert.deepEqual(messages, []);
+  await page.closeAll();
+});
+
+test("Tab reaches every control in order, each with a visible focus ring", async () => {
+  const { page } = await open();
+  const name = (e) => e.id || e.dataset.binding || e.dataset.bind || e.getAttribute("aria-label") || e.textContent.trim();
+  const controls = await page.evaluate(
+    (name) => [...document.querySelectorAll("button, input, select, textarea, a[href]")].filter((e) => !e.disabled).map(eval(name)),
+    name.toString(),
+  );
+  const reached = [];
+  for (let i = 0; i < controls.length; ++i) {
+    await page.keyboard.press("Tab");
+    reached.push(
+      await page.evaluate((name) => {
+        const e = document.activeElement;
+        const s = getComputedStyle(e);
+        return { name: e === document.body ? "(body)" : eval(name)(e), ring: s.outlineStyle !== "none" && parseFloat(s.outlineWidth) >= 2 };
+      }, name.toString()),
+    );
+  }
+  assert.deepEqual(reached.map((r) => r.name), controls, "Tab's order is the page's order and reaches every control");
+  for (const r of reached) assert.ok(r.ring, `${r.name} shows no focus ring`);
+  await page.closeAll();
+});
+
+test("every door key on the page: by touch, by mouse, by Tab and Space or Enter; Space presses a focused button; a text field holds the keyboard", async () => {
+  const { page, messages } = await open("?paused", { hasTouch: true });
+  const d = driver(page);
+  await d.step(40);
+  // Each door key's button shows the key it is bound to.
+  const caps = await page.evaluate(() => Object.fromEntries([...document.querySelectorAll("#door-keys button[data-code]")].map((b) => [b.dataset.binding, b.querySelector("kbd").textContent])));
+  assert.deepEqual(caps, { DoorL: "D", DoorR: "F", DoorC: "E", DoorCar: "G" });
+  // Door-car mode by touch: the lamp follows.
+  const mode = (await d.checkLamps()).panel[204];
+  await page.tap('#door-keys button[data-binding="DoorCar"]');
+  await d.step(2);
+  assert.equal((await d.checkLamps()).panel[204], mode ? 0 : 1, "door-car mode switched by touch");
+  // Release left by mouse.
+  await page.click('#door-keys button[data-binding="DoorL"]');
+  await d.step(2);
+  assert.equal((await d.checkLamps()).panel[201], 1, "left released by mouse");
+  await d.until("host doors open", (s) => s.hostDoors === "open");
+  await d.until("host doors closed", (s) => s.hostDoors === "closed");
+  // Close by Tab and Enter.
+  await page.evaluate(() => document.querySelector("#power-up").focus());
+  let tabs = 0;
+  while ((await page.evaluate(() => document.activeElement.dataset.binding)) !== "DoorC" && tabs++ < 20) await page.keyboard.press("Tab");
+  await page.keyboard.press("Enter");
+  await d.step(2);
+  assert.equal((await d.state()).doors.closing, true, "closing after Enter on the close button");
+  assert.match((await d.words()).join(" | "), /Closing the left side/);
+  assert.match(await page.textContent("#closing-left"), /^\d\.\d s left$/);
+  // Space on a focused button presses it, and is no emergency brake.
+  await page.focus("#power-up");
+  const before = await d.state();
+  await page.keyboard.press(" ");
+  const after = await d.state();
+  assert.equal(after.asked.power, before.asked.power + 1);
+  assert.equal(after.asked.brake, before.asked.brake);
+  // Interlock, in words.
+  await page.evaluate(() => window.cab.host.setHandle("brake", 0));
+  await d.step(2);
+  assert.match((await d.words()).join(" | "), /Interlock: traction held at P0 \(notch P1\)/);
+  // With a text field focused the driving keys are the field's, and the
+  // header says so; Esc gives them back.
+  await page.focus("#dwell");
+  assert.match(await page.textContent("#keys-owner"), /typing in .*Esc gives the keys back/);
+  await page.keyboard.press("ArrowUp");
+  assert.equal((await d.state()).asked.power, after.asked.power, "ArrowUp in the field is the field's");
+  await page.keyboard.press("Escape");
+  assert.equal(await page.textContent("#keys-owner"), "");
+  await page.keyboard.press("q");
+  assert.equal((await d.state()).asked.power, after.asked.power + 1, "q works again on the desk");
+  assert.deepEqual(messages, []);
+  await page.closeAll();
+});
+
+test("re-opening is one click away: the legend binds a free key, reloads, and the desk shows a held re-open", async () => {
+  const { page, messages } = await open();
+  const row = await page.textContent('#legend-bindings tr[data-binding="ReOpen"]');
+  assert.match(row, /names no key: re-open is off/);
+  await page.click('#legend-bindings button[data-bind="ReOpen"]');
+  await page.waitForFunction(() => window.cab.host.settings.ReOpen === "S");
+  assert.match(await page.inputValue("#ini-plugin"), /^\[Key\][^[]*^ReOpen=S$/m);
+  assert.match(await page.textContent("#reloaded"), /ReOpen=S set in doorctl.ini/);
+  assert.equal(await page.textContent('#legend-bindings tr[data-binding="ReOpen"] kbd'), "S");
+  // The default stays: the file the plugin writes names no ReOpen.
+  assert.equal(await page.evaluate(() => window.cab.vocabulary.settings.find((k) => k.name === "ReOpen").default), "Z");
+
+  const d = driver(page);
+  await page.fill("#dwell", "2");
+  await page.keyboard.press("Escape");
+  await d.step(40);
+  await d.press("d");
+  await d.until("host doors open", (s) => s.hostDoors === "open");
+  await d.until("host doors closed", (s) => s.hostDoors === "closed");
+  await d.press("e");
+  await d.step(60);
+  assert.equal((await d.state()).doors.closing, true);
+  await page.screenshot({ path: path.join(OUT, "cab-closing.png") });
+  const closing = await page.textContent("#cab");
+  // Hold the re-open key down: by the button, by pointer.
+  const button = page.locator('#door-keys button[data-binding="ReOpen"]');
+  const box = await button.boundingBox();
+  await page.mouse.move(box.x + box.width / 2, box.y + box.height / 2);
+  await page.mouse.down();
+  await d.step(30);
+  const held = await d.state();
+  assert.equal(held.doors.reopenHeld, true);
+  assert.match((await d.words()).join(" | "), /Re-open held/);
+  assert.equal(await page.textContent("#closing-left"), "");
+  await page.screenshot({ path: path.join(OUT, "cab-reopen-held.png") });
+  assert.notEqual(await page.textContent("#cab"), closing, "the desk tells a held re-open from a closing");
+  await page.mouse.up();
+  await d.step(2);
+  assert.equal((await d.state()).doors.closing, true, "closing again once the key is up");
+  assert.deepEqual(messages, []);
+  await page.closeAll();
+});
+
+test("sound: pause silences the loops and resumes them; a reload sounds no cue; the button says what a click does", async () => {
+  const { page, messages } = await open();
+  assert.equal(await page.textContent("#mute"), "Turn sound on (U)");
+  assert.equal((await page.evaluate(() => window.cab.audio())).context, null, "no audio before a gesture");
+  await page.click("#mute");
+  assert.equal(await page.textContent("#mute"), "Mute (U)");
+  await page.evaluate(() => window.cab.pause()); // paused already: still paused
+  const d = driver(page);
+  await page.click("#pause"); // run
+  await page.click("#pause"); // pause again
+  await d.step(40);
+  await d.press("d");
+  await d.step(10);
+  let a = await page.evaluate(() => window.cab.audio());
+  assert.ok(a.loops.length > 0, "the released hum is on");
+  assert.equal(a.context, "suspended", "paused: nothing sounds");
+  await page.click("#pause");
+  await page.waitForFunction(() => window.cab.audio().context === "running");
+  a = await page.evaluate(() => window.cab.audio());
+  assert.ok(a.loops.length > 0, "the hum resumes");
+  await page.click("#pause");
+  await page.waitForFunction(() => window.cab.audio().context === "suspended");
+  // A reload: the first frame's shut cue tells of no shut, and is not sounded.
+  await page.click("#reload");
+  await d.step(5);
+  const sounds = await page.evaluate(() => window.cab.sounds());
+  const log = await page.evaluate(() => window.cab.log());
+  const shut = await page.evaluate(() => window.cab.vocabulary.sound.find((s) => s.alias === "shut").slot);
+  assert.equal(log[0].sound[shut], 1, "the plugin's first frame does ask for the shut cue");
+  assert.equal(sounds[shut]?.once ?? 0, 0, "the shut cue of the first frame after the reload was not sounded");
+  assert.equal(await page.evaluate(() => window.cab.audio().loops.length), 0, "the reload stopped the hum");
+  assert.deepEqual(messages, []);
+  await page.closeAll();
+});
+
+test("the typical stop through the keyboard gives atshost's frames, and its saved scenario checks itself", async () => {
+  const { page, messages } = await open();
   const d = driver(page);
   // The typical stop's settings, through the editor.
   await page.fill("#ini-plugin", "[DATA]\nclosetime=3000\n");
   await page.click("#reload");
   await page.waitForFunction(() => window.cab.host.settings?.closetime === 3000);
-  await page.evaluate(() => document.activeElement.blur());
 
   await d.step(60);
   await d.press("ArrowUp", 8); // brake off, power 4
@@ -134,6 +378,7 @@ test("the typical stop through the keyboard gives atshost's frames, and replays 
   assert.equal(f.panel[201], 1, "left side released");
   await d.step(90); // the host opens its doors a second after the release
   assert.equal((await d.state()).hostDoors, "open");
+  assert.match((await d.words()).join(" | "), /Left side released.*Host doors open/);
   await d.press("ArrowUp", 7); // brake off, power 4, too early
   await d.step(40);
   const held = await d.state();
@@ -156,50 +401,120 @@ test("the typical stop through the keyboard gives atshost's frames, and replays 
   for (const slot of ["20", "201", "203", "205", "207", "238"])
     assert.deepEqual([...d.seen.get(slot)].sort(), [false, true], `lamp ${slot} seen on and off`);
 
+  // The live timeline with more than a minute behind it.
+  const redraws = await page.evaluate(() => {
+    for (let i = 0; i < 40; ++i) window.cab.drawTimeline();
+    return window.cab.redraws().slice(-40).sort((a, b) => a - b);
+  });
+  const median = redraws[20];
+  console.log(`timeline redraw with a full minute: median ${median.toFixed(2)} ms, worst ${redraws[39].toFixed(2)} ms (40 redraws)`);
+  assert.ok(median < 3, `the redraw takes ${median} ms`);
+
   const dir = fs.mkdtempSync(path.join(OUT, "drive-"));
   const scenario = await saved(page, "#save-scenario", path.join(dir, "cab-drive.scn"));
   const picture = await saved(page, "#save-picture", path.join(dir, "cab-page.svg"));
   const log = await page.evaluate(() => window.cab.log());
   assert.ok(log.length > 5000, `only ${log.length} frames`);
 
-  // Every cue the plugin fired was played, once each; every loop it started
-  // or stopped (the released hum) was started or stopped.
+  // Every cue the plugin fired after its first frame was played, once each;
+  // every loop it started or stopped (the released hum) was started or stopped.
   const sounds = await page.evaluate(() => window.cab.sounds());
   const asked = {};
   const looping = new Set();
-  for (const f of log) {
+  for (const f of log.slice(1)) {
     for (const [slot, v] of Object.entries(f.sound)) {
       asked[slot] ??= { once: 0, looped: 0, stopped: 0 };
       if (v === 1) asked[slot].once += 1;
-      if (v === 0 && !looping.has(slot)) asked[slot].looped += 1, looping.add(slot);
+      if (v === 0 && !looping.has(slot)) (asked[slot].looped += 1), looping.add(slot);
       if (v === -10000 && looping.delete(slot)) asked[slot].stopped += 1;
     }
   }
-  for (const slot of Object.keys(asked))
-    if (asked[slot].once + asked[slot].looped + asked[slot].stopped === 0) delete asked[slot];
+  for (const slot of Object.keys(asked)) if (asked[slot].once + asked[slot].looped + asked[slot].stopped === 0) delete asked[slot];
   assert.deepEqual(sounds, asked);
-  for (const slot of ["95", "96", "150", "152", "154", "155", "156"])
-    assert.ok(sounds[slot]?.once > 0, `cue ${slot} played`);
+  for (const slot of ["95", "96", "150", "152", "154", "155", "156"]) assert.ok(sounds[slot]?.once > 0, `cue ${slot} played`);
   assert.ok(sounds["159"]?.looped > 0 && sounds["159"]?.stopped > 0, "the released hum came and went");
-  assert.equal((scenario.match(/^frame /gm) || []).length, log.length);
 
-  // The saved scenario replays, and draws the same picture.
-  const replay = atshostRun(dir, "cab-drive.scn", "--svg", "atshost.svg", "--format", "csv");
+  // The saved scenario: `run` where nothing happens, `expect` for what the page saw.
+  const lines = scenario.split("\n");
+  const count = (re) => lines.filter((l) => re.test(l)).length;
+  console.log(`saved scenario of the typical stop: ${Buffer.byteLength(scenario)} bytes, ${lines.length} lines (${count(/^run /)} run, ${count(/^frame /)} frame, ${count(/^expect /)} expect) for ${log.length} frames`);
+  assert.ok(count(/^frame /) < log.length / 10, `${count(/^frame /)} frame lines for ${log.length} frames`);
+  assert.ok(count(/^run /) > 0 && count(/^expect /) > 0);
+  assert.match(scenario, /^setting DATA closetime 3000$/m);
+
+  // It passes against the same plugin.
+  const replay = atshostRun(plugin, dir, "cab-drive.scn", "--format", "csv");
   assert.equal(replay.status, 0, replay.stderr + replay.stdout.slice(-2000));
-  assert.equal(fs.readFileSync(path.join(dir, "atshost.svg"), "utf8"), picture, "the same picture");
+  // Without its expectations, which atshost draws in a lane of their own, it
+  // draws the page's picture: the same frames at the same speeds.
+  const plain = path.join(dir, "plain");
+  fs.mkdirSync(plain);
+  fs.writeFileSync(path.join(plain, "cab-drive.scn"), scenario.replace(/^expect .*\n/gm, ""));
+  const drawn = atshostRun(plugin, plain, "cab-drive.scn", "--svg", "atshost.svg", "--format", "csv");
+  assert.equal(drawn.status, 0, drawn.stderr);
+  assert.equal(fs.readFileSync(path.join(plain, "atshost.svg"), "utf8"), picture, "the same picture");
 
   // Frame by frame: every handle and slot the page saw, checked by atshost.
-  fs.writeFileSync(path.join(dir, "cab-check.scn"), scenario + expectationsFor(log));
-  const check = atshostRun(dir, "cab-check.scn", "--format", "csv");
+  fs.writeFileSync(path.join(dir, "cab-check.scn"), scenario.replace(/^expect .*\n/gm, "") + expectationsFor(log));
+  const check = atshostRun(plugin, dir, "cab-check.scn", "--format", "csv");
   const failures = check.stdout.split("\n").filter((l) => l.includes(": expected "));
   assert.deepEqual(failures.slice(0, 10), []);
   assert.equal(check.status, 0, check.stderr);
-  assert.deepEqual(errors, []);
-  await page.close();
+  assert.deepEqual(messages, []);
+  await page.closeAll();
+});
+
+// "12.016": seconds with milliseconds, as atshost names a frame.
+const seconds = (ms) => (ms / 1000).toFixed(3);
+
+// The first change or call that two runs list differently, by its time.
+function firstDifference(a, b) {
+  const rows = (csv) => csv.split("\n").filter((l) => /^-?\d+,/.test(l));
+  const [x, y] = [rows(a), rows(b)];
+  for (let i = 0; i < Math.max(x.length, y.length); ++i) {
+    if (x[i] !== y[i]) return Math.min(...[x[i], y[i]].filter(Boolean).map((r) => Number(r.split(",")[0])));
+  }
+  return null;
+}
+
+test("a drive saved with the default closing time fails, at its first difference, against a plugin built with another", async () => {
+  const { page, messages } = await open();
+  const d = driver(page);
+  // No settings file at load: the plugin's own defaults, which the other
+  // plugin was built with differently.
+  assert.match(await page.inputValue("#ini-plugin"), /^closetime=5000$/m);
+  await page.fill("#ini-plugin", "");
+  await page.click("#reload");
+  await page.fill("#dwell", "2");
+  await page.keyboard.press("Escape");
+  await d.step(60);
+  await d.press("d");
+  await d.until("host doors open", (s) => s.hostDoors === "open");
+  await d.until("host doors closed", (s) => s.hostDoors === "closed");
+  await d.step(30);
+  await d.press("e");
+  await d.step(450);
+  assert.equal((await d.checkLamps()).panel[20], 1, "shut");
+  const dir = fs.mkdtempSync(path.join(OUT, "other-"));
+  const scenario = await saved(page, "#save-scenario", path.join(dir, "cab-drive.scn"));
+  assert.doesNotMatch(scenario, /^setting /m);
+  assert.match(scenario, /^# doorctl.ini did not exist when the plugin was loaded/m);
+
+  const same = atshostRun(plugin, dir, "cab-drive.scn", "--format", "csv");
+  assert.equal(same.status, 0, same.stdout.slice(-2000) + same.stderr);
+  const other = atshostRun(otherPlugin, dir, "cab-drive.scn", "--format", "csv");
+  assert.equal(other.status, 1, other.stdout.slice(-2000) + other.stderr);
+  const failures = (other.stdout + other.stderr).split("\n").filter((l) => l.includes(": expected "));
+  const first = firstDifference(same.stdout, other.stdout);
+  assert.ok(first !== null, "the two plugins' runs differ");
+  console.log(`saved drive against the same plugin: exit ${same.status}; against the plugin built with another closing time: exit ${other.status}, ${failures.length} failed expectations, the first: ${failures[0]}`);
+  assert.match(failures[0], new RegExp(`^cab-drive\\.scn:\\d+: expected .* at ${seconds(first).replace(".", "\\.")}s`), `the first failure names the first difference, at ${seconds(first)} s`);
+  assert.deepEqual(messages, []);
+  await page.closeAll();
 });
 
 test("a bad settings text shows the lint's messages, as atshost lint gives them", async () => {
-  const { page, errors } = await open();
+  const { page, messages } = await open();
   const text = "[DATA]\nclosetime=3s\nDoorNum=4\n[Key]\nDoorL=d\nDoorX=E\n";
   await page.fill("#ini-plugin", text);
   await page.waitForSelector("#lint-plugin li.error");
@@ -215,24 +530,24 @@ test("a bad settings text shows the lint's messages, as atshost lint gives them"
     .map((l) => l.replace(/^:(\d+): /, "line $1: "));
   assert.ok(expected.length >= 2, lint.stdout);
   assert.deepEqual(shown, expected);
-  await page.screenshot({ path: path.join(OUT, "cab-settings-lint.png"), selector: "#settings" });
-  assert.deepEqual(errors, []);
-  await page.close();
+  await page.locator("#settings").screenshot({ path: path.join(OUT, "cab-settings-lint.png") });
+  assert.deepEqual(messages, []);
+  await page.closeAll();
 });
 
 test("the editor's ./ATS.ini is read at load, and the plugin writes its own file from it", async () => {
-  const { page, errors } = await open();
+  const { page, messages } = await open();
   await page.fill("#ini-plugin", "");
   await page.fill("#ini-ats", "[Key]\nDoorL=A1\n[DATA]\nDoorNum=2\n");
   await page.click("#reload");
   await page.waitForFunction(() => window.cab.host.settings?.DoorL === "A1");
   // The file the plugin wrote beside itself, shown in the editor.
-  const written = await page.evaluate(() => document.querySelector("#ini-plugin").value);
+  const written = await page.inputValue("#ini-plugin");
   assert.match(written, /^DoorL=A1$/m);
   assert.match(written, /^DoorNum=2$/m);
   assert.doesNotMatch(written, /ReOpen|doorlock/);
-  const legend = await page.evaluate(() => document.querySelector('#legend-bindings tr[data-binding="DoorL"] kbd').textContent);
-  assert.equal(legend, "1");
+  assert.equal(await page.textContent('#legend-bindings tr[data-binding="DoorL"] kbd'), "1");
+  assert.equal(await page.textContent('#door-keys button[data-binding="DoorL"] kbd'), "1");
   // A1 is the digit 1: it releases the left side; D no longer does.
   const d = driver(page);
   await d.step(30);
@@ -249,6 +564,38 @@ test("the editor's ./ATS.ini is read at load, and the plugin writes its own file
   await d.step(1);
   const f = await page.evaluate(() => window.cab.lastFrame());
   assert.deepEqual([f.h[0], f.h[2]], [5, -1]);
-  assert.deepEqual(errors, []);
-  await page.close();
+  assert.deepEqual(messages, []);
+  await page.closeAll();
+});
+
+test("a minute of driving in real time holds the frame rate", async () => {
+  const { page, messages } = await open("");
+  await page.evaluate(() => {
+    window.rafs = 0;
+    const count = () => {
+      window.rafs += 1;
+      requestAnimationFrame(count);
+    };
+    requestAnimationFrame(count);
+  });
+  const start = await page.evaluate(() => ({ t: window.cab.state().t, at: performance.now() }));
+  // Away from Aston, and back to a stand with the doors released.
+  await page.keyboard.press("ArrowUp", { delay: 0 });
+  for (let i = 0; i < 7; ++i) await page.keyboard.press("ArrowUp");
+  await page.waitForTimeout(15000);
+  for (let i = 0; i < 10; ++i) await page.keyboard.press("ArrowDown");
+  await page.waitForFunction(() => window.cab.state().speed === 0, null, { timeout: 40000 });
+  await page.keyboard.press("d");
+  const left = 60000 - (await page.evaluate((s) => performance.now() - s.at, start));
+  if (left > 0) await page.waitForTimeout(left);
+  const end = await page.evaluate(() => ({ t: window.cab.state().t, at: performance.now(), rafs: window.rafs, redraws: window.cab.redraws() }));
+  const seconds = (end.at - start.at) / 1000;
+  const fps = end.rafs / seconds;
+  const simulated = (end.t - start.t) / 1000;
+  const redraws = end.redraws.sort((a, b) => a - b);
+  console.log(`a minute of driving: ${fps.toFixed(1)} frames a second on screen over ${seconds.toFixed(1)} s; the plugin's clock ran ${simulated.toFixed(1)} s; live timeline redraws: median ${redraws[redraws.length >> 1].toFixed(2)} ms, worst ${redraws.at(-1).toFixed(2)} ms (${redraws.length})`);
+  assert.ok(simulated >= seconds * 0.95, `the drive ran ${simulated} s in ${seconds} s`);
+  assert.ok(fps >= 50, `${fps} frames a second`);
+  assert.deepEqual(messages, []);
+  await page.closeAll();
 });
