@@ -457,7 +457,8 @@ class Cab {
     const b = document.createElement("button");
     b.className = "bind";
     b.dataset.bind = binding;
-    b.textContent = `Bind ${binding} to ${free} (${keyCap(this.keyboard[free])})`;
+    const cap = keyCap(this.keyboard[free]);
+    b.textContent = `Bind ${binding} to ${free}${cap !== free ? ` (the ${cap} key)` : ""}`;
     b.title = `Sets ${binding}=${free} in doorctl.ini and reloads the plugin`;
     b.addEventListener("click", () => this.bind(binding, free));
     return b;
