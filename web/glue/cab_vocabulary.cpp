@@ -35,8 +35,8 @@ std::string slotList(const auto& table) {
     return list(table, [](const slot::Info& s) {
         return "{" + field("slot", number(s.slot)) + "," +
                field("alias", host::jsonString(s.alias)) + "," +
-               field("meaning", host::jsonString(s.meaning)) + "," +
-               field("cue", boolean(s.cue)) + "}";
+               field("meaning", host::jsonString(s.meaning)) + "," + field("cue", boolean(s.cue)) +
+               "}";
     });
 }
 
@@ -45,32 +45,31 @@ std::string slotList(const auto& table) {
 extern "C" {
 
 EMSCRIPTEN_KEEPALIVE const char* cab_vocabulary_json() {
-    const std::string keys = list(kKeyNames, [](std::string_view n) { return host::jsonString(n); });
+    const std::string keys =
+        list(kKeyNames, [](std::string_view n) { return host::jsonString(n); });
     const std::string settingKeys = list(kSettingKeys, [](const SettingKey& k) {
         return "{" + field("section", host::jsonString(k.section)) + "," +
                field("name", host::jsonString(k.name)) + "," + field("isInt", boolean(k.isInt)) +
                "," + field("saved", boolean(k.saved)) + "," +
-               field("default",
-                     k.isInt ? number(k.intDefault) : host::jsonString(k.textDefault)) +
+               field("default", k.isInt ? number(k.intDefault) : host::jsonString(k.textDefault)) +
                "," + field("purpose", host::jsonString(k.purpose)) + "}";
     });
     const std::string beacons = list(beacon::kTypes, [](const beacon::Info& b) {
         return "{" + field("type", number(b.type)) + "," +
                field("meaning", host::jsonString(b.meaning)) + "}";
     });
-    const std::string commands =
-        "{" + field("stop", number(sound::kStop)) + "," + field("loop", number(sound::kLoop)) +
-        "," + field("once", number(sound::kPlayOnce)) + "," +
-        field("leave", number(sound::kLeave)) + "}";
+    const std::string commands = "{" + field("stop", number(sound::kStop)) + "," +
+                                 field("loop", number(sound::kLoop)) + "," +
+                                 field("once", number(sound::kPlayOnce)) + "," +
+                                 field("leave", number(sound::kLeave)) + "}";
     const std::string files = "{" + field("folder", host::jsonString(cab::kLibraryFolder)) + "," +
                               field("plugin", host::jsonString(cab::kPluginIniPath)) + "," +
                               field("ats", host::jsonString(cab::kAtsIniPath)) + "}";
     return cab::handOut("{" + field("keys", keys) + "," + field("noKey", number(kNoKey)) + "," +
                         field("settings", settingKeys) + "," +
                         field("panel", slotList(slot::kPanel)) + "," +
-                        field("sound", slotList(slot::kSound)) + "," +
-                        field("commands", commands) + "," + field("beacons", beacons) + "," +
-                        field("files", files) + "}");
+                        field("sound", slotList(slot::kSound)) + "," + field("commands", commands) +
+                        "," + field("beacons", beacons) + "," + field("files", files) + "}");
 }
 
 // {"closetime":5000,...,"DoorL":"D",...}: every key of the table as the
@@ -87,8 +86,8 @@ EMSCRIPTEN_KEEPALIVE const char* cab_settings_json() {
 
 // The settings text with KEY=VALUE set in [SECTION], as the plugin's writer
 // sets a key: in place when it is there, else added to its section.
-EMSCRIPTEN_KEEPALIVE const char* cab_ini_set(const char* text, const char* section,
-                                             const char* key, const char* value) {
+EMSCRIPTEN_KEEPALIVE const char* cab_ini_set(const char* text, const char* section, const char* key,
+                                             const char* value) {
     return cab::handOut(ini::update(text, section, key, value));
 }
 
