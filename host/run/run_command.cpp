@@ -47,6 +47,15 @@ bool printSettingsFindings(const ParseResult& scenario, const std::filesystem::p
     return serious;
 }
 
+// A word on the run itself, before the timeline: a paragraph of the table,
+// a line on the error stream beside CSV, an object of JSONL.
+void printNote(const std::string& text, const std::string& format) {
+    if (format == "jsonl")
+        std::cout << "{\"type\":\"note\",\"message\":" << jsonString(text) << "}\n";
+    else
+        (format == "table" ? std::cout : std::cerr) << text << "\n\n";
+}
+
 // The lines a plugin added to its logs, after the timeline: a table and CSV
 // as text (CSV on the error stream, to keep its rows), JSONL as objects.
 void printLogs(const std::vector<PluginLog>& logs, const std::string& format) {
@@ -100,10 +109,7 @@ int runCommand(const Args& args) {
         options.proxy = proxy.path;
         options.recordTo = std::filesystem::absolute(pathFromUtf8(parsed.value("--record")));
     }
-    if (isProxy && format != "jsonl") {
-        (format == "table" ? std::cout : std::cerr)
-            << recordingProxyNotice(utf8Of(plugin.filename())) << "\n\n";
-    }
+    if (isProxy) printNote(recordingProxyNotice(utf8Of(plugin.filename())), format);
     const bool settingsFail = printSettingsFindings(scenario, plugin, isProxy, format);
     if (!scenario.scenario) {
         for (const std::string& e : scenario.errors) std::cerr << e << "\n";
@@ -120,8 +126,8 @@ int runCommand(const Args& args) {
     if (isProxy && !run.pluginIni.empty()) {
         // Its atsrec.ini is no plugin's settings file: the scenario's lines
         // belong to the plugin behind it, which --record gives them to.
-        (format == "table" ? std::cout : std::cerr)
-            << "the scenario's setting lines are not written into the proxy's atsrec.ini\n\n";
+        printNote("the scenario's setting lines are not written into the proxy's atsrec.ini",
+                  format);
         run.pluginIni.clear();
     }
     RunOutcome outcome = runScenario(run, plugin, options);
