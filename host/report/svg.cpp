@@ -112,8 +112,8 @@ public:
     // -1 when none is.
     int within(double x0, double x1, std::size_t limit) {
         for (std::size_t row = 0; row < limit; ++row) {
+            if (row < ends_.size() && ends_[row] > x0) continue;
             if (row == ends_.size()) ends_.push_back(0);
-            if (ends_[row] > x0) continue;
             ends_[row] = x1;
             return static_cast<int>(row);
         }
@@ -862,8 +862,10 @@ double Picture::expectationLane(double top) {
         // number where there is not (the mark's title keeps the text).
         const std::string full = (c.met ? "" : "line ") + std::to_string(c.line) + ": " + c.text;
         const bool flip = x1 + textWidth(full, 9) + 6 > kWidth;
-        int r = flip ? rows.within(x0 - textWidth(full, 9) - 8, x1 + 3, kExpectationRows)
-                     : rows.within(x0 - 3, x1 + textWidth(full, 9) + 6, kExpectationRows);
+        const double flippedStart = x0 - textWidth(full, 9) - 8;
+        int r = !flip ? rows.within(x0 - 3, x1 + textWidth(full, 9) + 6, kExpectationRows)
+                : flippedStart >= kLeft ? rows.within(flippedStart, x1 + 3, kExpectationRows)
+                                        : -1;
         std::string label = full;
         bool flipped = flip;
         if (r < 0) {
