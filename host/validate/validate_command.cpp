@@ -195,8 +195,7 @@ CheckResult inChild(const Options& o, const Check& check, const CheckContext& co
 // The checks test the proxy alone, which without its atsrec.ini forwards
 // nothing: say so, and what its log says once it is loaded and let go, as
 // each check does.
-void printProxyProbe(const std::filesystem::path& proxy) {
-    std::printf("%s\n", recordingProxyNotice(utf8Of(proxy.filename())).c_str());
+std::vector<PluginLog> proxyProbe(const std::filesystem::path& proxy) {
     std::vector<PluginLog> logs;
     try {
         Sandbox sandbox(proxy);
@@ -210,11 +209,7 @@ void printProxyProbe(const std::filesystem::path& proxy) {
     } catch (const std::exception&) {
         // The checks below say what is wrong with loading it.
     }
-    for (const PluginLog& log : logs) {
-        std::printf("%s, which it writes beside itself in every check:\n", log.file.c_str());
-        for (const std::string& line : log.lines) std::printf("  %s\n", line.c_str());
-    }
-    std::printf("\n");
+    return logs;
 }
 
 }  // namespace
@@ -262,13 +257,34 @@ int validateCommand(const Args& args) {
             o.plugin.c_str(), static_cast<unsigned long long>(context.seed),
             static_cast<unsigned long long>(context.seed), static_cast<long long>(context.frames),
             o.inProcess ? ", in process" : "");
-        if (isRecordingProxy(context.plugin)) printProxyProbe(context.plugin);
-        std::fflush(stdout);
     }
+    std::string json = "{\"plugin\":" + jsonString(o.plugin);
+    if (isRecordingProxy(context.plugin)) {
+        const std::string notice = recordingProxyNotice(utf8Of(context.plugin.filename()));
+        const std::vector<PluginLog> logs = proxyProbe(context.plugin);
+        json += ",\"note\":" + jsonString(notice) + ",\"log\":[";
+        bool firstLine = true;
+        for (const PluginLog& log : logs) {
+            for (const std::string& line : log.lines) {
+                json += (firstLine ? "" : ",") + jsonString(log.file + ": " + line);
+                firstLine = false;
+            }
+        }
+        json += "]";
+        if (!o.json) {
+            std::printf("%s\n", notice.c_str());
+            for (const PluginLog& log : logs) {
+                std::printf("%s, which it writes beside itself in every check:\n",
+                            log.file.c_str());
+                for (const std::string& line : log.lines) std::printf("  %s\n", line.c_str());
+            }
+            std::printf("\n");
+        }
+    }
+    std::fflush(stdout);
     int counts[4] = {};
-    std::string json = "{\"plugin\":" + jsonString(o.plugin) +
-                       ",\"seed\":" + std::to_string(context.seed) +
-                       ",\"frames\":" + std::to_string(context.frames) + ",\"checks\":[";
+    json += ",\"seed\":" + std::to_string(context.seed) +
+            ",\"frames\":" + std::to_string(context.frames) + ",\"checks\":[";
     for (std::size_t i = 0; i < checks.size(); ++i) {
         const Check& c = *checks[i];
         double seconds = 0;
