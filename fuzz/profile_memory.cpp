@@ -21,19 +21,14 @@ std::optional<std::string_view> textOf(const std::string& path) {
 
 }  // namespace
 
-std::int32_t readInt(const std::string& path, const char* section, const char* key,
-                     std::int32_t fallback) {
-    return ini::readInt(textOf(path), section, key, fallback);
-}
-
-std::string readText(const std::string& path, const char* section, const char* key,
-                     const std::string& fallback) {
-    return ini::readText(textOf(path), section, key, fallback);
-}
-
-void writeText(const std::string& path, const char* section, const char* key,
-               const std::string& text) {
-    writeTexts(path, {{section, key, text}});
+void readKeys(const std::string& path, std::vector<KeyRead>& entries) {
+    const std::optional<std::string_view> text = textOf(path);
+    for (KeyRead& entry : entries) {
+        if (entry.isInt)
+            entry.number = ini::readInt(text, entry.section, entry.key, entry.number);
+        else
+            entry.text = ini::readText(text, entry.section, entry.key, entry.text);
+    }
 }
 
 void writeTexts(const std::string& path, const std::vector<KeyText>& entries) {
@@ -42,6 +37,9 @@ void writeTexts(const std::string& path, const std::vector<KeyText>& entries) {
 }
 
 bool exists(const std::string& path) { return profile_memory::files().count(path) != 0; }
+
+// Writes in memory are never cut short.
+void removeLeftovers(const std::string&) {}
 
 std::optional<std::string> ownLibraryPath(const void*) { return std::nullopt; }
 

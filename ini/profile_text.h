@@ -15,6 +15,11 @@ namespace ini {
 // Longest text a read returns; longer values are cut.
 inline constexpr std::size_t kMaxText = 255;
 
+// Largest settings file the plugin reads, in bytes (64 MiB): a settings file
+// holds a few hundred bytes, and this keeps a stray huge file from costing
+// more than a moment and a small multiple of its size at load.
+inline constexpr std::uint64_t kMaxFileBytes = std::uint64_t{64} << 20;
+
 // The key's integer value, or `fallback` when there is no text (no file), or
 // the section or key is missing, or the value is empty.
 std::int32_t readInt(const std::optional<std::string_view>& text, std::string_view section,

@@ -15,34 +15,70 @@ namespace profile {
 // Longest text a read returns; longer values are cut.
 inline constexpr std::size_t kMaxText = ini::kMaxText;
 
-// The key's integer value, or `fallback` when the file, section or key is
-// missing or the value is empty.
-std::int32_t readInt(const std::string& path, const char* section, const char* key,
-                     std::int32_t fallback);
+// Largest settings file the reads take. A larger one, and anything that is
+// not a regular file (a directory, a FIFO, a device), is never opened for
+// reading: every value stays as it was. No settings file comes near this.
+inline constexpr std::uint64_t kMaxFileBytes = ini::kMaxFileBytes;
 
-// The key's text, at most kMaxText characters, or `fallback` without its
-// trailing spaces when the file, section or key is missing.
-std::string readText(const std::string& path, const char* section, const char* key,
-                     const std::string& fallback);
+// One key to read: `number` for an integer key, otherwise `text`. Each
+// holds the fallback going in and the value read coming out.
+struct KeyRead {
+    const char* section;
+    const char* key;
+    bool isInt;
+    std::int32_t number;
+    std::string text;
+};
 
-// Makes the key hold `text`, creating the section and the file when missing.
-// Failure is not reported: the caller's values in memory stay in effect.
-void writeText(const std::string& path, const char* section, const char* key,
-               const std::string& text);
+// (1) Reads every entry in order from one reading of the file. An integer
+// is the key's value, or the fallback when the file, section or key is
+// missing or the value is empty. A text is the key's, at most kMaxText
+// characters, or the fallback without its trailing spaces when the file,
+// section or key is missing.
+void readKeys(const std::string& path, std::vector<KeyRead>& entries);
 
-// One key to write: see writeTexts.
+// One key to write.
 using KeyText = ini::KeyText;
 
-// As writeText for each entry in order. Our own layer reads and replaces the
-// file once for all of them, so a new file appears whole or not at all.
+// (2) Makes each key hold its text, in order, creating sections as needed.
+// A missing file is written whole beside itself first and moved into place
+// only while no file of that name exists, so a crash, a full disk or a
+// second process leaves either no file or a whole one. Failure is not
+// reported: the caller's values in memory stay in effect. A dangling
+// symbolic link, a directory or any other special file is left alone.
 void writeTexts(const std::string& path, const std::vector<KeyText>& entries);
 
-// Whether a file or a directory of that name exists.
+// (3) Whether a file or a directory of that name exists.
 bool exists(const std::string& path);
 
-// Full path of the library that contains `module` (on Windows the module
+// (4) Removes the temporary files that writes of `path` left behind when
+// their process died before finishing; one that a live process is still
+// writing stays.
+void removeLeftovers(const std::string& path);
+
+// (5) Full path of the library that contains `module` (on Windows the module
 // handle, elsewhere any address inside the library); nothing if it cannot be
 // had whole.
 std::optional<std::string> ownLibraryPath(const void* module);
+
+// Single-key forms of (1) and (2).
+inline std::int32_t readInt(const std::string& path, const char* section, const char* key,
+                            std::int32_t fallback) {
+    std::vector<KeyRead> entries{{section, key, true, fallback, {}}};
+    readKeys(path, entries);
+    return entries.front().number;
+}
+
+inline std::string readText(const std::string& path, const char* section, const char* key,
+                            const std::string& fallback) {
+    std::vector<KeyRead> entries{{section, key, false, 0, fallback}};
+    readKeys(path, entries);
+    return std::move(entries.front().text);
+}
+
+inline void writeText(const std::string& path, const char* section, const char* key,
+                      const std::string& text) {
+    writeTexts(path, {{section, key, text}});
+}
 
 }  // namespace profile

@@ -6,11 +6,15 @@
 // the bytes those would give.
 #include <windows.h>
 
+#include <algorithm>
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
 
+#include "ini/ini.h"
 #include "platform/profile.h"
+#include "platform/temporary_name.h"
 
 namespace profile {
 namespace {
@@ -84,54 +88,160 @@ std::string firstBytes(std::wstring_view text) {
     return out;
 }
 
-// The path to hand to the profile functions, or nothing when they cannot
-// take it. They take a full path of at most MAX_PATH - 1 characters: under
-// Wine 8 a longer one fails with ERROR_INVALID_NAME, and the ANSI functions
-// have written to a file of a garbled name in the current directory instead,
-// so such a path is never handed to them: reads give the fallback and writes
-// do nothing.
+// Whether the profile functions can take the path. They take a full path of
+// at most MAX_PATH - 1 characters: under Wine 8 a longer one fails with
+// ERROR_INVALID_NAME, and the ANSI functions have written to a file of a
+// garbled name in the current directory instead, so such a path is never
+// handed to them: reads give the fallback and writes do nothing.
+bool shortEnough(const std::wstring& path) {
+    const DWORD size = GetFullPathNameW(path.c_str(), 0, nullptr, nullptr);  // with terminator
+    return size != 0 && size <= MAX_PATH;
+}
+
+// The path to hand to the profile functions, or nothing when they cannot take it.
 std::optional<std::wstring> profilePath(const std::string& path) {
     std::optional<std::wstring> wide = fromUtf8(path);
-    if (!wide) return std::nullopt;
-    const DWORD size = GetFullPathNameW(wide->c_str(), 0, nullptr, nullptr);  // with terminator
-    if (size == 0 || size > MAX_PATH) return std::nullopt;
+    if (!wide || !shortEnough(*wide)) return std::nullopt;
     return wide;
+}
+
+// Whether the file is there but must not be read: a directory, a device or
+// anything else that cannot be looked at as a file, or one larger than
+// kMaxFileBytes. A missing file is not refused: the reads give the fallbacks.
+bool refused(const std::wstring& file) {
+    WIN32_FILE_ATTRIBUTE_DATA found;
+    if (!GetFileAttributesExW(file.c_str(), GetFileExInfoStandard, &found)) {
+        const DWORD error = GetLastError();
+        return error != ERROR_FILE_NOT_FOUND && error != ERROR_PATH_NOT_FOUND;
+    }
+    if ((found.dwFileAttributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_DEVICE)) != 0)
+        return true;
+    const std::uint64_t size = (std::uint64_t{found.nFileSizeHigh} << 32) | found.nFileSizeLow;
+    return size > kMaxFileBytes;
+}
+
+bool writeInPlace(const std::wstring& file, const KeyText& entry) {
+    return WritePrivateProfileStringW(fromAnsi(entry.section).c_str(), fromAnsi(entry.key).c_str(),
+                                      fromAnsi(entry.text).c_str(), file.c_str()) != FALSE;
+}
+
+// A name for a temporary file beside `file`, different on every call and in
+// every process.
+std::wstring temporaryName(const std::wstring& file) {
+    static std::uint64_t calls = 0;
+    LARGE_INTEGER now{};
+    QueryPerformanceCounter(&now);
+    // splitmix64 over the process, the clock and the call: no generator of
+    // the controller's is touched.
+    std::uint64_t x = (std::uint64_t{GetCurrentProcessId()} << 32) ^
+                      static_cast<std::uint64_t>(now.QuadPart) ^ (++calls * 0x9E3779B97F4A7C15u);
+    x = (x ^ (x >> 30)) * 0xBF58476D1CE4E5B9u;
+    x = (x ^ (x >> 27)) * 0x94D049BB133111EBu;
+    x ^= x >> 31;
+    std::wstring name = file + L".";
+    for (std::size_t i = 0; i < temporary_name::kRandomCharacters; ++i) {
+        name +=
+            static_cast<wchar_t>(temporary_name::kAlphabet[x % temporary_name::kAlphabet.size()]);
+        x /= temporary_name::kAlphabet.size();
+    }
+    for (const char c : temporary_name::kSuffix) name += static_cast<wchar_t>(c);
+    return name;
+}
+
+// Whether the file open as `handle` ends its last line and holds a line for
+// every entry. The profile functions report success on a full disk (Wine 8
+// leaves the file empty and returns TRUE), so what reached the file is read
+// back.
+bool holdsEvery(HANDLE handle, const std::vector<KeyText>& entries) {
+    LARGE_INTEGER size{};
+    // A file this writes is a few hundred bytes; anything near the limit is wrong.
+    if (!GetFileSizeEx(handle, &size) || size.QuadPart <= 0 ||
+        static_cast<std::uint64_t>(size.QuadPart) > kMaxFileBytes) {
+        return false;
+    }
+    std::string bytes(static_cast<std::size_t>(size.QuadPart), '\0');
+    DWORD got = 0;
+    OVERLAPPED start{};  // from the first byte, whatever the handle's position
+    if (!ReadFile(handle, bytes.data(), static_cast<DWORD>(bytes.size()), &got, &start) ||
+        got != bytes.size() || bytes.back() != '\n') {
+        return false;
+    }
+    for (const KeyText& entry : entries) {
+        if (!ini::find(bytes, entry.section, entry.key)) return false;
+    }
+    return true;
+}
+
+// Writes a missing file whole: through the profile functions into a
+// temporary file beside it, then moved to its name only while that is still
+// free, so a file another process put there meanwhile stays. The handle
+// held open meanwhile shares everything but keeps removeLeftovers, which
+// opens leftovers exclusively, from taking the file away mid-write; when
+// the process dies the handle goes, and the next load removes the file.
+void createFile(const std::wstring& file, const std::vector<KeyText>& entries) {
+    std::wstring temp;
+    HANDLE handle = INVALID_HANDLE_VALUE;
+    for (int attempt = 0; attempt < 16 && handle == INVALID_HANDLE_VALUE; ++attempt) {
+        temp = temporaryName(file);
+        if (!shortEnough(temp)) return;  // never hand the profile functions a long path
+        handle = CreateFileW(temp.c_str(), FILE_READ_DATA,
+                             FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                             CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
+        if (handle == INVALID_HANDLE_VALUE && GetLastError() != ERROR_FILE_EXISTS) return;
+    }
+    if (handle == INVALID_HANDLE_VALUE) return;
+    bool whole = true;
+    for (const KeyText& entry : entries) whole = writeInPlace(temp, entry) && whole;
+    // Without MOVEFILE_REPLACE_EXISTING the move fails when the name is taken.
+    if (!whole || !holdsEvery(handle, entries) ||
+        !MoveFileExW(temp.c_str(), file.c_str(), MOVEFILE_WRITE_THROUGH)) {
+        DeleteFileW(temp.c_str());
+    }
+    CloseHandle(handle);
 }
 
 }  // namespace
 
-std::int32_t readInt(const std::string& path, const char* section, const char* key,
-                     std::int32_t fallback) {
+void readKeys(const std::string& path, std::vector<KeyRead>& entries) {
     const std::optional<std::wstring> file = profilePath(path);
-    if (!file) return fallback;
-    // The UINT result is the int the function parsed, so the cast is exact.
-    return static_cast<std::int32_t>(GetPrivateProfileIntW(
-        fromAnsi(section).c_str(), fromAnsi(key).c_str(), fallback, file->c_str()));
-}
-
-std::string readText(const std::string& path, const char* section, const char* key,
-                     const std::string& fallback) {
-    const std::optional<std::wstring> file = profilePath(path);
-    if (!file) return fallback.substr(0, kMaxText);
-    // As many characters as the ANSI function's 256-byte buffer would take.
-    wchar_t buffer[kMaxText + 1] = {};
-    const DWORD length =
-        GetPrivateProfileStringW(fromAnsi(section).c_str(), fromAnsi(key).c_str(),
-                                 fromAnsi(fallback).c_str(), buffer, kMaxText + 1, file->c_str());
-    // The function always leaves room for the terminator: at most kMaxText.
-    return firstBytes(std::wstring_view(buffer, length <= kMaxText ? length : kMaxText));
-}
-
-void writeText(const std::string& path, const char* section, const char* key,
-               const std::string& text) {
-    const std::optional<std::wstring> file = profilePath(path);
-    if (!file) return;
-    WritePrivateProfileStringW(fromAnsi(section).c_str(), fromAnsi(key).c_str(),
-                               fromAnsi(text).c_str(), file->c_str());
+    if (!file) {
+        for (KeyRead& entry : entries) {
+            if (!entry.isInt) entry.text.resize(std::min(entry.text.size(), kMaxText));
+        }
+        return;
+    }
+    if (refused(*file)) return;
+    for (KeyRead& entry : entries) {
+        const std::wstring section = fromAnsi(entry.section);
+        const std::wstring key = fromAnsi(entry.key);
+        if (entry.isInt) {
+            // The UINT result is the int the function parsed, so the cast is exact.
+            entry.number = static_cast<std::int32_t>(
+                GetPrivateProfileIntW(section.c_str(), key.c_str(), entry.number, file->c_str()));
+            continue;
+        }
+        // As many characters as the ANSI function's 256-byte buffer would take.
+        wchar_t buffer[kMaxText + 1] = {};
+        const DWORD length =
+            GetPrivateProfileStringW(section.c_str(), key.c_str(), fromAnsi(entry.text).c_str(),
+                                     buffer, kMaxText + 1, file->c_str());
+        // The function always leaves room for the terminator: at most kMaxText.
+        entry.text = firstBytes(std::wstring_view(buffer, length <= kMaxText ? length : kMaxText));
+    }
 }
 
 void writeTexts(const std::string& path, const std::vector<KeyText>& entries) {
-    for (const KeyText& entry : entries) writeText(path, entry.section, entry.key, entry.text);
+    const std::optional<std::wstring> file = profilePath(path);
+    if (!file) return;
+    WIN32_FILE_ATTRIBUTE_DATA found;
+    if (GetFileAttributesExW(file->c_str(), GetFileExInfoStandard, &found)) {
+        if ((found.dwFileAttributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_DEVICE)) != 0)
+            return;
+        for (const KeyText& entry : entries) writeInPlace(*file, entry);
+        return;
+    }
+    // A missing folder, or a name that cannot be looked at: nothing to make.
+    if (GetLastError() == ERROR_FILE_NOT_FOUND) createFile(*file, entries);
 }
 
 bool exists(const std::string& path) {
@@ -142,6 +252,29 @@ bool exists(const std::string& path) {
     if (handle == INVALID_HANDLE_VALUE) return false;
     FindClose(handle);
     return true;
+}
+
+void removeLeftovers(const std::string& path) {
+    const std::optional<std::wstring> file = profilePath(path);
+    if (!file) return;
+    const std::size_t separator = file->find_last_of(L"\\/");
+    const std::wstring folder =
+        separator == std::wstring::npos ? std::wstring() : file->substr(0, separator + 1);
+    const std::optional<std::string> name = toUtf8(std::wstring_view(*file).substr(folder.size()));
+    if (!name) return;
+    WIN32_FIND_DATAW found;
+    const HANDLE search = FindFirstFileW((*file + L".*").c_str(), &found);
+    if (search == INVALID_HANDLE_VALUE) return;
+    do {
+        const std::optional<std::string> candidate = toUtf8(found.cFileName);
+        if (!candidate || !temporary_name::isTemporaryOf(*name, *candidate, true)) continue;
+        // Opened exclusively, so never while its writer still holds it; gone when closed.
+        const HANDLE leftover =
+            CreateFileW((folder + found.cFileName).c_str(), DELETE, 0, nullptr, OPEN_EXISTING,
+                        FILE_FLAG_DELETE_ON_CLOSE | FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
+        if (leftover != INVALID_HANDLE_VALUE) CloseHandle(leftover);
+    } while (FindNextFileW(search, &found));
+    FindClose(search);
 }
 
 std::optional<std::string> ownLibraryPath(const void* module) {

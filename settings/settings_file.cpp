@@ -11,13 +11,20 @@
 void Settings::transfer(const std::string& path, Direction direction) {
     // The table's names are string literals, so data() is terminated.
     if (direction == Direction::load) {
+        // Every key from one reading of the file, each falling back on its value in effect.
+        std::vector<profile::KeyRead> read;
         for (const SettingKey& k : kSettingKeys) {
-            const char* section = k.section.data();
-            const char* key = k.name.data();
+            read.push_back({k.section.data(), k.name.data(), k.isInt,
+                            k.isInt ? this->*k.intField : 0,
+                            k.isInt ? std::string() : this->*k.textField});
+        }
+        profile::readKeys(path, read);
+        for (std::size_t i = 0; i < kSettingKeys.size(); ++i) {
+            const SettingKey& k = kSettingKeys[i];
             if (k.isInt)
-                this->*k.intField = profile::readInt(path, section, key, this->*k.intField);
+                this->*k.intField = read[i].number;
             else
-                this->*k.textField = profile::readText(path, section, key, this->*k.textField);
+                this->*k.textField = std::move(read[i].text);
         }
         return;
     }

@@ -25,6 +25,9 @@ void settingsStartUp(const void* module) {
 }
 
 void settingsStartUpFrom(Settings& s, std::string_view libraryPath) {
-    if (s.tryLoad(settingsPathFor(libraryPath))) return;
+    const std::string path = settingsPathFor(libraryPath);
+    // What a write cut short by a crash or a kill left beside the file.
+    profile::removeLeftovers(path);
+    if (s.tryLoad(path)) return;
     s.transfer(s.lastPath, Direction::save);
 }

@@ -21,6 +21,7 @@
 #include "abi/exports.h"
 #include "host/load/plugin.h"
 #include "platform/profile.h"
+#include "platform/temporary_name.h"
 #include "reliability_fixture.h"
 
 namespace {
@@ -240,15 +241,126 @@ TEST_F(SettingsFiles, ASaveKilledAtAnyMomentLeavesTheOldFileOrTheNewOneNeverAMix
         ASSERT_TRUE(now == a || now == b)
             << "round " << round << ": a mix of " << now.size() << " bytes";
         // Litter from a save cut short (its temporary file) is allowed, never
-        // in place of the settings file.
-        for (const std::string& name : entries(dir.path())) {
-            if (name != "doorctl.ini") {
-                ++cutShort;
-                fs::remove(dir / name);
-            }
-        }
+        // in place of the settings file, and the next load removes it.
+        if (entries(dir.path()).size() > 1) ++cutShort;
+        profile::removeLeftovers(path);
+        ASSERT_EQ(entries(dir.path()), std::vector<std::string>{"doorctl.ini"});
     }
     std::printf("saves cut short, leaving a temporary file: %d of 12\n", cutShort);
+}
+
+// The load-time step of a plugin at `library`, as a host's load runs it, in
+// a process of its own, with `closetime` in effect before the step.
+void startUpIn(const std::string& library, std::int32_t closetime) {
+    Settings s{""};
+    s.closetime = closetime;
+    settingsStartUpFrom(s, library);
+}
+
+std::string defaultsWithClosetime(std::int32_t closetime) {
+    std::string file = kDefaultsFile;
+    file.replace(file.find("5000"), 4, std::to_string(closetime));
+    return file;
+}
+
+TEST_F(SettingsFiles, ALoadKilledWhileWritingTheFileLeavesNoFileAndTheNextLoadCleansUp) {
+    const TempDir dir;
+    const std::string library = dir / "doorctl.so";
+    const std::string path = dir / "doorctl.ini";
+    // Killed inside write(): the file size limit, with its signal at the
+    // default action, is reached by the temporary file's first byte.
+    EXPECT_EXIT(
+        {
+            rlimit none{};
+            ::getrlimit(RLIMIT_FSIZE, &none);
+            none.rlim_cur = 0;
+            ::setrlimit(RLIMIT_FSIZE, &none);
+            ::signal(SIGXFSZ, SIG_DFL);
+            startUpIn(library, 5000);
+            ::_exit(0);
+        },
+        ::testing::KilledBySignal(SIGXFSZ), "");
+    const std::vector<std::string> left = entries(dir.path());
+    ASSERT_EQ(left.size(), 1u) << "no settings file, one temporary file";
+    EXPECT_TRUE(profile::temporary_name::isTemporaryOf("doorctl.ini", left.front(), false))
+        << left.front();
+    // The next load removes it and writes the file whole.
+    startUpIn(library, 5000);
+    EXPECT_EQ(entries(dir.path()), std::vector<std::string>{"doorctl.ini"});
+    EXPECT_EQ(readFile(path), kDefaultsFile);
+}
+
+TEST_F(SettingsFiles, LoadsKilledAtRandomMomentsLeaveNoFileOrAWholeOne) {
+    const TempDir dir;
+    const std::string library = dir / "doorctl.so";
+    const std::string path = dir / "doorctl.ini";
+    std::mt19937 rng(54321);
+    int whole = 0;
+    for (int round = 0; round < 12; ++round) {
+        const pid_t child = ::fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            // A first load over and over, until killed.
+            for (;;) {
+                ::unlink(path.c_str());
+                startUpIn(library, 5000);
+            }
+        }
+        std::this_thread::sleep_for(
+            std::chrono::microseconds(std::uniform_int_distribution<int>(200, 30000)(rng)));
+        ::kill(child, SIGKILL);
+        int status = 0;
+        ASSERT_EQ(::waitpid(child, &status, 0), child);
+        if (fs::exists(path)) {
+            ASSERT_EQ(readFile(path), kDefaultsFile) << "round " << round;
+            ++whole;
+        }
+        for (const std::string& name : entries(dir.path())) {
+            ASSERT_TRUE(name == "doorctl.ini" ||
+                        profile::temporary_name::isTemporaryOf("doorctl.ini", name, false))
+                << name;
+        }
+        startUpIn(library, 5000);
+        ASSERT_EQ(entries(dir.path()), std::vector<std::string>{"doorctl.ini"});
+        ASSERT_EQ(readFile(path), kDefaultsFile);
+    }
+    std::printf("kills that left a whole file: %d of 12, the others none\n", whole);
+}
+
+TEST_F(SettingsFiles, TwoHundredRacingFirstLoadsLeaveOneWholeFileAndNothingElse) {
+    const TempDir dir;
+    const std::string library = dir / "doorctl.so";
+    const std::string path = dir / "doorctl.ini";
+    constexpr int kLoads = 200;
+    // Every child waits at the pipe until all have started, then loads.
+    int gate[2];
+    ASSERT_EQ(::pipe(gate), 0);
+    std::vector<pid_t> children;
+    for (int i = 0; i < kLoads; ++i) {
+        const pid_t child = ::fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            ::close(gate[1]);
+            char byte = 0;
+            while (::read(gate[0], &byte, 1) < 0 && errno == EINTR) {
+            }
+            startUpIn(library, 1000 + i);  // each writes a file of its own
+            ::_exit(0);
+        }
+        children.push_back(child);
+    }
+    ::close(gate[0]);
+    ::close(gate[1]);  // all go
+    for (const pid_t child : children) {
+        int status = 0;
+        ASSERT_EQ(::waitpid(child, &status, 0), child);
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    }
+    EXPECT_EQ(entries(dir.path()), std::vector<std::string>{"doorctl.ini"});
+    const std::string file = readFile(path);
+    bool one = false;
+    for (int i = 0; i < kLoads && !one; ++i) one = file == defaultsWithClosetime(1000 + i);
+    EXPECT_TRUE(one) << "not one load's whole file:\n" << file;
 }
 
 }  // namespace
