@@ -105,19 +105,22 @@ std::optional<std::wstring> profilePath(const std::string& path) {
     return wide;
 }
 
-// Whether the file is there but must not be read: a directory, a device or
-// anything else that cannot be looked at as a file, or one larger than
-// kMaxFileBytes. A missing file is not refused: the reads give the fallbacks.
-bool refused(const std::wstring& file) {
+// What is at a settings path. A directory, a device, anything else that
+// cannot be looked at as a file, and a file larger than kMaxFileBytes are
+// never handed to the profile functions: they are neither read nor written.
+enum class Found { nothing, file, refused };
+
+Found lookAt(const std::wstring& file) {
     WIN32_FILE_ATTRIBUTE_DATA found;
     if (!GetFileAttributesExW(file.c_str(), GetFileExInfoStandard, &found)) {
         const DWORD error = GetLastError();
-        return error != ERROR_FILE_NOT_FOUND && error != ERROR_PATH_NOT_FOUND;
+        return error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND ? Found::nothing
+                                                                              : Found::refused;
     }
     if ((found.dwFileAttributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_DEVICE)) != 0)
-        return true;
+        return Found::refused;
     const std::uint64_t size = (std::uint64_t{found.nFileSizeHigh} << 32) | found.nFileSizeLow;
-    return size > kMaxFileBytes;
+    return size > kMaxFileBytes ? Found::refused : Found::file;
 }
 
 bool writeInPlace(const std::wstring& file, const KeyText& entry) {
@@ -210,7 +213,7 @@ void readKeys(const std::string& path, std::vector<KeyRead>& entries) {
         }
         return;
     }
-    if (refused(*file)) return;
+    if (lookAt(*file) == Found::refused) return;
     for (KeyRead& entry : entries) {
         const std::wstring section = fromAnsi(entry.section);
         const std::wstring key = fromAnsi(entry.key);
@@ -233,15 +236,16 @@ void readKeys(const std::string& path, std::vector<KeyRead>& entries) {
 void writeTexts(const std::string& path, const std::vector<KeyText>& entries) {
     const std::optional<std::wstring> file = profilePath(path);
     if (!file) return;
-    WIN32_FILE_ATTRIBUTE_DATA found;
-    if (GetFileAttributesExW(file->c_str(), GetFileExInfoStandard, &found)) {
-        if ((found.dwFileAttributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_DEVICE)) != 0)
+    switch (lookAt(*file)) {
+        case Found::nothing:
+            createFile(*file, entries);
             return;
-        for (const KeyText& entry : entries) writeInPlace(*file, entry);
-        return;
+        case Found::file:
+            for (const KeyText& entry : entries) writeInPlace(*file, entry);
+            return;
+        case Found::refused:
+            return;
     }
-    // A missing folder, or a name that cannot be looked at: nothing to make.
-    if (GetLastError() == ERROR_FILE_NOT_FOUND) createFile(*file, entries);
 }
 
 bool exists(const std::string& path) {

@@ -102,6 +102,7 @@ void putBytes(const fs::path& path, const std::string& bytes) {
 std::vector<std::wstring> namesIn(const fs::path& dir) {
     std::vector<std::wstring> names;
     for (const auto& entry : fs::directory_iterator(dir)) names.push_back(entry.path().filename());
+    std::sort(names.begin(), names.end());
     return names;
 }
 
@@ -218,6 +219,84 @@ TEST(ProfileWin32, WrittenTextReadsBack) {
     profile::writeText(path, "DATA", "closetime", "-5");
     EXPECT_EQ(profile::readText(path, "Key", "DoorL", "x"), "A1");
     EXPECT_EQ(profile::readInt(path, "DATA", "closetime", 0), -5);
+}
+
+// A folder, a device and a file above the limit: nothing is read from them
+// and nothing written into them; the fallbacks hold as they are.
+TEST(ProfileWin32, SpecialAndOversizedFilesAreNeitherReadNorReplaced) {
+    const TempDir dir;
+    const std::string folder = dir.file("folder.ini");
+    fs::create_directory(folder);
+    const std::string big = dir.file("big.ini");
+    const std::string head = "[DATA]\r\nclosetime=600\r\n";
+    writeFile(big, head);
+    fs::resize_file(big, profile::kMaxFileBytes);
+    EXPECT_EQ(profile::readInt(big, "DATA", "closetime", 77), 600) << "at the limit";
+    fs::resize_file(big, profile::kMaxFileBytes + 1);
+    for (const std::string& path : {folder, big, std::string("\\\\.\\NUL")}) {
+        EXPECT_EQ(profile::readInt(path, "DATA", "closetime", 77), 77) << path;
+        EXPECT_EQ(profile::readText(path, "Key", "DoorL", "A1"), "A1") << path;
+        profile::writeText(path, "DATA", "closetime", "700");
+    }
+    EXPECT_TRUE(fs::is_empty(folder));
+    EXPECT_EQ(fs::file_size(big), profile::kMaxFileBytes + 1);
+    EXPECT_EQ(bytesOf(big).substr(0, head.size()), head);
+    EXPECT_EQ(namesIn(dir.path()), (std::vector<std::wstring>{L"big.ini", L"folder.ini"}));
+}
+
+// A missing file is made through a temporary file, with the very bytes the
+// profile functions write in place, and nothing else is left.
+TEST(ProfileWin32, ANewFileComesWholeAndLeavesNothingBeside) {
+    const TempDir dir;
+    const std::string path = dir.file("doorctl.ini");
+    const std::string direct = dir.file("direct.ini");
+    const std::vector<profile::KeyText> keys = {
+        {"DATA", "closetime", "5000"}, {"DATA", "DIR", "1"}, {"Key", "DoorL", "Z\xFCrich"}};
+    profile::writeTexts(path, keys);
+    for (const profile::KeyText& key : keys) {
+        WritePrivateProfileStringA(key.section, key.key, key.text.c_str(), direct.c_str());
+    }
+    EXPECT_EQ(bytesOf(path), bytesOf(direct));
+    EXPECT_EQ(namesIn(dir.path()), (std::vector<std::wstring>{L"direct.ini", L"doorctl.ini"}));
+}
+
+// Within 11 characters of the limit the temporary file's path would be too
+// long for the profile functions: no file is made rather than one in place.
+TEST(ProfileWin32, NoTemporaryFileWithAPathTooLong) {
+    const TempDir dir;
+    const CurrentDir cwd(dir.path());
+    const std::wstring folder = dir.path().wstring() + L"\\";
+    const std::size_t room = MAX_PATH - 1 - folder.size();
+    const std::string path = dir.file(std::string(room - 4 - 3, 'x') + ".ini");
+    ASSERT_LT(path.size(), std::size_t{MAX_PATH});
+    profile::writeText(path, "DATA", "closetime", "600");
+    EXPECT_TRUE(fs::is_empty(dir.path()));
+}
+
+TEST(ProfileWin32, LeftoversAreRemovedUnlessTheirWriterStillHoldsThem) {
+    const TempDir dir;
+    const std::string path = dir.file("doorctl.ini");
+    putBytes(path, "[DATA]\r\nclosetime=600\r\n");
+    for (const char* name : {"doorctl.ini.AbC123.tmp", "DOORCTL.INI.zzzzzz.TMP",
+                             "doorctl.ini.backup", "doors64.ini.AbC123.tmp", "notes.txt"}) {
+        putBytes(dir.path() / name, "x");
+    }
+    // A writer at work holds its file open as the write does, sharing all.
+    const fs::path busy = dir.path() / "doorctl.ini.Busy00.tmp";
+    putBytes(busy, "[DATA]\r\n");
+    const HANDLE held = CreateFileW(busy.c_str(), FILE_READ_DATA,
+                                    FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                                    OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    ASSERT_NE(held, INVALID_HANDLE_VALUE);
+    profile::removeLeftovers(path);
+    EXPECT_EQ(
+        namesIn(dir.path()),
+        (std::vector<std::wstring>{L"doorctl.ini", L"doorctl.ini.Busy00.tmp", L"doorctl.ini.backup",
+                                   L"doors64.ini.AbC123.tmp", L"notes.txt"}));
+    EXPECT_EQ(bytesOf(path), "[DATA]\r\nclosetime=600\r\n");
+    CloseHandle(held);
+    profile::removeLeftovers(path);
+    EXPECT_FALSE(fs::exists(busy)) << "its writer has gone";
 }
 
 }  // namespace
