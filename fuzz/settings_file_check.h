@@ -3,9 +3,10 @@
 // line or adds at most a section header and a key line, and every other byte
 // stays; the value written reads back exactly whenever a read can return it at
 // all; nothing else the file says changes; the lint judges every key by the
-// value the plugin reads; and a file saved from the values loaded holds
-// exactly the seven saved keys. Shared by the fuzz target on real files and
-// the one on files in memory.
+// value the plugin reads; a file saved from the values loaded holds exactly
+// the seven saved keys; and the load-time step writes that file when it is
+// missing and leaves it as it was when it is there. Shared by the fuzz
+// target on real files and the one on files in memory.
 #pragma once
 
 #include <cstddef>
@@ -181,6 +182,29 @@ inline int check(const std::uint8_t* data, std::size_t size, Files& files) {
     }
     for (std::size_t k = 0; k < kKeyCount; ++k) {
         if (!kSettingKeys[k].saved) FUZZ_CHECK(valueOf(s, k) == valueOf(defaults, k));
+    }
+
+    // The load-time step, as the library's entry runs it after the settings
+    // are constructed on the host's file. With the file as the host's and
+    // none beside the library, the step writes the file saved above; with
+    // the file beside the library, it reads it and leaves it as it was.
+    // Either way the values in effect are those loaded above.
+    const std::string library = files.path("doorctl.so");
+    const std::string own = settingsPathFor(library);
+    FUZZ_CHECK(own == path);
+    const std::string host = files.path("ATS.ini");
+    files.remove(own);
+    files.put(host, file);
+    for (int round = 0; round < 2; ++round) {
+        Settings started{host};
+        settingsStartUpFrom(started, library);
+        FUZZ_CHECK(started.lastPath == own);
+        for (std::size_t k = 0; k < kKeyCount; ++k) {
+            FUZZ_CHECK(valueOf(started, k) == valueOf(loaded, k));
+        }
+        FUZZ_CHECK(files.get(own) == (round == 0 ? expected : file));
+        files.remove(host);
+        files.put(own, file);
     }
     return 0;
 }
