@@ -1,10 +1,8 @@
-#include <filesystem>
-#include <fstream>
 #include <iostream>
-#include <sstream>
 
 #include "host/commands.h"
 #include "host/lint/lint.h"
+#include "host/load/input_file.h"
 #include "host/load/utf8_path.h"
 #include "host/options.h"
 
@@ -17,21 +15,13 @@ int lintCommand(const Args& args) {
         return 0;
     }
     const std::string& file = parsed.positional[0];
-    const std::filesystem::path path = pathFromUtf8(file);
-    std::error_code ec;
-    if (std::filesystem::is_directory(path, ec)) {
-        std::cerr << file << ": is a directory, not a settings file\n";
+    const InputFile text = readInputFile(pathFromUtf8(file), "settings file");
+    if (!text.bytes) {
+        std::cerr << text.error << "\n";
         return 2;
     }
-    std::ifstream in(path, std::ios::binary);
-    if (!in) {
-        std::cerr << file << ": cannot read the file\n";
-        return 2;
-    }
-    std::ostringstream text;
-    text << in.rdbuf();
     int counts[3] = {};
-    for (const LintFinding& f : lintSettings(text.str())) {
+    for (const LintFinding& f : lintSettings(*text.bytes)) {
         ++counts[f.severity];
         std::cout << file << (f.line > 0 ? ":" + std::to_string(f.line) : std::string()) << ": "
                   << severityName(f.severity) << ": " << f.message << "\n";

@@ -2,12 +2,20 @@
 
 #include <iostream>
 
+#include "host/load/input_file.h"
+
 namespace host {
 
 std::optional<rec::Recording> openRecording(const std::string& command,
                                             const std::filesystem::path& file) {
-    rec::ReadResult r = rec::readRecordingFile(file);
     const std::string where = "atshost " + command + ": " + file.string() + ": ";
+    const InputFile in = readInputFile(file, "recording", kRecordingInputLimit);
+    if (!in.bytes) {
+        std::cerr << "atshost " << command << ": " << in.error << "\n";
+        return std::nullopt;
+    }
+    rec::ReadResult r = rec::readRecording(reinterpret_cast<const std::uint8_t*>(in.bytes->data()),
+                                           in.bytes->size());
     if (!r.recording) {
         std::cerr << where << r.error.text() << "\n";
         return std::nullopt;

@@ -111,6 +111,10 @@ struct Scenario : ScenarioSettings {
     std::size_t frames = 0;
 };
 
+// The most frames a scenario runs: every frame is kept for the expectations,
+// the timeline and the picture, so this bounds a run's memory (about 150 MB).
+inline constexpr std::size_t kScenarioFrameLimit = 1000000;
+
 struct ParseResult {
     std::optional<Scenario> scenario;
     std::vector<std::string> errors;  // "FILE:LINE: message"

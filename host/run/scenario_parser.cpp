@@ -3,12 +3,12 @@
 #include <cctype>
 #include <charconv>
 #include <cmath>
-#include <fstream>
 #include <limits>
 #include <sstream>
 
 #include "abi/keys.h"
 #include "host/lint/nearest.h"
+#include "host/load/input_file.h"
 #include "host/load/utf8_path.h"
 #include "host/run/scenario.h"
 #include "host/run/settings_files.h"
@@ -141,6 +141,14 @@ private:
             {line, static_cast<std::int32_t>(now_), CallAction{c, a, b, std::move(note)}});
     }
     void frames(int line, std::int64_t until, std::optional<std::pair<float, float>> ramp);
+    // Refuses a drive longer than the limit before any of its frames is kept.
+    void checkFrames(std::uint64_t more) const {
+        if (frameTimes_.size() + more <= kScenarioFrameLimit) return;
+        throw Error{"the scenario would run " + std::to_string(frameTimes_.size() + more) +
+                    " frames; a scenario runs at most " + std::to_string(kScenarioFrameLimit) +
+                    " (4.4 hours at the default 16 ms step): split the drive, or take a longer "
+                    "step"};
+    }
     std::int32_t keyCode(std::string_view name, std::string& note) const;
     void expectation(int line, const std::vector<std::string>& w);
     std::size_t frameAtOrBefore(std::int64_t t) const;
@@ -200,6 +208,7 @@ void Parser::frames(int line, std::int64_t until, std::optional<std::pair<float,
     if (duration <= 0) throw Error{"nothing to run: the time is already " + timeText(start)};
     if (until > std::numeric_limits<std::int32_t>::max())
         throw Error{"time runs past the 32-bit millisecond range"};
+    checkFrames(static_cast<std::uint64_t>((duration + step_ - 1) / step_));
     lastRunFirst_ = frameTimes_.size();
     for (std::int64_t t = start + step_;; t += step_) {
         if (t > until) t = until;
@@ -256,12 +265,11 @@ std::int32_t Parser::keyCode(std::string_view name, std::string& note) const {
 std::size_t Parser::frameAtOrBefore(std::int64_t t) const {
     if (t > now_)
         throw Error{"time " + timeText(t) + " lies after the current time " + timeText(now_)};
-    std::size_t found = frameTimes_.size();
-    for (std::size_t i = epochFirst_; i < frameTimes_.size(); ++i) {
-        if (frameTimes_[i] <= t) found = i;
-    }
-    if (found == frameTimes_.size()) throw Error{"no frame has run at or before " + timeText(t)};
-    return found;
+    // Frames since the latest 'time' statement run in time order.
+    const auto begin = frameTimes_.begin() + static_cast<std::ptrdiff_t>(epochFirst_);
+    const auto after = std::upper_bound(begin, frameTimes_.end(), t);
+    if (after == begin) throw Error{"no frame has run at or before " + timeText(t)};
+    return static_cast<std::size_t>(after - frameTimes_.begin()) - 1;
 }
 
 std::pair<std::size_t, std::size_t> Parser::framesBetween(std::int64_t from,
@@ -272,17 +280,13 @@ std::pair<std::size_t, std::size_t> Parser::framesBetween(std::int64_t from,
     if (to > now_)
         throw Error{"the interval ends at " + timeText(to) + ", after the current time " +
                     timeText(now_)};
-    std::size_t first = frameTimes_.size();
-    std::size_t last = 0;
-    for (std::size_t i = epochFirst_; i < frameTimes_.size(); ++i) {
-        if (frameTimes_[i] >= from && frameTimes_[i] <= to) {
-            if (first == frameTimes_.size()) first = i;
-            last = i;
-        }
-    }
-    if (first == frameTimes_.size())
+    const auto begin = frameTimes_.begin() + static_cast<std::ptrdiff_t>(epochFirst_);
+    const auto first = std::lower_bound(begin, frameTimes_.end(), from);
+    const auto end = std::upper_bound(first, frameTimes_.end(), to);
+    if (first == end)
         throw Error{"no frame runs between " + timeText(from) + " and " + timeText(to)};
-    return {first, last};
+    return {static_cast<std::size_t>(first - frameTimes_.begin()),
+            static_cast<std::size_t>(end - frameTimes_.begin()) - 1};
 }
 
 std::int32_t expectedValue(std::string_view s) {
@@ -504,6 +508,7 @@ void Parser::statement(int line, const std::vector<std::string>& w) {
             if (t < now_)
                 throw Error{"time goes backwards: frame at " + timeText(t) +
                             " but the time is already " + timeText(now_)};
+            checkFrames(1);
             now_ = t;
             lastRunFirst_ = frameTimes_.size();
             scenario_.actions.push_back({line, static_cast<std::int32_t>(now_),
@@ -556,14 +561,14 @@ std::string iniText(const std::vector<SettingLine>& lines, std::string base) {
 
 namespace {
 
-std::optional<SettingsSource> readSettings(const std::filesystem::path& path) {
-    std::error_code ec;
-    if (std::filesystem::is_directory(path, ec)) return std::nullopt;
-    std::ifstream in(path, std::ios::binary);
-    if (!in) return std::nullopt;
-    std::ostringstream text;
-    text << in.rdbuf();
-    return SettingsSource{path.string(), text.str()};
+// The settings, or the one line that says why they cannot be read.
+std::optional<SettingsSource> readSettings(const std::filesystem::path& path, std::string& error) {
+    InputFile in = readInputFile(path, "settings file");
+    if (!in.bytes) {
+        error = in.error;
+        return std::nullopt;
+    }
+    return SettingsSource{path.string(), std::move(*in.bytes)};
 }
 
 }  // namespace
@@ -598,16 +603,17 @@ ParseResult parseScenario(std::string_view text, const std::string& file,
     const std::filesystem::path folder = pathFromUtf8(file).parent_path();
     auto base = [&](const std::optional<std::filesystem::path>& path, std::string_view verb,
                     std::optional<SettingsSource>& into) {
+        std::string error;
         if (path) {
-            into = readSettings(*path);
-            if (!into) result.errors.push_back(path->string() + ": cannot read the settings file");
+            into = readSettings(*path, error);
+            if (!into) result.errors.push_back(error);
             return;
         }
         for (const auto& [n, w] : statements) {
             if (w[0] != verb || w.size() != 2) continue;
             const std::filesystem::path p = folder / pathFromUtf8(w[1]);
-            into = readSettings(p);
-            if (!into) parser.unreadable(n, p.string() + ": cannot read the settings file");
+            into = readSettings(p, error);
+            if (!into) parser.unreadable(n, error);
             return;
         }
     };
@@ -640,15 +646,13 @@ ParseResult parseScenario(std::string_view text, const std::string& file,
 }
 
 ParseResult loadScenario(const std::filesystem::path& path, const SettingsFiles& given) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) {
+    InputFile in = readInputFile(path, "scenario");
+    if (!in.bytes) {
         ParseResult r;
-        r.errors.push_back(path.string() + ": cannot read the scenario");
+        r.errors.push_back(in.error);
         return r;
     }
-    std::ostringstream text;
-    text << in.rdbuf();
-    return parseScenario(text.str(), utf8Of(path), given);
+    return parseScenario(*in.bytes, utf8Of(path), given);
 }
 
 }  // namespace host

@@ -137,6 +137,10 @@ TEST(ScenarioParser, ErrorsNameFileAndLineAndNothingRuns) {
         {"settings-file no-such.ini\nrun 1s\n",
          "t.scn:1: no-such.ini: cannot read the settings file"},
         {"run 1s\nats-ini-file x.ini\n", "t.scn:2: settings must come before the first call"},
+        // 24 bytes that would be two billion frames: refused before any is kept.
+        {"step 1ms\nuntil 2147483s\n",
+         "t.scn:2: the scenario would run 2147483000 frames; a scenario runs at most 1000000"},
+        {"step 1ms\nrun 999999ms\nframe\nframe\n", "t.scn:4: the scenario would run 1000001"},
     };
     for (const Case& c : cases) {
         const ParseResult r = parseScenario(c.text, "t.scn");

@@ -1,0 +1,89 @@
+#include "host/load/input_file.h"
+
+#include <cstdio>
+#include <fstream>
+
+#include "host/load/utf8_path.h"
+
+namespace host {
+namespace {
+
+std::string megabytes(std::uintmax_t bytes) {
+    char text[32];
+    std::snprintf(text, sizeof text, "%.1f MB", static_cast<double>(bytes) / (1 << 20));
+    return text;
+}
+
+// What a path that is not a regular file is, in the author's words.
+std::string_view kindOf(std::filesystem::file_type type) {
+    switch (type) {
+        case std::filesystem::file_type::directory:
+            return "a directory";
+        case std::filesystem::file_type::fifo:
+            return "a FIFO (named pipe)";
+        case std::filesystem::file_type::character:
+            return "a character device";
+        case std::filesystem::file_type::block:
+            return "a block device";
+        case std::filesystem::file_type::socket:
+            return "a socket";
+        default:
+            return "a special file";
+    }
+}
+
+}  // namespace
+
+InputFile readInputFile(const std::filesystem::path& path, std::string_view what,
+                        std::uintmax_t limit) {
+    InputFile out;
+    const std::string name = utf8Of(path);
+    std::error_code ec;
+    const std::filesystem::file_status status = std::filesystem::status(path, ec);
+    if (status.type() == std::filesystem::file_type::not_found) {
+        out.error = name + ": cannot read the " + std::string(what) + " (no such file)";
+        return out;
+    }
+    if (ec) {
+        out.error = name + ": cannot read the " + std::string(what) + " (" + ec.message() + ")";
+        return out;
+    }
+    if (status.type() != std::filesystem::file_type::regular) {
+        const std::string_view kind = kindOf(status.type());
+        out.error = name + ": is " + std::string(kind) + ", not a " + std::string(what);
+        return out;
+    }
+    const std::uintmax_t size = std::filesystem::file_size(path, ec);
+    auto tooBig = [&](std::uintmax_t bytes, bool atLeast) {
+        return name + ": " + (atLeast ? "is more than " : "is ") + megabytes(bytes) + " (" +
+               std::to_string(bytes) + " bytes); a " + std::string(what) + " may be at most " +
+               megabytes(limit);
+    };
+    if (!ec && size > limit) {
+        out.error = tooBig(size, false);
+        return out;
+    }
+    std::ifstream in(path, std::ios::binary);
+    if (!in) {
+        out.error = name + ": cannot read the " + std::string(what);
+        return out;
+    }
+    // Read no more than the limit allows even if the file grew since its size
+    // was taken.
+    std::string bytes(ec ? limit + 1 : std::min(size, limit) + 1, '\0');
+    in.read(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+    const auto got = static_cast<std::size_t>(in.gcount());
+    if (in.bad()) {
+        out.error = name + ": cannot read the " + std::string(what);
+        return out;
+    }
+    if (got > limit) {
+        out.error = tooBig(limit, true);
+        return out;
+    }
+    bytes.resize(got);
+    out.bytes = std::move(bytes);
+    return out;
+}
+
+}  // namespace host

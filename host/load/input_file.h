@@ -1,0 +1,30 @@
+// Every file an author names (a scenario, a settings file, an ATS.ini, a
+// lint input, a recording) is read through here: only a regular file, and
+// only up to a size that keeps every command quick and its memory small. A
+// FIFO would block for ever, a device never ends, and a directory is a slip.
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace host {
+
+// Text an author writes by hand or by a tool: scenarios, settings files.
+inline constexpr std::uintmax_t kTextInputLimit = std::uintmax_t{64} << 20;
+// Recordings of long drives are bigger than any text we read.
+inline constexpr std::uintmax_t kRecordingInputLimit = std::uintmax_t{512} << 20;
+
+struct InputFile {
+    std::optional<std::string> bytes;
+    std::string error;  // "PATH: is a FIFO (named pipe), not a regular file", when no bytes
+};
+
+// The whole file, or one line that says why not. `what` names the file for
+// the message ("scenario", "settings file", "recording").
+InputFile readInputFile(const std::filesystem::path& path, std::string_view what,
+                        std::uintmax_t limit = kTextInputLimit);
+
+}  // namespace host
