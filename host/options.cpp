@@ -190,7 +190,9 @@ std::string overallUsage() {
         out += "      " + std::string(c.summary) + "\n";
     }
     out += "\n'atshost COMMAND --help' describes each option.\n";
-    out += "Exit status: 0 success, 1 a failed expectation, check or lint error, 2 bad input.\n";
+    out +=
+        "Exit status: 0 success, 1 a failed expectation, check or lint error, 2 bad input or\n"
+        "output that could not be written.\n";
     return out;
 }
 

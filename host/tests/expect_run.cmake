@@ -1,9 +1,15 @@
 # Runs one command and checks its exit status and output:
 #   cmake -DCOMMAND=a|b|c -DEXIT=N [-DMATCH=re|re] [-DNOMATCH=re|re]
-#         [-DFILE=path -DFILE_MATCH=re|re] -P expect_run.cmake
+#         [-DFILE=path -DFILE_MATCH=re|re] [-DSTDOUT=path] -P expect_run.cmake
 # Arguments and patterns are separated by '|', so patterns cannot use it.
+# STDOUT sends the standard output to that file (e.g. /dev/full) instead.
 string(REPLACE "|" ";" command "${COMMAND}")
-execute_process(COMMAND ${command} RESULT_VARIABLE rc OUTPUT_VARIABLE out ERROR_VARIABLE err)
+if(STDOUT)
+  execute_process(COMMAND ${command} RESULT_VARIABLE rc OUTPUT_FILE "${STDOUT}" ERROR_VARIABLE err)
+  set(out "")
+else()
+  execute_process(COMMAND ${command} RESULT_VARIABLE rc OUTPUT_VARIABLE out ERROR_VARIABLE err)
+endif()
 set(all "${out}${err}")
 # A plugin crash leaves its folder behind; a test that provokes one tidies up.
 if(all MATCHES "its folder stays: (/[^\r\n]*)")

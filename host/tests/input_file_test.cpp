@@ -28,16 +28,19 @@ TEST(InputFile, ReadsARegularFileWhole) {
 // Each refusal is one line that names the path and says what it is instead.
 TEST(InputFile, RefusesWhatIsNoRegularFileOrTooBig) {
     TempFolder dir("doorctl-input");
-    EXPECT_EQ(errorOf(dir.path(), "recording"), dir.path().string() + ": is a directory, not a recording");
-    EXPECT_EQ(errorOf(dir.path() / "none.ini", "settings file"),
-              (dir.path() / "none.ini").string() + ": cannot read the settings file (no such file)");
+    EXPECT_EQ(errorOf(dir.path(), "recording"),
+              dir.path().string() + ": is a directory, not a recording");
+    EXPECT_EQ(
+        errorOf(dir.path() / "none.ini", "settings file"),
+        (dir.path() / "none.ini").string() + ": cannot read the settings file (no such file)");
 
     // Sparse: the size is what counts, not what is on disk.
     const std::filesystem::path big = dir.path() / "big.scn";
     std::ofstream(big, std::ios::binary).put('x');
     std::filesystem::resize_file(big, kTextInputLimit + 1);
-    EXPECT_EQ(errorOf(big), big.string() + ": is 64.0 MB (67108865 bytes); a scenario may be at "
-                                           "most 64.0 MB");
+    EXPECT_EQ(errorOf(big), big.string() +
+                                ": is 64.0 MB (67108865 bytes); a scenario may be at "
+                                "most 64.0 MB");
     std::filesystem::resize_file(big, kTextInputLimit);
     EXPECT_TRUE(readInputFile(big, "scenario").bytes.has_value());
 
