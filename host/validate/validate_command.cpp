@@ -1,10 +1,12 @@
 // atshost validate: runs each check in a child process of its own (atshost
 // re-running itself), so a plugin that crashes or hangs is reported against
 // the check that made it do so.
+#include <charconv>
 #include <chrono>
 #include <cstdio>
 #include <fstream>
 #include <iostream>
+#include <limits>
 #include <optional>
 #include <random>
 #include <sstream>
@@ -24,6 +26,10 @@
 
 namespace host {
 namespace {
+
+// A day's frames at 1 ms, and a day per check: more is a typing slip.
+constexpr std::int64_t kMostFrames = 86400000;
+constexpr std::int64_t kMostTimeout = 86400;
 
 struct Options {
     std::string plugin;
@@ -67,18 +73,15 @@ bool selected(const Options& o, const Check& c) {
     return in;
 }
 
-std::int64_t number(const std::string& option, const std::string& text) {
-    std::size_t used = 0;
-    long long v = 0;
-    try {
-        v = std::stoll(text, &used);
-    } catch (const std::exception&) {
-        used = 0;
-    }
-    if (used != text.size() || v < 0)
-        throw std::runtime_error(option + " takes a non-negative whole number, not \"" + text +
-                                 "\"");
-    return v;
+// A whole number from `least` to `most`, checked before any check runs: a
+// bad option is the caller's mistake, never a verdict on the plugin.
+std::int64_t number(const std::string& option, const std::string& text, std::int64_t least,
+                    std::int64_t most) {
+    std::int64_t v = 0;
+    const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), v);
+    if (ec == std::errc() && end == text.data() + text.size() && v >= least && v <= most) return v;
+    throw UsageError(option + " takes a whole number from " + std::to_string(least) + " to " +
+                     std::to_string(most) + ", not \"" + text + "\"");
 }
 
 Options parse(const ParsedArgs& parsed) {
@@ -87,12 +90,15 @@ Options parse(const ParsedArgs& parsed) {
     o.json = parsed.has("--json");
     o.inProcess = parsed.has("--in-process");
     if (parsed.has("--seed")) {
-        o.seed = static_cast<std::uint64_t>(number("--seed", parsed.value("--seed")));
+        o.seed = static_cast<std::uint64_t>(
+            number("--seed", parsed.value("--seed"), 0, std::numeric_limits<std::int64_t>::max()));
         o.seedGiven = true;
     }
-    if (parsed.has("--frames")) o.frames = number("--frames", parsed.value("--frames"));
+    if (parsed.has("--frames"))
+        o.frames = number("--frames", parsed.value("--frames"), 1, kMostFrames);
     if (parsed.has("--timeout"))
-        o.timeout = static_cast<double>(number("--timeout", parsed.value("--timeout")));
+        o.timeout =
+            static_cast<double>(number("--timeout", parsed.value("--timeout"), 1, kMostTimeout));
     for (const char* name : {"--include", "--exclude"}) {
         const auto it = parsed.values.find(name);
         if (it == parsed.values.end()) continue;
