@@ -5,6 +5,7 @@
 #include "host/load/input_file.h"
 #include "host/load/utf8_path.h"
 #include "host/options.h"
+#include "host/report/clean_text.h"
 
 namespace host {
 
@@ -17,16 +18,16 @@ int lintCommand(const Args& args) {
     const std::string& file = parsed.positional[0];
     const InputFile text = readInputFile(pathFromUtf8(file), "settings file");
     if (!text.bytes) {
-        std::cerr << text.error << "\n";
+        std::cerr << printable(text.error) << "\n";
         return 2;
     }
     int counts[3] = {};
     for (const LintFinding& f : lintSettings(*text.bytes)) {
         ++counts[f.severity];
-        std::cout << file << (f.line > 0 ? ":" + std::to_string(f.line) : std::string()) << ": "
-                  << severityName(f.severity) << ": " << f.message << "\n";
+        std::cout << printable(file) << (f.line > 0 ? ":" + std::to_string(f.line) : std::string())
+                  << ": " << severityName(f.severity) << ": " << printable(f.message) << "\n";
     }
-    std::cout << file << ": " << counts[0] << (counts[0] == 1 ? " error, " : " errors, ")
+    std::cout << printable(file) << ": " << counts[0] << (counts[0] == 1 ? " error, " : " errors, ")
               << counts[1] << (counts[1] == 1 ? " warning, " : " warnings, ") << counts[2]
               << (counts[2] == 1 ? " note" : " notes") << "\n";
     return counts[0] > 0 ? 1 : 0;

@@ -6,6 +6,8 @@
 
 namespace host {
 
+// Always valid JSON: control characters escaped, a byte that is not UTF-8
+// written as the text "\xNN".
 std::string jsonString(std::string_view text);
 
 }  // namespace host

@@ -14,6 +14,8 @@
 #include <string>
 #include <vector>
 
+#include "host/report/clean_text.h"
+
 namespace host {
 namespace {
 
@@ -60,9 +62,10 @@ std::string duration(std::int32_t ms) {
     return buf;
 }
 
+// XML text: printable first, since XML allows no control character at all.
 std::string escaped(const std::string& s) {
     std::string out;
-    for (const char c : s) {
+    for (const char c : printable(s)) {
         if (c == '&')
             out += "&amp;";
         else if (c == '<')

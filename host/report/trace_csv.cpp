@@ -1,13 +1,15 @@
 // The timeline for spreadsheets: one row per shown change or call.
 #include <ostream>
 
+#include "host/report/clean_text.h"
 #include "host/report/trace.h"
 
 namespace host {
 namespace {
 
-std::string csvField(const std::string& s) {
-    if (s.find_first_of(",\"\n") == std::string::npos) return s;
+std::string csvField(const std::string& text) {
+    const std::string s = printable(text);
+    if (s.find_first_of(",\"") == std::string::npos) return s;
     std::string out = "\"";
     for (const char c : s) out += c == '"' ? std::string("\"\"") : std::string(1, c);
     return out + "\"";

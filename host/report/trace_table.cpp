@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <ostream>
 
+#include "host/report/clean_text.h"
 #include "host/report/trace.h"
 
 namespace host {
@@ -100,16 +101,16 @@ std::string blinkEnd(const Trace& trace, int slot, std::size_t first, std::size_
 }  // namespace
 
 void writeTable(std::ostream& out, const Trace& trace) {
-    if (!trace.title.empty()) out << trace.title << "\n";
-    out << trace.scenarioFile << " on " << trace.pluginFile << "\n\n";
+    if (!trace.title.empty()) out << printable(trace.title) << "\n";
+    out << printable(trace.scenarioFile) << " on " << printable(trace.pluginFile) << "\n\n";
     out << pad("time s", 9) << pad("km/h", 7) << pad("brake", 6) << pad("power", 6) << pad("rev", 4)
         << "  what\n";
     std::size_t call = 0;
     auto callsBefore = [&](std::size_t frame) {
         for (; call < trace.calls.size() && trace.calls[call].beforeFrame <= frame; ++call) {
             const TraceCall& c = trace.calls[call];
-            out << pad(secondsText(c.time), 9) << std::string(23, ' ') << "  > " << callText(c.call)
-                << notchNote(trace, call) << "\n";
+            out << pad(secondsText(c.time), 9) << std::string(23, ' ') << "  > "
+                << printable(callText(c.call)) << notchNote(trace, call) << "\n";
         }
     };
     auto noCallBefore = [&](std::size_t frame) {

@@ -5,6 +5,7 @@
 #include "host/load/process.h"
 #include "host/load/utf8_path.h"
 #include "host/options.h"
+#include "host/report/clean_text.h"
 #include "host/report/json.h"
 #include "host/report/svg.h"
 #include "host/run/recording_proxy.h"
@@ -40,7 +41,7 @@ bool printSettingsFindings(const ParseResult& scenario, const std::filesystem::p
                       << "\",\"message\":" << jsonString(f.finding.message) << "}\n";
         } else {
             (format == "table" && !failed ? std::cout : std::cerr)
-                << "settings: " << findingText(f) << "\n";
+                << "settings: " << printable(findingText(f)) << "\n";
         }
     }
     if (!findings.empty() && format == "table" && !failed) std::cout << "\n";
@@ -112,7 +113,7 @@ int runCommand(const Args& args) {
     if (isProxy) printNote(recordingProxyNotice(utf8Of(plugin.filename())), format);
     const bool settingsFail = printSettingsFindings(scenario, plugin, isProxy, format);
     if (!scenario.scenario) {
-        for (const std::string& e : scenario.errors) std::cerr << e << "\n";
+        for (const std::string& e : scenario.errors) std::cerr << printable(e) << "\n";
         return 2;
     }
     const std::string lamps = parsed.value("--lamps", "auto");
@@ -171,7 +172,7 @@ int runCommand(const Args& args) {
         std::cout << "]}\n";
         std::cout.flush();
     }
-    for (const std::string& f : outcome.failures) std::cerr << f << "\n";
+    for (const std::string& f : outcome.failures) std::cerr << printable(f) << "\n";
     const std::size_t n = outcome.expectationsChecked;
     const bool settingsFailed = strict && settingsFail;
     if (settingsFailed) {

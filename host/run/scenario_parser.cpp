@@ -3,6 +3,7 @@
 #include <cctype>
 #include <charconv>
 #include <cmath>
+#include <cstdio>
 #include <limits>
 #include <sstream>
 
@@ -10,6 +11,7 @@
 #include "host/lint/nearest.h"
 #include "host/load/input_file.h"
 #include "host/load/utf8_path.h"
+#include "host/report/clean_text.h"
 #include "host/run/scenario.h"
 #include "host/run/settings_files.h"
 #include "ini/ini.h"
@@ -43,8 +45,18 @@ struct Error {
 };
 
 // A line's words; a '#' at the start of a word begins a comment, and a
-// double-quoted text is one word.
+// double-quoted text is one word. A scenario is text: a control character
+// (other than tab) is named, since it would print as nothing.
 std::vector<std::string> words(std::string_view line) {
+    for (std::size_t i = 0; i < line.size(); ++i) {
+        const auto c = static_cast<unsigned char>(line[i]);
+        if ((c < 0x20 && c != '\t') || c == 0x7F) {
+            char code[8];
+            std::snprintf(code, sizeof code, "0x%02X", c);
+            throw Error{"control character " + std::string(controlName(c)) + " (byte " + code +
+                        ") at column " + std::to_string(i + 1) + ": a scenario is plain text"};
+        }
+    }
     std::vector<std::string> out;
     std::size_t i = 0;
     while (i < line.size()) {
