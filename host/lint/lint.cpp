@@ -103,6 +103,10 @@ public:
 
 private:
     void add(LintFinding::Severity s, int line, std::string m) {
+        if (findings_.size() >= kListedFindings) {
+            ++unlisted_[s];
+            return;
+        }
         findings_.push_back({s, line, std::move(m)});
     }
     void line(const ini::Line& l);
@@ -119,6 +123,7 @@ private:
 
     std::string_view text_;
     std::vector<LintFinding> findings_;
+    int unlisted_[3] = {};
 };
 
 void Linter::integer(int line, std::string_view key, std::string_view value) {
@@ -349,6 +354,15 @@ std::vector<LintFinding> Linter::run() {
     collisions();
     std::stable_sort(findings_.begin(), findings_.end(),
                      [](const LintFinding& a, const LintFinding& b) { return a.line < b.line; });
+    for (const auto s : {LintFinding::error, LintFinding::warning, LintFinding::note}) {
+        const int n = unlisted_[s];
+        if (n == 0) continue;
+        findings_.push_back({s, 0,
+                             std::to_string(n) + " more " + severityName(s) + (n == 1 ? "" : "s") +
+                                 " after the first " + std::to_string(kListedFindings) +
+                                 " findings, not listed",
+                             n});
+    }
     return findings_;
 }
 

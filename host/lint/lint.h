@@ -2,6 +2,7 @@
 // key table, so a value is judged by what the plugin would make of it.
 #pragma once
 
+#include <cstddef>
 #include <map>
 #include <string>
 #include <string_view>
@@ -13,7 +14,13 @@ struct LintFinding {
     enum Severity { error, warning, note } severity;
     int line;  // 0 for the file as a whole
     std::string message;
+    int count = 1;  // more for the line that stands for the findings not listed
 };
+
+// At most this many findings are listed; the rest of each severity are
+// counted in one finding at the end, so a huge file of bad lines costs no
+// more memory than its text.
+inline constexpr std::size_t kListedFindings = 1000;
 
 std::vector<LintFinding> lintSettings(std::string_view text);
 

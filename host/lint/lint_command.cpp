@@ -23,7 +23,7 @@ int lintCommand(const Args& args) {
     }
     int counts[3] = {};
     for (const LintFinding& f : lintSettings(*text.bytes)) {
-        ++counts[f.severity];
+        counts[f.severity] += f.count;
         std::cout << printable(file) << (f.line > 0 ? ":" + std::to_string(f.line) : std::string())
                   << ": " << severityName(f.severity) << ": " << printable(f.message) << "\n";
     }

@@ -33,6 +33,11 @@ std::string nearestName(std::string_view word, std::span<const std::string_view>
         if (c.size() == word.size() && distance(c, word) == 0) return std::string(c);
     }
     for (std::string_view c : candidates) {
+        // Lengths that differ by the cut-off or more cannot come closer, so a
+        // long word costs nothing (and no row of its length).
+        const std::size_t gap =
+            c.size() > word.size() ? c.size() - word.size() : word.size() - c.size();
+        if (gap >= bestDistance) continue;
         const std::size_t d = distance(c, word);
         if (d < bestDistance && d < std::max(word.size(), c.size())) {
             best = c;

@@ -44,6 +44,14 @@ struct Error {
     std::string message;
 };
 
+// A word as a message quotes it: a long one is cut, so that one bad word of
+// megabytes gives a line that fits on a screen.
+std::string cut(std::string_view word) {
+    constexpr std::size_t kShown = 40;
+    if (word.size() <= kShown) return std::string(word);
+    return std::string(word.substr(0, kShown)) + "... (" + std::to_string(word.size()) + " bytes)";
+}
+
 // A line's words; a '#' at the start of a word begins a comment, and a
 // double-quoted text is one word. A scenario is text: a control character
 // (other than tab) is named, since it would print as nothing.
@@ -80,12 +88,12 @@ std::int32_t parseInt32(std::string_view s, std::string_view what) {
     std::int64_t v = 0;
     const auto [end, ec] = std::from_chars(s.data(), s.data() + s.size(), v);
     if (ec != std::errc() || end != s.data() + s.size()) {
-        throw Error{"malformed " + std::string(what) + " \"" + std::string(s) +
+        throw Error{"malformed " + std::string(what) + " \"" + cut(s) +
                     "\": expected a whole number"};
     }
     if (v < std::numeric_limits<std::int32_t>::min() ||
         v > std::numeric_limits<std::int32_t>::max()) {
-        throw Error{std::string(what) + " " + std::string(s) + " does not fit in 32 bits"};
+        throw Error{std::string(what) + " " + cut(s) + " does not fit in 32 bits"};
     }
     return static_cast<std::int32_t>(v);
 }
@@ -94,7 +102,7 @@ double parseReal(std::string_view s, std::string_view what) {
     double v = 0;
     const auto [end, ec] = std::from_chars(s.data(), s.data() + s.size(), v);
     if (ec != std::errc() || end != s.data() + s.size() || !std::isfinite(v)) {
-        throw Error{"malformed " + std::string(what) + " \"" + std::string(s) + "\""};
+        throw Error{"malformed " + std::string(what) + " \"" + cut(s) + "\""};
     }
     return v;
 }
@@ -109,13 +117,13 @@ std::int64_t parseTime(std::string_view s) {
         number.remove_suffix(1);
         scale = 1000;
     }
-    if (number.empty()) throw Error{"malformed time \"" + std::string(s) + "\""};
+    if (number.empty()) throw Error{"malformed time \"" + cut(s) + "\""};
     const double ms = parseReal(number, "time") * scale;
     if (std::abs(ms - std::round(ms)) > 1e-6) {
-        throw Error{"time " + std::string(s) + " is not a whole number of milliseconds"};
+        throw Error{"time " + cut(s) + " is not a whole number of milliseconds"};
     }
     if (std::abs(ms) > 2147483647.0)
-        throw Error{"time " + std::string(s) + " is out of the 32-bit millisecond range"};
+        throw Error{"time " + cut(s) + " is out of the 32-bit millisecond range"};
     return static_cast<std::int64_t>(std::llround(ms));
 }
 
@@ -268,7 +276,7 @@ std::int32_t Parser::keyCode(std::string_view name, std::string& note) const {
     std::vector<std::string_view> known(bindingNames().begin(), bindingNames().end());
     known.insert(known.end(), kKeyNames.begin(), kKeyNames.end());
     const std::string hint = nearestName(name, known);
-    throw Error{"unknown key \"" + std::string(name) + "\"" +
+    throw Error{"unknown key \"" + cut(name) + "\"" +
                 (hint.empty() ? ": give a key name (S, A1 .. C2, D .. L), a binding (" +
                                     joined(bindingNames()) + ") or a code"
                               : ": did you mean \"" + hint + "\"?")};
@@ -310,7 +318,7 @@ std::int32_t expectedValue(std::string_view s) {
     if (s == "keep") return sound::kLeave;
     if (!s.empty() && (std::isdigit(static_cast<unsigned char>(s[0])) || s[0] == '-'))
         return parseInt32(s, "value");
-    throw Error{"unknown value \"" + std::string(s) +
+    throw Error{"unknown value \"" + cut(s) +
                 "\": give a number, on, off, play-once, play-looped, stop or keep"};
 }
 
@@ -319,7 +327,7 @@ int slotNumber(Array array, std::string_view s) {
     if (!s.empty() && std::isdigit(static_cast<unsigned char>(s[0]))) {
         const std::int32_t n = parseInt32(s, "slot");
         if (n < 0 || n >= size) {
-            throw Error{"unknown slot " + std::string(s) + ": the host's " +
+            throw Error{"unknown slot " + cut(s) + ": the host's " +
                         (array == Array::panel ? "panel" : "sound") + " array has slots 0 to " +
                         std::to_string(size - 1)};
         }
@@ -331,7 +339,7 @@ int slotNumber(Array array, std::string_view s) {
     for (const SlotInfo& info : documentedSlots(array)) aliases.push_back(info.alias);
     const std::string hint = nearestName(s, aliases);
     throw Error{"unknown " + std::string(array == Array::panel ? "panel" : "sound") + " slot \"" +
-                std::string(s) + "\"" +
+                cut(s) + "\"" +
                 (hint.empty() ? std::string() : ": did you mean \"" + hint + "\"?")};
 }
 
@@ -361,11 +369,11 @@ void Parser::expectation(int line, const std::vector<std::string>& w) {
     } else if (target == "constant-speed") {
         e.target = Target::constantSpeed;
     } else {
-        throw Error{"unknown expectation target \"" + target + "\": " + usage};
+        throw Error{"unknown expectation target \"" + cut(target) + "\": " + usage};
     }
     const std::string& op = next();
     if (op != "=" && op != "!=")
-        throw Error{"expected = or != after the target, got \"" + op + "\""};
+        throw Error{"expected = or != after the target, got \"" + cut(op) + "\""};
     e.equal = op == "=";
     e.value = expectedValue(next());
 
@@ -556,7 +564,7 @@ void Parser::statement(int line, const std::vector<std::string>& w) {
             "door",           "beacon",     "frame",    "run",     "until",         "time",
             "expect"};
         const std::string hint = nearestName(verb, verbs);
-        throw Error{"unknown statement \"" + verb + "\"" +
+        throw Error{"unknown statement \"" + cut(verb) + "\"" +
                     (hint.empty() ? "" : ": did you mean \"" + hint + "\"?")};
     }
 }

@@ -4,6 +4,8 @@
 
 #include <map>
 
+#include "host/lint/nearest.h"
+
 namespace host {
 namespace {
 
@@ -111,6 +113,36 @@ TEST(Lint, ReadsValuesAsThePluginDoes) {
         "\xEF\xBB\xBF; settings\r\n[data]\r\n  CloseTime = \"3000\"  "
         "\r\nDoorNum=+2\r\n[KEY]\r\ndoorl = 'A1'\r\nReOpen=B2\r\n");
     for (const LintFinding& f : findings) ADD_FAILURE() << f.line << ": " << f.message;
+}
+
+// A file of many bad lines lists the first findings and counts the rest
+// exactly, by severity, in one finding each at the end.
+TEST(Lint, ListsTheFirstFindingsAndCountsTheRest) {
+    std::string text = "[DATA]\n";
+    // An unknown section each time, and a second [Key] from the second on.
+    for (int i = 0; i < 3000; ++i) text += "[Key]\n[Keys]\n";
+    const std::vector<LintFinding> findings = lintSettings(text);
+    ASSERT_EQ(findings.size(), kListedFindings + 2);
+    int counts[3] = {};
+    for (const LintFinding& f : findings) counts[f.severity] += f.count;
+    EXPECT_EQ(counts[S::error], 3000);
+    EXPECT_EQ(counts[S::warning], 2999);
+    const LintFinding& errors = findings[kListedFindings];
+    EXPECT_EQ(errors.severity, S::error);
+    EXPECT_EQ(errors.line, 0);
+    EXPECT_EQ(errors.message, "2500 more errors after the first 1000 findings, not listed");
+    EXPECT_EQ(findings.back().message,
+              "2499 more warnings after the first 1000 findings, not listed");
+}
+
+// The did-you-mean search: a word far longer than every name gets no hint
+// (and no table of its length), a near one still does.
+TEST(Lint, NearestNameHasALengthCutOff) {
+    const std::string_view names[] = {"DoorL", "DoorR", "closetime"};
+    EXPECT_EQ(nearestName("DoorK", names), "DoorL");
+    EXPECT_EQ(nearestName("closetim", names), "closetime");
+    EXPECT_EQ(nearestName("closetimexxx", names), "");
+    EXPECT_EQ(nearestName(std::string(50'000'000, 'D'), names), "");
 }
 
 }  // namespace

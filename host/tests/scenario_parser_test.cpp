@@ -104,7 +104,7 @@ TEST(ScenarioParser, ExpectationWindows) {
 
 TEST(ScenarioParser, ErrorsNameFileAndLineAndNothingRuns) {
     struct Case {
-        std::string_view text;
+        std::string text;
         const char* message;
     } cases[] = {
         {"run 1s\nrnu 1s\n", "t.scn:2: unknown statement \"rnu\": did you mean \"run\"?"},
@@ -138,9 +138,13 @@ TEST(ScenarioParser, ErrorsNameFileAndLineAndNothingRuns) {
          "t.scn:1: no-such.ini: cannot read the settings file"},
         {"run 1s\nats-ini-file x.ini\n", "t.scn:2: settings must come before the first call"},
         // A control character is named where it is, not passed on in a word.
-        {std::string_view("run\0 1s\n", 8),
+        {std::string("run\0 1s\n", 8),
          "t.scn:1: control character NUL (byte 0x00) at column 4: a scenario is plain text"},
         {"title \"\x1b[2J\"\nrun 1s\n", "t.scn:1: control character ESC (byte 0x1B) at column 8"},
+        // A word of megabytes is cut in the message.
+        {"run 1s\nexpect panel " + std::string(1 << 20, 'x') + " = on\n",
+         "t.scn:2: unknown panel slot \"xxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxx... (1048576 "
+         "bytes)\""},
         // 24 bytes that would be two billion frames: refused before any is kept.
         {"step 1ms\nuntil 2147483s\n",
          "t.scn:2: the scenario would run 2147483000 frames; a scenario runs at most 1000000"},
