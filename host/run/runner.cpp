@@ -52,75 +52,6 @@ private:
     std::array<std::int32_t, kSoundSize> soundBefore_{};
 };
 
-std::string shown(const Expectation& e, std::int32_t v) {
-    if (e.target == Target::panel) return panelValueText(v);
-    if (e.target == Target::sound) return soundValueText(v);
-    return std::to_string(v);
-}
-
-std::int32_t observed(const Expectation& e, const Trace& t, std::size_t frame) {
-    const Handles& h = t.frames[frame].handles;
-    switch (e.target) {
-        case Target::panel:
-            return t.valueAt(Array::panel, e.slot, frame);
-        case Target::sound:
-            return t.valueAt(Array::sound, e.slot, frame);
-        case Target::brake:
-            return h.brake;
-        case Target::power:
-            return h.power;
-        case Target::reverser:
-            return h.reverser;
-        case Target::constantSpeed:
-            return h.constantSpeed;
-    }
-    return 0;
-}
-
-// What the trace shows instead of the expectation, or empty when it is met.
-std::string verdict(const Expectation& e, const Trace& trace) {
-    {
-        auto matches = [&](std::size_t f) { return (observed(e, trace, f) == e.value) == e.equal; };
-        auto at = [&](std::size_t f) { return "at " + secondsText(trace.frames[f].time) + "s"; };
-        std::string got;
-        switch (e.quantifier) {
-            case Quantifier::latest:
-            case Quantifier::at:
-                if (!matches(e.first))
-                    got = shown(e, observed(e, trace, e.first)) + " (frame " + at(e.first) + ")";
-                break;
-            case Quantifier::always:
-                for (std::size_t f = e.first; f <= e.last && got.empty(); ++f) {
-                    if (!matches(f)) got = shown(e, observed(e, trace, f)) + " " + at(f);
-                }
-                break;
-            case Quantifier::never:
-                for (std::size_t f = e.first; f <= e.last && got.empty(); ++f) {
-                    if (matches(f)) got = shown(e, observed(e, trace, f)) + " " + at(f);
-                }
-                break;
-            case Quantifier::exactly:
-            case Quantifier::atLeast: {
-                int n = 0;
-                std::string where;
-                for (std::size_t f = e.first; f <= e.last; ++f) {
-                    if (!matches(f)) continue;
-                    if (++n <= 5)
-                        where +=
-                            (where.empty() ? "" : ", ") + secondsText(trace.frames[f].time) + "s";
-                }
-                const bool ok = e.quantifier == Quantifier::exactly ? n == e.count : n >= e.count;
-                if (!ok) {
-                    got = std::to_string(n) + (n == 1 ? " frame" : " frames") +
-                          (where.empty() ? "" : " (at " + where + (n > 5 ? ", ..." : "") + ")");
-                }
-                break;
-            }
-        }
-        return got;
-    }
-}
-
 // Where the proxy writes its recordings, in the run's folder.
 constexpr const char* kRecordingsFolder = "recordings";
 
@@ -141,18 +72,6 @@ std::string keepRecording(const std::filesystem::path& folder, const std::filesy
 }
 
 }  // namespace
-
-std::vector<std::string> checkExpectations(const Scenario& scenario, const Trace& trace) {
-    std::vector<std::string> failures;
-    for (const Expectation& e : scenario.expectations) {
-        const std::string got = verdict(e, trace);
-        if (!got.empty()) {
-            failures.push_back(scenario.file + ":" + std::to_string(e.line) + ": expected " +
-                               e.text + ", got " + got);
-        }
-    }
-    return failures;
-}
 
 RunOutcome runScenario(const Scenario& scenario, const std::filesystem::path& pluginFile,
                        const RunOptions& options) {
@@ -245,9 +164,10 @@ RunOutcome runScenario(const Scenario& scenario, const std::filesystem::path& pl
     }
     outcome.failures = checkExpectations(scenario, outcome.trace);
     outcome.expectationsChecked = scenario.expectations.size();
-    for (const Expectation& e : scenario.expectations) {
-        outcome.trace.checks.push_back(
-            {e.line, e.text, e.first, e.last, verdict(e, outcome.trace).empty()});
+    const std::vector<std::string> got = verdicts(scenario, outcome.trace);
+    for (std::size_t i = 0; i < got.size(); ++i) {
+        const Expectation& e = scenario.expectations[i];
+        outcome.trace.checks.push_back({e.line, e.text, e.first, e.last, got[i].empty()});
     }
     return outcome;
 }

@@ -38,5 +38,8 @@ RunOutcome runScenario(const Scenario& scenario, const std::filesystem::path& pl
 
 // The failures of the scenario's expectations over a recorded trace.
 std::vector<std::string> checkExpectations(const Scenario& scenario, const Trace& trace);
+// For each expectation, what the trace shows instead ("off at 12.016s"), or
+// empty when it is met.
+std::vector<std::string> verdicts(const Scenario& scenario, const Trace& trace);
 
 }  // namespace host
