@@ -8,9 +8,12 @@
 namespace host {
 namespace {
 
+// "64.0 MB", or "128.0 KB" below a megabyte.
 std::string megabytes(std::uintmax_t bytes) {
     char text[32];
-    std::snprintf(text, sizeof text, "%.1f MB", static_cast<double>(bytes) / (1 << 20));
+    const bool kilo = bytes < (1 << 20);
+    std::snprintf(text, sizeof text, kilo ? "%.1f KB" : "%.1f MB",
+                  static_cast<double>(bytes) / (kilo ? 1 << 10 : 1 << 20));
     return text;
 }
 
@@ -57,7 +60,7 @@ InputFile readInputFile(const std::filesystem::path& path, std::string_view what
     auto tooBig = [&](std::uintmax_t bytes, bool atLeast) {
         return name + ": " + (atLeast ? "is more than " : "is ") + megabytes(bytes) + " (" +
                std::to_string(bytes) + " bytes); a " + std::string(what) + " may be at most " +
-               megabytes(limit);
+               megabytes(limit) + " (" + std::to_string(limit) + " bytes)";
     };
     if (!ec && size > limit) {
         out.error = tooBig(size, false);

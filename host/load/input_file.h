@@ -12,8 +12,12 @@
 
 namespace host {
 
-// Text an author writes by hand or by a tool: scenarios, settings files.
+// Text an author writes by hand or by a tool: scenarios.
 inline constexpr std::uintmax_t kTextInputLimit = std::uintmax_t{64} << 20;
+// A settings file a run copies beside the plugin: a few dozen lines, as a
+// rule. The run sets each of the scenario's lines into it with a pass over
+// the file, so its size bounds the run's time (the lint takes bigger ones).
+inline constexpr std::uintmax_t kRunSettingsLimit = std::uintmax_t{128} << 10;
 // Recordings of long drives are bigger than any text we read.
 inline constexpr std::uintmax_t kRecordingInputLimit = std::uintmax_t{512} << 20;
 

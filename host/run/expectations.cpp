@@ -16,8 +16,8 @@ class Series {
 public:
     Series(const Expectation& e, const Trace& trace) : frames_(trace.frames.size()) {
         if (e.target == Target::panel || e.target == Target::sound) {
-            const auto& history = (e.target == Target::panel ? trace.panelHistory
-                                                             : trace.soundHistory)[e.slot];
+            const auto& history =
+                (e.target == Target::panel ? trace.panelHistory : trace.soundHistory)[e.slot];
             // Each entry is a change: runs already, after the 0 before the first.
             if (history.empty() || history.front().first != 0) push(0, 0);
             for (const auto& [frame, value] : history) push(frame, value);
@@ -26,7 +26,8 @@ public:
         }
         for (std::size_t i = 0; i < starts_.size(); ++i) {
             auto& mine = byValue_[values_[i]];
-            const std::size_t before = mine.empty() ? 0 : mine.back().framesBefore + length(mine.back().run);
+            const std::size_t before =
+                mine.empty() ? 0 : mine.back().framesBefore + length(mine.back().run);
             mine.push_back({i, before});
         }
     }
@@ -51,9 +52,9 @@ public:
             // Runs are maximal: the next one holds another value.
             found = run + 1 < starts_.size() ? starts_[run + 1] : frames_;
         } else if (const auto it = byValue_.find(v); it != byValue_.end()) {
-            const auto later = std::upper_bound(
-                it->second.begin(), it->second.end(), run,
-                [](std::size_t r, const Mark& m) { return r < m.run; });
+            const auto later =
+                std::upper_bound(it->second.begin(), it->second.end(), run,
+                                 [](std::size_t r, const Mark& m) { return r < m.run; });
             if (later != it->second.end()) found = starts_[later->run];
         }
         return std::min(found, last + 1);
@@ -99,9 +100,8 @@ private:
         const auto it = byValue_.find(v);
         if (it == byValue_.end() || frame == 0) return 0;
         const std::size_t run = runOf(frame - 1);
-        const auto after =
-            std::upper_bound(it->second.begin(), it->second.end(), run,
-                             [](std::size_t r, const Mark& m) { return r < m.run; });
+        const auto after = std::upper_bound(it->second.begin(), it->second.end(), run,
+                                            [](std::size_t r, const Mark& m) { return r < m.run; });
         if (after == it->second.begin()) return 0;
         const Mark& m = *std::prev(after);
         const std::size_t end = std::min(frame, starts_[m.run] + length(m.run));

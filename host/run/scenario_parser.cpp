@@ -583,7 +583,7 @@ namespace {
 
 // The settings, or the one line that says why they cannot be read.
 std::optional<SettingsSource> readSettings(const std::filesystem::path& path, std::string& error) {
-    InputFile in = readInputFile(path, "settings file");
+    InputFile in = readInputFile(path, "settings file", kRunSettingsLimit);
     if (!in.bytes) {
         error = in.error;
         return std::nullopt;
@@ -639,8 +639,17 @@ ParseResult parseScenario(std::string_view text, const std::string& file,
     };
     base(given.pluginIni, "settings-file", scenario.pluginIniFile);
     base(given.atsIni, "ats-ini-file", scenario.atsIniFile);
+    std::size_t settingLines = 0;
     for (const auto& [n, w] : statements) {
         if ((w[0] == "setting" || w[0] == "ats-ini") && w.size() == 4) {
+            if (++settingLines > kScenarioSettingLimit) {
+                result.errors.push_back(file + ":" + std::to_string(n) +
+                                        ": a scenario has at most " +
+                                        std::to_string(kScenarioSettingLimit) +
+                                        " setting and ats-ini lines: put the rest in a "
+                                        "settings-file");
+                break;
+            }
             (w[0] == "setting" ? scenario.pluginIni : scenario.atsIni)
                 .push_back({n, w[1], w[2], w[3]});
         }

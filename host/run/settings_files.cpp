@@ -1,5 +1,8 @@
 #include "host/run/settings_files.h"
 
+#include <memory>
+#include <string_view>
+
 #include "ini/ini.h"
 #include "ini/profile_text.h"
 #include "settings/keys.h"
@@ -7,38 +10,45 @@
 namespace host {
 namespace {
 
-std::vector<std::string> lines(const std::string& text) {
-    std::vector<std::string> out;
-    ini::scan(text, [&](const ini::Line& l) { out.emplace_back(l.text); });
+// Views into `text`, which the caller keeps: no copy of each line.
+std::vector<std::string_view> lines(const std::string& text) {
+    std::vector<std::string_view> out;
+    ini::scan(text, [&](const ini::Line& l) { out.push_back(l.text); });
     return out;
 }
 
 // Sets the scenario's lines into the base one at a time. A set changes one
 // run of lines (a key rewritten, or a key or section added), so the lines
-// before and after it keep their origins.
+// before and after it keep their origins. Origins are kept as numbers until
+// the end (a base line, or a scenario line as its negative), so that a big
+// base file costs no string per line and set.
 RunSettingsFile build(std::string name, const std::optional<SettingsSource>& base,
                       const std::vector<SettingLine>& set, const std::string& scenarioFile) {
-    RunSettingsFile out{std::move(name), base ? base->text : std::string(), {}};
-    std::vector<std::string> was = lines(out.text);
-    for (std::size_t i = 0; i < was.size(); ++i)
-        out.origin.push_back(base->origin + ":" + std::to_string(i + 1));
+    auto text = std::make_unique<std::string>(base ? base->text : std::string());
+    std::vector<std::string_view> was = lines(*text);
+    std::vector<long> origin(was.size());
+    for (std::size_t i = 0; i < was.size(); ++i) origin[i] = static_cast<long>(i + 1);
     for (const SettingLine& s : set) {
-        out.text = iniText({s}, out.text);
-        const std::vector<std::string> now = lines(out.text);
+        auto next = std::make_unique<std::string>(iniText({s}, *text));
+        const std::vector<std::string_view> now = lines(*next);
         std::size_t head = 0;
         while (head < was.size() && head < now.size() && was[head] == now[head]) ++head;
         std::size_t tail = 0;
         while (tail < was.size() - head && tail < now.size() - head &&
                was[was.size() - 1 - tail] == now[now.size() - 1 - tail])
             ++tail;
-        std::vector<std::string> origin(out.origin.begin(),
-                                        out.origin.begin() + static_cast<std::ptrdiff_t>(head));
-        const std::string here = scenarioFile + ":" + std::to_string(s.line);
-        for (std::size_t i = head; i < now.size() - tail; ++i) origin.push_back(here);
-        origin.insert(origin.end(), out.origin.end() - static_cast<std::ptrdiff_t>(tail),
-                      out.origin.end());
-        out.origin = std::move(origin);
+        const auto changedEnd = origin.begin() + static_cast<std::ptrdiff_t>(was.size() - tail);
+        const auto at =
+            origin.erase(origin.begin() + static_cast<std::ptrdiff_t>(head), changedEnd);
+        origin.insert(at, now.size() - tail - head, -static_cast<long>(s.line));
+        text = std::move(next);
         was = now;
+    }
+    RunSettingsFile out{std::move(name), std::move(*text), {}};
+    out.origin.reserve(origin.size());
+    for (const long o : origin) {
+        out.origin.push_back(o > 0 ? base->origin + ":" + std::to_string(o)
+                                   : scenarioFile + ":" + std::to_string(-o));
     }
     return out;
 }

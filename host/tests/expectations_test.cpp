@@ -26,7 +26,8 @@ std::string walked(const Expectation& e, const Trace& t) {
         case Quantifier::always:
         case Quantifier::never:
             for (std::size_t f = e.first; f <= e.last; ++f) {
-                if (matches(f) != (e.quantifier == Quantifier::always)) return text(value(f)) + " " + at(f);
+                if (matches(f) != (e.quantifier == Quantifier::always))
+                    return text(value(f)) + " " + at(f);
             }
             return "";
         default: {
@@ -34,7 +35,8 @@ std::string walked(const Expectation& e, const Trace& t) {
             std::string where;
             for (std::size_t f = e.first; f <= e.last; ++f) {
                 if (!matches(f)) continue;
-                if (++n <= 5) where += (where.empty() ? "" : ", ") + secondsText(t.frames[f].time) + "s";
+                if (++n <= 5)
+                    where += (where.empty() ? "" : ", ") + secondsText(t.frames[f].time) + "s";
             }
             if (e.quantifier == Quantifier::exactly ? n == e.count : n >= e.count) return "";
             return std::to_string(n) + (n == 1 ? " frame" : " frames") +
@@ -55,7 +57,8 @@ TEST(Expectations, VerdictsEqualAFrameByFrameWalk) {
         for (std::size_t f = 0; f < frames; ++f) {
             TraceFrame frame{};
             frame.time = static_cast<std::int32_t>(16 * f);
-            frame.handles.power = below(4) == 0 ? below(3) : (f ? t.frames.back().handles.power : 0);
+            frame.handles.power =
+                below(4) == 0 ? below(3) : (f ? t.frames.back().handles.power : 0);
             frame.handles.brake = below(3);
             t.frames.push_back(frame);
             if (below(3) == 0 && below(3) != lamp) {
@@ -79,7 +82,8 @@ TEST(Expectations, VerdictsEqualAFrameByFrameWalk) {
             e.count = below(8);
             e.first = static_cast<std::size_t>(below(static_cast<int>(frames)));
             e.last = e.first + static_cast<std::size_t>(below(static_cast<int>(frames - e.first)));
-            if (e.quantifier == Quantifier::latest || e.quantifier == Quantifier::at) e.last = e.first;
+            if (e.quantifier == Quantifier::latest || e.quantifier == Quantifier::at)
+                e.last = e.first;
             s.expectations.push_back(e);
         }
         const std::vector<std::string> got = verdicts(s, t);

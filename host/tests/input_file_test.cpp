@@ -40,7 +40,7 @@ TEST(InputFile, RefusesWhatIsNoRegularFileOrTooBig) {
     std::filesystem::resize_file(big, kTextInputLimit + 1);
     EXPECT_EQ(errorOf(big), big.string() +
                                 ": is 64.0 MB (67108865 bytes); a scenario may be at "
-                                "most 64.0 MB");
+                                "most 64.0 MB (67108864 bytes)");
     std::filesystem::resize_file(big, kTextInputLimit);
     EXPECT_TRUE(readInputFile(big, "scenario").bytes.has_value());
 

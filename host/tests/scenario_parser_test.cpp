@@ -3,6 +3,8 @@
 #include <filesystem>
 #include <fstream>
 
+#include "host/load/input_file.h"
+#include "host/load/temp_folder.h"
 #include "host/run/scenario.h"
 
 namespace host {
@@ -157,6 +159,30 @@ TEST(ScenarioParser, ErrorsNameFileAndLineAndNothingRuns) {
         EXPECT_NE(r.errors.front().find(c.message), std::string::npos)
             << "got: " << r.errors.front();
     }
+}
+
+// Settings a run sets one at a time, each a pass over its file: both the
+// lines and the author's file are bounded, and each refusal says so.
+TEST(ScenarioParser, BoundsTheSettingsItSets) {
+    std::string many;
+    for (std::size_t i = 0; i <= kScenarioSettingLimit; ++i)
+        many += "setting DATA k" + std::to_string(i) + " 1\n";
+    const ParseResult lines = parseScenario(many + "run 1s\n", "t.scn");
+    ASSERT_EQ(lines.errors.size(), 1u);
+    EXPECT_EQ(lines.errors[0],
+              "t.scn:1001: a scenario has at most 1000 setting and ats-ini lines: "
+              "put the rest in a settings-file");
+
+    TempFolder dir("doorctl-parser");
+    const std::filesystem::path big = dir.path() / "big.ini";
+    std::ofstream(big, std::ios::binary) << "[DATA]\n" << std::string(kRunSettingsLimit, ';');
+    SettingsFiles given;
+    given.pluginIni = big;
+    const ParseResult file = parseScenario("run 1s\n", "t.scn", given);
+    ASSERT_EQ(file.errors.size(), 1u);
+    EXPECT_EQ(file.errors[0], big.string() +
+                                  ": is 128.0 KB (131079 bytes); a settings file may be "
+                                  "at most 128.0 KB (131072 bytes)");
 }
 
 TEST(ScenarioParser, ReportsEveryBadLine) {
