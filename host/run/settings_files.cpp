@@ -81,13 +81,14 @@ std::map<std::string, Binding> bindingsOf(const std::vector<RunSettingsFile>& fi
             int line = 0;
             bool inFirst = false;
             bool pastFirst = false;
+            const std::string& wanted = name;  // Clang 14 captures no structured binding
             ini::scan(f.text, [&](const ini::Line& l) {
                 if (l.kind == ini::Kind::section) {
                     pastFirst = pastFirst || inFirst;
                     inFirst = !pastFirst && ini::sameName(l.name, "Key");
                     return true;
                 }
-                if (!inFirst || l.kind != ini::Kind::key || !ini::sameName(l.name, name))
+                if (!inFirst || l.kind != ini::Kind::key || !ini::sameName(l.name, wanted))
                     return true;
                 line = l.number;
                 return false;
