@@ -1,6 +1,6 @@
 # What each fuzz target is made of, for the libFuzzer build and for the
 # ordinary build that replays the committed inputs.
-set(DOORCTL_FUZZ_TARGETS ini ini_files controller recording)
+set(DOORCTL_FUZZ_TARGETS ini ini_files controller recording scenario)
 set(DOORCTL_FUZZ_DIR ${PROJECT_SOURCE_DIR}/fuzz)
 
 # The corpus a target starts from: the file target shares the in-memory one's.
@@ -19,6 +19,16 @@ function(doorctl_fuzz_sources target name)
     target_link_libraries(${target} PRIVATE doorctl_ini atshost_lint)
   elseif(name STREQUAL ini_files)
     target_link_libraries(${target} PRIVATE doorctl_core atshost_lint)
+  elseif(name STREQUAL scenario)
+    # atshost's own parts over the native plugin, loaded as atshost loads it
+    # (the libFuzzer build's copy is uninstrumented: fuzz/CMakeLists.txt).
+    set(plugin doorctl)
+    if(TARGET doorctl_fuzz_plugin)
+      set(plugin doorctl_fuzz_plugin)
+    endif()
+    target_link_libraries(${target} PRIVATE atshost_lib)
+    target_compile_definitions(${target} PRIVATE DOORCTL_PLUGIN_PATH="$<TARGET_FILE:${plugin}>")
+    add_dependencies(${target} ${plugin})
   elseif(name STREQUAL recording)
     # The recording reader has nothing to do with the plugin's sources.
     target_link_libraries(${target} PRIVATE atsrec_format)

@@ -1,15 +1,17 @@
 #!/usr/bin/env bash
 # Builds the fuzz preset and runs the fuzz targets side by side, each for the
 # given number of seconds (default 600), under ASan and UBSan.
-#   scripts/fuzz.sh [SECONDS] [ini|ini_files|controller|recording ...]
+#   scripts/fuzz.sh [SECONDS] [ini|ini_files|controller|recording|scenario ...]
 #   scripts/fuzz.sh --coverage
 # Each target starts from its committed seeds and regression inputs and grows
 # a working corpus in build/fuzz/corpus/NAME (kept between runs). A finding is
 # saved in build/fuzz/findings/NAME/ and makes the script fail; once fixed,
-# copy it into fuzz/regressions/NAME/ (ini_files shares ini's folders).
+# copy it into fuzz/regressions/NAME/ (ini_files shares ini's folders). The
+# scenario target also starts from the bundled scenarios.
 # --coverage replays the committed inputs under clang's source-based coverage
-# and reports the branches of the controller, settings and INI code they reach
-# (build/coverage/, with an HTML report in build/coverage/html/).
+# and reports the branches of the controller, settings, INI, recording-format
+# and atshost code they reach (build/coverage/, with an HTML report in
+# build/coverage/html/).
 source "$(dirname "$0")/common.sh"
 if [[ ${1:-} == --coverage ]]; then
   # The replay programs live with the tests; llvm-14 has the profile tools.
@@ -17,21 +19,25 @@ if [[ ${1:-} == --coverage ]]; then
   build=build/coverage
   flags="-fprofile-instr-generate -fcoverage-mapping"
   cmake -S . -B "$build" -DCMAKE_CXX_COMPILER=clang++-14 -DCMAKE_BUILD_TYPE=Debug \
-    "-DCMAKE_CXX_FLAGS=$flags" "-DCMAKE_EXE_LINKER_FLAGS=$flags" -DDOORCTL_BENCH=OFF >/dev/null
-  cmake --build "$build" -j "$jobs" --target doorctl_fuzz_replay_ini doorctl_fuzz_replay_ini_files \
-    doorctl_fuzz_replay_controller >/dev/null
+    "-DCMAKE_CXX_FLAGS=$flags" "-DCMAKE_EXE_LINKER_FLAGS=$flags" "-DCMAKE_MODULE_LINKER_FLAGS=$flags" \
+    -DDOORCTL_BENCH=OFF >/dev/null
+  names=(ini ini_files controller recording scenario)
+  cmake --build "$build" -j "$jobs" --target "${names[@]/#/doorctl_fuzz_replay_}" doorctl >/dev/null
   rm -rf "$build/profiles" && mkdir -p "$build/profiles"
   objects=()
-  for name in ini ini_files controller; do
+  for name in "${names[@]}"; do
     corpus=${name%_files}
     program=$build/tests/reliability/doorctl_fuzz_replay_$name
     inputs=(fuzz/corpus/"$corpus")
     [[ -d fuzz/regressions/$corpus ]] && inputs+=(fuzz/regressions/"$corpus")
-    LLVM_PROFILE_FILE="$build/profiles/$name.profraw" "$program" "${inputs[@]}" >/dev/null
+    [[ $name == scenario ]] && inputs+=(scenarios)
+    # %m: the plugin the scenario target loads writes a profile of its own.
+    LLVM_PROFILE_FILE="$build/profiles/$name-%m.profraw" "$program" "${inputs[@]}" >/dev/null
     objects+=(-object "$program")
   done
   llvm-profdata-14 merge -sparse "$build"/profiles/*.profraw -o "$build/fuzz.profdata"
-  sources=(controller ini settings platform/profile_posix.cpp)
+  sources=(controller ini settings platform/profile_posix.cpp recorder/format host/run host/report
+    host/lint host/load/input_file.cpp)
   llvm-cov-14 report "${objects[@]:1}" -instr-profile="$build/fuzz.profdata" \
     -show-branch-summary "${sources[@]}" | tee "$build/report.txt"
   llvm-cov-14 show "${objects[@]:1}" -instr-profile="$build/fuzz.profdata" -show-branches=count \
@@ -42,7 +48,7 @@ fi
 seconds=${1:-600}
 shift || true
 targets=("$@")
-[[ ${#targets[@]} -gt 0 ]] || targets=(ini ini_files controller recording)
+[[ ${#targets[@]} -gt 0 ]] || targets=(ini ini_files controller recording scenario)
 
 needs cmake fuzz
 # The targets asked for, whatever the preset's own list.
@@ -62,6 +68,7 @@ for name in "${targets[@]}"; do
   mkdir -p "$corpus" "$findings"
   seeds=${name%_files}
   cp -n fuzz/corpus/"$seeds"/* fuzz/regressions/"$seeds"/* "$corpus"/ 2>/dev/null || true
+  [[ $name == scenario ]] && cp -n scenarios/*.scn "$corpus"/
   echo "== fuzzing $name for ${seconds}s"
   TMPDIR=$files_dir \
   ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 \

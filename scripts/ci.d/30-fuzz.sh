@@ -5,4 +5,4 @@
 source "$(dirname "$0")/../common.sh"
 timed_step
 needs cmake fuzz
-timeout 900 scripts/fuzz.sh 60 ini ini_files controller recording
+timeout 900 scripts/fuzz.sh 60 ini ini_files controller recording scenario
