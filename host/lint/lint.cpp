@@ -199,7 +199,7 @@ void Linter::binding(int line, std::string_view key, std::string_view value) {
     if (key == "ReOpen") {
         // A name far from every key (the commented file's "Z") turns
         // re-opening off on purpose; one that misses a key turns it off by
-        // mistake, and nothing in the cab says so.
+        // mistake, and nothing in the train says so.
         if (hint.empty() || before == "Z") {
             add(LintFinding::note, line,
                 "ReOpen = " + q(value) + " names no key: re-opening is off" + commentHint(value));
