@@ -31,17 +31,35 @@ release_flags=(
   "-DCMAKE_MODULE_LINKER_FLAGS=-s -Wl,--no-insert-timestamp"
   "-DCMAKE_EXE_LINKER_FLAGS=-s -Wl,--no-insert-timestamp"
 )
-for arch in x64 x86; do
-  echo "== package: doorctl.dll, atsrec.dll and atshost.exe for $arch"
-  cmake --preset "mingw-$arch" -B "build/pkg-$arch" "${release_flags[@]}" >/dev/null
-  cmake --build "build/pkg-$arch" -j "$jobs" --target doorctl atsrec atshost
+# The three builds at once: each spends much of its time on steps that run
+# alone (the links, the cab's page), so together they take little longer
+# than the longest. Each one's output goes to its log, shown if it fails.
+logs=$(mktemp -d)
+trap 'rm -rf "$logs"' EXIT
+build_arch() {  # build_arch ARCH: doorctl.dll, atsrec.dll, atshost.exe in build/pkg-ARCH
+  cmake --preset "mingw-$1" -B "build/pkg-$1" "${release_flags[@]}" >/dev/null &&
+    cmake --build "build/pkg-$1" -j "$jobs" --target doorctl atsrec atshost
+}
+echo "== package: doorctl.dll, atsrec.dll and atshost.exe for x64 and x86; the desk cab"
+build_arch x64 >"$logs/x64" 2>&1 &
+x64=$!
+build_arch x86 >"$logs/x86" 2>&1 &
+x86=$!
+scripts/cab.sh >"$logs/cab" 2>&1 &
+cab_build=$!
+failed=()
+wait $x64 || failed+=(x64)
+wait $x86 || failed+=(x86)
+wait $cab_build || failed+=(cab)
+for part in "${failed[@]}"; do
+  echo "package: the $part build failed:" >&2
+  cat "$logs/$part" >&2
 done
+[[ ${#failed[@]} -eq 0 ]] || exit 1
 atshost=$PWD/build/pkg-x64/host/atshost.exe
 atshost_x86=$PWD/build/pkg-x86/host/atshost.exe
-
 # The desk cab's page, beside the manual that links to it.
-echo "== package: the desk cab"
-cab=$(scripts/cab.sh | tail -n 1)
+cab=$(tail -n 1 "$logs/cab")
 [[ -f $cab ]] || { echo "package: the desk cab's page was not built" >&2; exit 1; }
 
 echo "== package: zip"
