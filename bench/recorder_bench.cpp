@@ -93,6 +93,7 @@ void elapseProxy(benchmark::State& bench) {
         benchmark::DoNotOptimize(proxy->elapse(vs, a.panel.data(), a.sound.data()));
     }
     proxy->finish(rec::EndReason::disposed);
+    proxy->waitForWriter(10'000'000);
     const rec::ReadResult r = rec::readRecordingFile(proxy->recordingFile());
     if (r.recording && !r.recording->frames.empty()) {
         std::uint64_t dropped = 0;
@@ -145,6 +146,7 @@ void stalledWriter() {
     const FrameTimes held = timeFrames(
         400, [&](VehicleState vs) { proxy->elapse(vs, a.panel.data(), a.sound.data()); });
     proxy->finish(rec::EndReason::disposed);
+    proxy->waitForWriter(10'000'000);
     const rec::ReadResult r = rec::readRecordingFile(proxy->recordingFile());
     std::uint64_t dropped = 0, gaps = 0;
     if (r.recording)

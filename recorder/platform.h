@@ -45,14 +45,34 @@ private:
     void* handle_ = nullptr;
 };
 
-// The writer thread. It holds the library in memory while it runs, so an
-// unload without Dispose never pulls its code away from under it.
+// The writer thread. It keeps the library in memory while it runs, so that
+// an unload never pulls its code away from under it: under Windows it holds
+// a reference to the module until it ends; elsewhere the library, once a
+// writer has started, stays loaded until the process ends (its static
+// objects are then destroyed at exit, not at unload).
 class Thread {
 public:
     bool start(void (*body)(void*), void* argument);
-    // Waits up to `ms` for the thread to end; true when it did.
-    bool join(int ms);
+    // Waits up to `us` microseconds for the thread to end, without sleeping
+    // for less than the system's timer allows; true when it has ended.
+    bool wait(std::uint64_t us);
     bool started() const { return handle_ != nullptr; }
+
+private:
+    void* handle_ = nullptr;
+};
+
+// Wakes a thread that waits on it. signal() never blocks and takes no lock,
+// so the host's thread may call it whatever the waiting thread is doing.
+class Wakeup {
+public:
+    Wakeup();
+    Wakeup(const Wakeup&) = delete;
+    Wakeup& operator=(const Wakeup&) = delete;
+    ~Wakeup();
+    void signal();
+    // Returns after `ms` or sooner when signalled.
+    void wait(int ms);
 
 private:
     void* handle_ = nullptr;

@@ -1,6 +1,8 @@
 #include <dlfcn.h>
 #include <fcntl.h>
 #include <pthread.h>
+#include <sched.h>
+#include <semaphore.h>
 #include <signal.h>
 #include <sys/stat.h>
 #include <time.h>
@@ -113,6 +115,11 @@ void AppendFile::close() {
 }
 
 bool Thread::start(void (*body)(void*), void* argument) {
+    // The library is never unmapped from now on: an unload may come while
+    // the writer still runs its code.
+    Dl_info info{};
+    if (dladdr(reinterpret_cast<void*>(&anchor), &info) != 0 && info.dli_fname != nullptr)
+        dlopen(info.dli_fname, RTLD_LAZY | RTLD_NOLOAD | RTLD_NODELETE);
     auto* s = new ThreadStart{body, argument, {}, {}};
     if (pthread_create(&s->id, nullptr, threadMain, s) != 0) {
         delete s;
@@ -122,17 +129,48 @@ bool Thread::start(void (*body)(void*), void* argument) {
     return true;
 }
 
-bool Thread::join(int ms) {
+bool Thread::wait(std::uint64_t us) {
     auto* s = static_cast<ThreadStart*>(handle_);
     if (s == nullptr) return true;
-    for (int waited = 0; !s->done.load(std::memory_order_acquire); ++waited) {
-        if (ms >= 0 && waited >= ms) return false;
-        sleepMs(1);
+    const std::uint64_t until = monotonicUs() + us;
+    while (!s->done.load(std::memory_order_acquire)) {
+        const std::uint64_t now = monotonicUs();
+        if (now >= until) return false;
+        // Short waits yield; long ones sleep.
+        if (until - now > 2000)
+            sleepMs(1);
+        else
+            sched_yield();
     }
     pthread_join(s->id, nullptr);
     delete s;
     handle_ = nullptr;
     return true;
+}
+
+Wakeup::Wakeup() {
+    auto* s = new sem_t;
+    sem_init(s, 0, 0);
+    handle_ = s;
+}
+
+Wakeup::~Wakeup() {
+    auto* s = static_cast<sem_t*>(handle_);
+    sem_destroy(s);
+    delete s;
+}
+
+void Wakeup::signal() { sem_post(static_cast<sem_t*>(handle_)); }
+
+void Wakeup::wait(int ms) {
+    timespec t{};
+    clock_gettime(CLOCK_REALTIME, &t);
+    t.tv_nsec += static_cast<long>(ms) * 1000000L;
+    t.tv_sec += t.tv_nsec / 1000000000L;
+    t.tv_nsec %= 1000000000L;
+    auto* s = static_cast<sem_t*>(handle_);
+    while (sem_timedwait(s, &t) != 0 && errno == EINTR) {
+    }
 }
 
 void sleepMs(int ms) {

@@ -129,14 +129,38 @@ bool Thread::start(void (*body)(void*), void* argument) {
     return true;
 }
 
-bool Thread::join(int ms) {
+bool Thread::wait(std::uint64_t us) {
     if (handle_ == nullptr) return true;
-    if (WaitForSingleObject(static_cast<HANDLE>(handle_),
-                            ms < 0 ? INFINITE : static_cast<DWORD>(ms)) != WAIT_OBJECT_0)
-        return false;
+    const std::uint64_t until = monotonicUs() + us;
+    for (;;) {
+        const std::uint64_t now = monotonicUs();
+        const std::uint64_t left = now < until ? until - now : 0;
+        // A timed wait may last a whole timer tick longer: short waits poll.
+        const DWORD ms = left > 20000 ? static_cast<DWORD>(left / 1000 - 16) : 0;
+        if (WaitForSingleObject(static_cast<HANDLE>(handle_), ms) == WAIT_OBJECT_0) break;
+        if (monotonicUs() >= until) return false;
+        SwitchToThread();
+    }
     CloseHandle(static_cast<HANDLE>(handle_));
     handle_ = nullptr;
     return true;
+}
+
+Wakeup::Wakeup() { handle_ = CreateEventW(nullptr, FALSE, FALSE, nullptr); }
+
+Wakeup::~Wakeup() {
+    if (handle_) CloseHandle(static_cast<HANDLE>(handle_));
+}
+
+void Wakeup::signal() {
+    if (handle_) SetEvent(static_cast<HANDLE>(handle_));
+}
+
+void Wakeup::wait(int ms) {
+    if (handle_)
+        WaitForSingleObject(static_cast<HANDLE>(handle_), static_cast<DWORD>(ms));
+    else
+        Sleep(static_cast<DWORD>(ms));
 }
 
 void sleepMs(int ms) { Sleep(static_cast<DWORD>(ms)); }

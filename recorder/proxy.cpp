@@ -85,14 +85,47 @@ std::size_t diff(const std::int32_t* host, std::int32_t* model, int n, std::uint
 
 }  // namespace
 
+struct Channel {
+    Channel(std::size_t ringBytes, const std::filesystem::path& logFile)
+        : ring(ringBytes), log(logFile) {}
+    Ring ring;
+    os::AppendFile file;
+    Log log;
+    std::atomic<bool> recording{false};
+    std::unique_ptr<Writer> writer;
+};
+
 Proxy::Proxy(std::filesystem::path folder)
     : folder_(std::move(folder)), log_(folder_ / "atsrec.log") {}
 
 Proxy::~Proxy() {
-    // Under Windows the writer holds the library while it runs, so this only
-    // runs once it has ended; elsewhere it is the unload without Dispose.
+    // This runs when the process ends: the library stays loaded once a
+    // writer has started (under Windows, until the writer has ended), so no
+    // unload comes here while a writer is at work.
     finish(EndReason::unloaded);
-    thread_.join(-1);
+    if (finishing_ && thread_.wait(kExitWaitUs)) delete finishing_;
+    // Otherwise the writer still has it, and the process is ending.
+}
+
+bool Proxy::live() const {
+    return channel_ != nullptr && channel_->recording.load(std::memory_order_relaxed);
+}
+
+bool Proxy::recording() const { return live(); }
+
+void Proxy::restart() {
+    // Loaded again after Dispose while the library stayed in memory: a new
+    // drive, with the plugin loaded afresh and a new recording.
+    if (finishing_ && thread_.wait(0)) delete finishing_;
+    finishing_ = nullptr;  // else the writer keeps it
+    thread_ = os::Thread();
+    if (library_) os::closeLibrary(library_);
+    library_ = nullptr;
+    api_ = RealApi{};
+    config_ = Config{};
+    recordingFile_.clear();
+    started_ = finished_ = dropping_ = false;
+    droppedFrames_ = droppedCalls_ = 0;
 }
 
 void Proxy::start() {
@@ -108,10 +141,10 @@ void Proxy::start() {
         startUp();
     } catch (const std::exception& e) {
         log_.line(std::string("cannot start: ") + e.what() + outcome());
-        recording_.store(false);
+        if (channel_) channel_->recording.store(false);
     } catch (...) {
         log_.line(std::string("cannot start") + outcome());
-        recording_.store(false);
+        if (channel_) channel_->recording.store(false);
     }
 }
 
@@ -233,13 +266,16 @@ bool Proxy::openRecording(const Header& header) {
     std::string error;
     const std::string base =
         recordingName(toUtf8(fromUtf8(header.pluginName).stem()), header.startUnixMs);
-    for (int n = 1; !file_.isOpen() && n < 100; ++n) {
+    maxFrameRecord_ = maxFrameRecordSize(config_.panelSlots, config_.soundSlots);
+    auto channel = std::make_unique<Channel>(std::max(config_.bufferBytes, 4 * maxFrameRecord_),
+                                             folder_ / "atsrec.log");
+    os::AppendFile& file = channel->file;
+    for (int n = 1; !file.isOpen() && n < 100; ++n) {
         recordingFile_ = dir / fromUtf8(base + (n > 1 ? "-" + std::to_string(n) : "") + ".atsrec");
-        if (!file_.open(recordingFile_, true, error) &&
-            !std::filesystem::exists(recordingFile_, ec))
+        if (!file.open(recordingFile_, true, error) && !std::filesystem::exists(recordingFile_, ec))
             break;
     }
-    if (!file_.isOpen()) {
+    if (!file.isOpen()) {
         log_.line("cannot create a recording in " + toUtf8(dir) + ": " + error +
                   "; the plugin runs unrecorded");
         return false;
@@ -247,58 +283,57 @@ bool Proxy::openRecording(const Header& header) {
     std::vector<std::uint8_t> start = preamble();
     const std::vector<std::uint8_t> payload = headerPayload(header);
     appendBlock(start, BlockType::header, payload.data(), payload.size());
-    if (start.size() > config_.maxBytes || !file_.write(start.data(), start.size(), error)) {
+    if (start.size() > config_.maxBytes || !file.write(start.data(), start.size(), error)) {
         log_.line("cannot write " + toUtf8(recordingFile_) + ": " +
                   (error.empty() ? "its header alone exceeds MaxSizeMB" : error) +
                   "; the plugin runs unrecorded");
-        file_.close();
         return false;
     }
     panelModel_.assign(static_cast<std::size_t>(config_.panelSlots), 0);
     soundModel_.assign(static_cast<std::size_t>(config_.soundSlots), 0);
-    maxFrameRecord_ = maxFrameRecordSize(config_.panelSlots, config_.soundSlots);
     scratch_.assign(maxFrameRecord_, 0);
-    ring_ = std::make_unique<Ring>(std::max(config_.bufferBytes, 4 * maxFrameRecord_));
-    writer_ = std::make_unique<Writer>(*ring_, file_, log_, recording_, config_.panelSlots,
-                                       config_.soundSlots, config_.maxBytes, start.size());
-    recording_.store(true);
-    if (!thread_.start(&Writer::main, writer_.get())) {
-        recording_.store(false);
+    channel->writer = std::make_unique<Writer>(channel->ring, channel->file, channel->log,
+                                               channel->recording, config_.panelSlots,
+                                               config_.soundSlots, config_.maxBytes, start.size());
+    channel->recording.store(true);
+    if (!thread_.start(&Writer::main, channel->writer.get())) {
         log_.line("cannot start the writer thread; the plugin runs unrecorded");
-        file_.close();
         return false;
     }
+    channel_ = channel.release();
     return true;
 }
 
 bool Proxy::reserve(std::size_t size) {
+    Ring& ring = channel_->ring;
     if (dropping_) {
-        if (!ring_->fits(size + sizeof(GapRecord) + maxFrameRecord_)) return false;
+        if (!ring.fits(size + sizeof(GapRecord) + maxFrameRecord_)) return false;
         const GapRecord g{{sizeof(GapRecord), static_cast<std::uint32_t>(RecordKind::gap)},
                           droppedFrames_,
                           droppedCalls_};
-        ring_->put(&g, sizeof g);
+        ring.put(&g, sizeof g);
         dropping_ = false;
         droppedFrames_ = droppedCalls_ = 0;
         return true;
     }
-    if (ring_->fits(size)) return true;
+    if (ring.fits(size)) return true;
     dropping_ = true;
     return false;
 }
 
 void Proxy::record(Export e, const std::int32_t* args, int count) {
-    if (!recording_.load(std::memory_order_relaxed)) return;
+    if (!live()) return;
     if (!reserve(sizeof(CallRecord))) {
         ++droppedCalls_;
         return;
     }
     CallRecord r{{sizeof(CallRecord), static_cast<std::uint32_t>(e)}, {}};
     for (int i = 0; i < count; ++i) r.args[i] = args[i];
-    ring_->put(&r, sizeof r);
+    channel_->ring.put(&r, sizeof r);
 }
 
 void Proxy::load() {
+    if (finished_) restart();
     start();
     record(Export::Load, nullptr, 0);
     if (api_.Load) api_.Load();
@@ -375,7 +410,7 @@ void Proxy::call(Export e, std::int32_t argument) {
 Handles Proxy::elapse(VehicleState state, std::int32_t* panel, std::int32_t* sound) {
     start();
     if (api_.Elapse == nullptr) return Handles{};
-    if (!recording_.load(std::memory_order_relaxed)) return api_.Elapse(state, panel, sound);
+    if (!live()) return api_.Elapse(state, panel, sound);
     if (!reserve(maxFrameRecord_)) {
         ++droppedFrames_;
         return api_.Elapse(state, panel, sound);
@@ -395,27 +430,27 @@ Handles Proxy::elapse(VehicleState state, std::int32_t* panel, std::int32_t* sou
     head.hostCount = static_cast<std::uint16_t>(hostCount);
     head.changeCount = static_cast<std::uint16_t>(n - hostCount);
     std::memcpy(scratch_.data(), &head, sizeof head);
-    ring_->put(scratch_.data(), head.head.size);
+    channel_->ring.put(scratch_.data(), head.head.size);
     return out;
 }
 
 void Proxy::holdWriter(int ms) {
-    if (writer_) writer_->hold(ms);
+    if (Channel* c = channel_ ? channel_ : finishing_) c->writer->hold(ms);
 }
 
 void Proxy::finish(EndReason reason) {
-    if (finished_ || !writer_) return;
+    if (finished_ || channel_ == nullptr) return;
     finished_ = true;
-    recording_.store(false);
-    writer_->stop(dropping_ ? droppedFrames_ : 0, dropping_ ? droppedCalls_ : 0, reason);
-    // Bounded, so that a stalled disk cannot hold the host; the writer then
-    // finishes on its own.
-    if (!thread_.join(2000)) {
-        log_.line("the writer did not finish within 2 s of Dispose; it ends on its own");
-        // It still uses these: they stay for the life of the process.
-        (void)writer_.release();
-        (void)ring_.release();
-    }
+    Channel* c = channel_;
+    channel_ = nullptr;
+    c->recording.store(false);
+    c->writer->stop(dropping_ ? droppedFrames_ : 0, dropping_ ? droppedCalls_ : 0, reason);
+    // Bounded, so that a stalled disk cannot hold the host: the writer then
+    // finishes on its own, with the channel.
+    if (thread_.wait(kFinishWaitUs))
+        delete c;
+    else
+        finishing_ = c;
 }
 
 Proxy& theProxy() {

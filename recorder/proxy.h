@@ -24,6 +24,10 @@ namespace rec {
 
 class Writer;
 
+// What the host's thread shares with the writer: on the heap, so that a
+// writer still finishing when the proxy has gone on (or gone) keeps it.
+struct Channel;
+
 struct RealApi {
 #define REC_API_MEMBER(name) decltype(&::name) name = nullptr;
     DOORCTL_FOR_EACH_EXPORT(REC_API_MEMBER)
@@ -50,14 +54,26 @@ public:
 
     // For tests and benchmarks.
     const std::filesystem::path& recordingFile() const { return recordingFile_; }
-    bool recording() const { return recording_.load(); }
+    bool recording() const;
     void holdWriter(int ms);
-    // Ends the recording now, as Dispose does.
+    // Ends the recording now, as Dispose does: hands what is left to the
+    // writer and returns within kFinishWaitUs, whatever the disk does.
     void finish(EndReason reason);
+    // Waits up to `us` for the writer to have written the end; true when it has.
+    bool waitForWriter(std::uint64_t us) { return thread_.wait(us); }
+
+    // How long Dispose waits for the writer to finish, so that a host that
+    // ends its process right after it still has the whole recording when
+    // the disk keeps up; a stalled writer is left to finish on its own.
+    static constexpr std::uint64_t kFinishWaitUs = 1000;
+    // How long the proxy, destroyed at the end of the process, waits.
+    static constexpr std::uint64_t kExitWaitUs = 500000;
 
 private:
     void start();
     void startUp();
+    void restart();
+    bool live() const;
     // Why loading `plugin` would lead back to this proxy, or nothing.
     std::string loopThrough(const std::filesystem::path& plugin) const;
     bool openRecording(const Header& header);
@@ -72,11 +88,9 @@ private:
     RealApi api_;
     Config config_;
     std::filesystem::path recordingFile_;
-    os::AppendFile file_;
-    std::unique_ptr<Ring> ring_;
-    std::unique_ptr<Writer> writer_;
+    Channel* channel_ = nullptr;    // owned, while recording
+    Channel* finishing_ = nullptr;  // owned, once finish() left it to a writer still at work
     os::Thread thread_;
-    std::atomic<bool> recording_{false};
 
     // The host's thread only.
     std::vector<std::int32_t> panelModel_, soundModel_;  // the arrays as last recorded

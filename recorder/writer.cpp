@@ -30,6 +30,7 @@ void Writer::stop(std::uint64_t droppedFrames, std::uint64_t droppedCalls, EndRe
     finalCalls_ = droppedCalls;
     reason_ = reason;
     stop_.store(true, std::memory_order_release);
+    wake_.signal();
 }
 
 void Writer::run() {
@@ -37,8 +38,9 @@ void Writer::run() {
     for (;;) {
         const bool stopping = stop_.load(std::memory_order_acquire);
         const std::uint64_t now = os::monotonicUs();
-        if (!stopping && now < holdUntil_.load()) {
-            os::sleepMs(1);
+        // Held as a stalled disk holds it: whether stopping or not.
+        if (now < holdUntil_.load()) {
+            wake_.wait(1);
             continue;
         }
         drain();
@@ -47,7 +49,7 @@ void Writer::run() {
             lastWrite = now;
         }
         if (stopping && ring_.ready() == 0) break;
-        os::sleepMs(5);
+        wake_.wait(5);
     }
     finish();
 }

@@ -64,6 +64,7 @@ private:
     bool failed_ = false;
     std::atomic<bool> stop_{false};
     std::atomic<std::uint64_t> holdUntil_{0};
+    os::Wakeup wake_;
     std::uint64_t finalFrames_ = 0, finalCalls_ = 0;
     EndReason reason_ = EndReason::disposed;
 };

@@ -1,7 +1,9 @@
 #include "host/run/runner.h"
 
+#include <chrono>
 #include <cstdio>
 #include <stdexcept>
+#include <thread>
 
 #include "host/load/plugin.h"
 #include "host/load/process.h"
@@ -10,6 +12,7 @@
 #include "host/run/invoke.h"
 #include "host/run/recording_proxy.h"
 #include "host/run/settings_files.h"
+#include "recorder/format/reader.h"
 
 namespace host {
 namespace {
@@ -65,6 +68,12 @@ std::string keepRecording(const std::filesystem::path& folder, const std::filesy
     if (found.size() != 1) {
         return "the recording proxy made " + std::to_string(found.size()) +
                " recordings, not one: see its log";
+    }
+    // Dispose does not wait for the proxy's writer: give it time to write the end.
+    for (int i = 0; i < 1000; ++i) {
+        const rec::ReadResult r = rec::readRecordingFile(found[0]);
+        if (!r.recording || r.recording->end || r.recording->tail) break;
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
     }
     std::filesystem::copy_file(found[0], to, std::filesystem::copy_options::overwrite_existing, ec);
     if (ec) return "cannot write " + utf8Of(to) + ": " + ec.message();

@@ -1,12 +1,20 @@
 // A stand-in host for the recorder's tests: loads the library at PLUGIN in
 // place (no copy, no folder of its own, as a simulator loads a plugin) and
 // plays a scenario's calls and frames on it. Options make it a host that
-// paces its frames in real time or is killed in the middle of a drive.
+// paces its frames in real time, is killed in the middle of a drive, or
+// whose recorder's writer stops as on a disk that no longer answers.
 //
 //   atsrec_drive PLUGIN SCENARIO [--pace-us N] [--kill-after-frames N] [--panel N] [--sound N]
 //                [--file-size-limit BYTES] [--no-dispose 1] [--host-writes 1]
+//                [--stall-writer-after-frames N]
+//
+// After Dispose and the unload, the drive goes on (as a simulator does)
+// until the recorder's log beside PLUGIN says its recording ended, at most
+// 10 s; with --stall-writer-after-frames it times Dispose and the unload
+// and ends the process at once.
 #include <chrono>
 #include <cstdio>
+#include <fstream>
 #include <iostream>
 #include <string>
 #include <thread>
@@ -18,13 +26,32 @@
 #include "host/run/scenario.h"
 #include "recorder/tests/host_faults.h"
 
+namespace {
+
+// Whether the recorder's log shows a recording that has not ended yet.
+bool recordingUnfinished(const std::filesystem::path& log) {
+    std::ifstream in(log, std::ios::binary);
+    bool open = false;
+    for (std::string line; std::getline(in, line);) {
+        if (line.find("recording ended") != std::string::npos ||
+            line.find("recording stopped") != std::string::npos)
+            open = false;
+        else if (line.find("UTC  recording ") != std::string::npos)
+            open = true;
+    }
+    return open;
+}
+
+}  // namespace
+
 int main(int argc, char** argv) {
+    noteThreads();
     if (argc < 3) {
         std::cerr << "usage: atsrec_drive PLUGIN SCENARIO [--pace-us N] [--kill-after-frames N]\n";
         return 2;
     }
     long paceUs = 0, killAfter = -1, panelSize = 256, soundSize = 256, noDispose = 0,
-         hostWrites = 0;
+         hostWrites = 0, stallAfter = -1;
     for (int i = 3; i + 1 < argc; i += 2) {
         const std::string a = argv[i];
         const long v = std::stol(argv[i + 1]);
@@ -35,6 +62,7 @@ int main(int argc, char** argv) {
         if (a == "--file-size-limit") limitFileSize(v);
         if (a == "--no-dispose") noDispose = v;
         if (a == "--host-writes") hostWrites = v;
+        if (a == "--stall-writer-after-frames") stallAfter = v;
     }
     const host::ParseResult parsed = host::loadScenario(argv[2]);
     if (!parsed.scenario) {
@@ -78,6 +106,7 @@ int main(int argc, char** argv) {
         }
         api.Elapse(state, panel.data(), sound.data());
         ++frames;
+        if (frames == stallAfter) std::printf("stalled %d threads\n", stallNewThreads());
         if (frames == killAfter) {
             std::printf("killed after frame %ld\n", frames);
             std::fflush(stdout);
@@ -88,8 +117,27 @@ int main(int argc, char** argv) {
             std::this_thread::sleep_until(next);
         }
     }
+    using Clock = std::chrono::steady_clock;
+    auto us = [](Clock::time_point since) {
+        return static_cast<long long>(
+            std::chrono::duration_cast<std::chrono::microseconds>(Clock::now() - since).count());
+    };
     // A host that unloads the library without Dispose.
+    const auto disposing = Clock::now();
     if (!noDispose) api.Dispose();
+    const long long disposeUs = us(disposing);
+    const auto unloading = Clock::now();
+    loaded.plugin.reset();
+    const long long unloadUs = us(unloading);
     std::printf("%ld frames\n", frames);
+    if (stallAfter >= 0) {
+        std::printf("Dispose returned in %lld us, the unload in %lld us\n", disposeUs, unloadUs);
+        std::fflush(stdout);
+        return 0;
+    }
+    const std::filesystem::path log =
+        std::filesystem::absolute(argv[1]).parent_path() / "atsrec.log";
+    for (int i = 0; i < 1000 && !noDispose && recordingUnfinished(log); ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
     return 0;
 }

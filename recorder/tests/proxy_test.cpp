@@ -106,6 +106,7 @@ TEST(Proxy, AStalledWriterDropsWholeFramesAndSaysHowMany) {
         if (i == 20000) std::this_thread::sleep_for(std::chrono::milliseconds(300));
     }
     proxy.dispose();
+    ASSERT_TRUE(proxy.waitForWriter(10'000'000));
     const rec::ReadResult r = rec::readRecordingFile(proxy.recordingFile());
     ASSERT_TRUE(r.recording) << r.error.text();
     const rec::Recording& g = *r.recording;
@@ -127,6 +128,38 @@ TEST(Proxy, AStalledWriterDropsWholeFramesAndSaysHowMany) {
             static_cast<std::int32_t>(16 * (first.frames + 1)));
     }
     EXPECT_NE(readText(dir / "atsrec.log").find("the recording fell behind"), std::string::npos);
+}
+
+// Dispose with the writer held (as a stalled disk holds it) returns within
+// the frame's budget and leaves the rest to the writer, which, once the disk
+// answers again, writes every frame and the end.
+TEST(Proxy, DisposeDoesNotWaitForAStalledWriter) {
+    const host::TempFolder folder("atsrec-test-dispose");
+    const fs::path& dir = folder.path();
+    std::ofstream(dir / "atsrec.ini") << "Plugin=" << DOORCTL_PLUGIN_FILE << "\n";
+    rec::Proxy proxy(dir);
+    std::int32_t panel[256] = {}, sound[256] = {};
+    VehicleState vs{};
+    proxy.load();
+    proxy.call(rec::Export::Initialize, 0);
+    proxy.holdWriter(1500);
+    constexpr int kFrames = 3000;
+    for (int i = 0; i < kFrames; ++i) {
+        vs.time += 16;
+        proxy.elapse(vs, panel, sound);
+    }
+    const auto t0 = std::chrono::steady_clock::now();
+    proxy.dispose();
+    const auto took = std::chrono::steady_clock::now() - t0;
+    EXPECT_LT(took, std::chrono::milliseconds(2));
+    EXPECT_FALSE(proxy.waitForWriter(0)) << "the writer was held, it cannot have ended";
+    ASSERT_TRUE(proxy.waitForWriter(10'000'000));
+    const rec::ReadResult r = rec::readRecordingFile(proxy.recordingFile());
+    ASSERT_TRUE(r.recording) << r.error.text();
+    EXPECT_FALSE(r.recording->tail);
+    ASSERT_TRUE(r.recording->end);
+    EXPECT_EQ(r.recording->end->reason, rec::EndReason::disposed);
+    EXPECT_EQ(r.recording->frames.size(), static_cast<std::size_t>(kFrames));
 }
 
 }  // namespace
