@@ -1,7 +1,6 @@
 #include <dlfcn.h>
 #include <fcntl.h>
 #include <pthread.h>
-#include <sched.h>
 #include <semaphore.h>
 #include <signal.h>
 #include <sys/stat.h>
@@ -136,11 +135,9 @@ bool Thread::wait(std::uint64_t us) {
     while (!s->done.load(std::memory_order_acquire)) {
         const std::uint64_t now = monotonicUs();
         if (now >= until) return false;
-        // Short waits yield; long ones sleep.
-        if (until - now > 2000)
-            sleepMs(1);
-        else
-            sched_yield();
+        // Long waits sleep; short ones watch the clock, as a yield or a sleep
+        // could return well after the deadline on a busy machine.
+        if (until - now > 2000) sleepMs(1);
     }
     pthread_join(s->id, nullptr);
     delete s;

@@ -139,7 +139,6 @@ bool Thread::wait(std::uint64_t us) {
         const DWORD ms = left > 20000 ? static_cast<DWORD>(left / 1000 - 16) : 0;
         if (WaitForSingleObject(static_cast<HANDLE>(handle_), ms) == WAIT_OBJECT_0) break;
         if (monotonicUs() >= until) return false;
-        SwitchToThread();
     }
     CloseHandle(static_cast<HANDLE>(handle_));
     handle_ = nullptr;

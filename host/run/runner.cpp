@@ -163,10 +163,11 @@ RunOutcome runScenario(const Scenario& scenario, const std::filesystem::path& pl
         process::setCrashContext("in Dispose or while unloading");
         plugin.api().Dispose();
         loaded.plugin.reset();
-        outcome.logs = logs.added();
+        // The recording first: its end is in the proxy's log once it is written.
         if (!options.recordTo.empty())
             outcome.recordError =
                 keepRecording(sandbox.dir() / kRecordingsFolder, options.recordTo);
+        outcome.logs = logs.added();
     } catch (const std::exception& e) {
         outcome.error = e.what();
         return outcome;
