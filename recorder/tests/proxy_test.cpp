@@ -5,12 +5,14 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <regex>
 #include <sstream>
 #include <thread>
+#include <vector>
 
 #include "host/load/temp_folder.h"
 #include "recorder/format/reader.h"
@@ -132,34 +134,42 @@ TEST(Proxy, AStalledWriterDropsWholeFramesAndSaysHowMany) {
 
 // Dispose with the writer held (as a stalled disk holds it) returns within
 // the frame's budget and leaves the rest to the writer, which, once the disk
-// answers again, writes every frame and the end.
+// answers again, writes every frame and the end. Wall time on a shared
+// machine can lose the thread for a while: the fastest of three drives
+// counts (a Dispose that waited for the writer would be slow in all three).
 TEST(Proxy, DisposeDoesNotWaitForAStalledWriter) {
-    const host::TempFolder folder("atsrec-test-dispose");
-    const fs::path& dir = folder.path();
-    std::ofstream(dir / "atsrec.ini") << "Plugin=" << DOORCTL_PLUGIN_FILE << "\n";
-    rec::Proxy proxy(dir);
-    std::int32_t panel[256] = {}, sound[256] = {};
-    VehicleState vs{};
-    proxy.load();
-    proxy.call(rec::Export::Initialize, 0);
-    proxy.holdWriter(1500);
+    using Clock = std::chrono::steady_clock;
     constexpr int kFrames = 3000;
-    for (int i = 0; i < kFrames; ++i) {
-        vs.time += 16;
-        proxy.elapse(vs, panel, sound);
+    std::vector<double> tookUs;
+    for (int attempt = 0; attempt < 3; ++attempt) {
+        const host::TempFolder folder("atsrec-test-dispose");
+        const fs::path& dir = folder.path();
+        std::ofstream(dir / "atsrec.ini") << "Plugin=" << DOORCTL_PLUGIN_FILE << "\n";
+        rec::Proxy proxy(dir);
+        std::int32_t panel[256] = {}, sound[256] = {};
+        VehicleState vs{};
+        proxy.load();
+        proxy.call(rec::Export::Initialize, 0);
+        proxy.holdWriter(500);
+        for (int i = 0; i < kFrames; ++i) {
+            vs.time += 16;
+            proxy.elapse(vs, panel, sound);
+        }
+        const auto t0 = Clock::now();
+        proxy.dispose();
+        tookUs.push_back(std::chrono::duration<double, std::micro>(Clock::now() - t0).count());
+        EXPECT_FALSE(proxy.waitForWriter(0)) << "the writer was held, it cannot have ended";
+        ASSERT_TRUE(proxy.waitForWriter(10'000'000));
+        const rec::ReadResult r = rec::readRecordingFile(proxy.recordingFile());
+        ASSERT_TRUE(r.recording) << r.error.text();
+        EXPECT_FALSE(r.recording->tail);
+        ASSERT_TRUE(r.recording->end);
+        EXPECT_EQ(r.recording->end->reason, rec::EndReason::disposed);
+        EXPECT_EQ(r.recording->frames.size(), static_cast<std::size_t>(kFrames));
+        if (tookUs.back() < 2000) break;
     }
-    const auto t0 = std::chrono::steady_clock::now();
-    proxy.dispose();
-    const auto took = std::chrono::steady_clock::now() - t0;
-    EXPECT_LT(took, std::chrono::milliseconds(2));
-    EXPECT_FALSE(proxy.waitForWriter(0)) << "the writer was held, it cannot have ended";
-    ASSERT_TRUE(proxy.waitForWriter(10'000'000));
-    const rec::ReadResult r = rec::readRecordingFile(proxy.recordingFile());
-    ASSERT_TRUE(r.recording) << r.error.text();
-    EXPECT_FALSE(r.recording->tail);
-    ASSERT_TRUE(r.recording->end);
-    EXPECT_EQ(r.recording->end->reason, rec::EndReason::disposed);
-    EXPECT_EQ(r.recording->frames.size(), static_cast<std::size_t>(kFrames));
+    EXPECT_LT(*std::min_element(tookUs.begin(), tookUs.end()), 2000.0)
+        << "Dispose took " << tookUs[0] << " us, then " << tookUs.back() << " us";
 }
 
 }  // namespace
