@@ -7,13 +7,16 @@ set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
 list=$here/packages.txt
 
-# "group package" for every package line, comments and blanks left out.
+# "group package [command]" for every package line, comments and blanks left
+# out. A package line may name a command after the package: the package is
+# then wanted only where no such command is on PATH (a Node from elsewhere
+# brings its own npm, which Debian's npm package conflicts with).
 table=$(awk '
   { sub(/#.*/, "") }
   /^[[:space:]]*$/ { next }
   /^[[:space:]]*\[[^]]+\][[:space:]]*$/ { group = $0; gsub(/[][[:space:]]/, "", group); next }
   { if (group == "") { print "packages.txt:" NR ": a package outside any group" > "/dev/stderr"; exit 1 }
-    print group, $1 }' "$list")
+    print group, $1, $2 }' "$list")
 
 groups=("$@")
 if [[ ${#groups[@]} -eq 0 ]]; then
@@ -21,13 +24,18 @@ if [[ ${#groups[@]} -eq 0 ]]; then
 fi
 wanted=()
 for group in "${groups[@]}"; do
-  mapfile -t in_group < <(awk -v g="$group" '$1 == g { print $2 }' <<<"$table")
+  mapfile -t in_group < <(awk -v g="$group" '$1 == g { print $2, $3 }' <<<"$table")
   if [[ ${#in_group[@]} -eq 0 ]]; then
     echo "install-deps: no group [$group] in $list" >&2
     exit 2
   fi
-  wanted+=("${in_group[@]}")
+  for line in "${in_group[@]}"; do
+    read -r pkg command <<<"$line"
+    [[ -n $command ]] && command -v "$command" >/dev/null && continue
+    wanted+=("$pkg")
+  done
 done
+[[ ${#wanted[@]} -eq 0 ]] && exit 0
 mapfile -t wanted < <(printf '%s\n' "${wanted[@]}" | awk '!seen[$0]++')
 
 needs_i386=no
