@@ -130,7 +130,7 @@ class Cab {
     this.showBindings();
     this.editor.checkAll();
     this.render();
-    $("#timeline").textContent = "";
+    $("#timeline-picture").hidden = true;
   }
 
   call(name, a = 0, b = 0) {
@@ -267,11 +267,17 @@ class Cab {
   }
 
   // The live timeline: the last minute, its times counting back from now.
+  // An image of the SVG rather than its elements in the page: the browser
+  // draws it without styling and laying out each element, which a redraw
+  // twice a second would otherwise cost.
   drawTimeline() {
     const start = performance.now();
     this.lastPicture = start;
     if (this.M._cab_frame_count() === 0) return;
-    $("#timeline").innerHTML = this.picture(this.t - 60000, "The last minute (0 s is now)", "the desk cab's drive", "the WebAssembly core", true);
+    const svg = this.picture(this.t - 60000, "The last minute (0 s is now)", "the desk cab's drive", "the WebAssembly core", true);
+    const img = $("#timeline-picture");
+    img.src = `data:image/svg+xml;charset=utf-8,${encodeURIComponent(svg)}`;
+    img.hidden = false;
     this.redraws.push(performance.now() - start);
     if (this.redraws.length > 200) this.redraws.shift();
   }
@@ -605,7 +611,12 @@ function expose(cab) {
       Object.fromEntries([...document.querySelectorAll("#lamps .lamp")].map((l) => [l.dataset.slot, l.classList.contains("lit")])),
     scenario: () => cab.scenario(),
     picture: () => cab.picture(WHOLE_DRIVE, TITLE),
-    drawTimeline: () => cab.drawTimeline(),
+    // Drawn, and shown once the browser has decoded it.
+    drawTimeline: () => {
+      cab.drawTimeline();
+      const img = $("#timeline-picture");
+      return img.hidden ? Promise.resolve() : img.decode().catch(() => {});
+    },
     redraws: () => [...cab.redraws],
     state: () => ({
       t: cab.t,

@@ -15,6 +15,7 @@ import { axeSource, launch } from "./browser.mjs";
 
 const PAGE = process.env.CAB_PAGE;
 const NATIVE = process.env.CAB_NATIVE_DIR;
+if (!PAGE || !NATIVE) throw new Error("CAB_PAGE and CAB_NATIVE_DIR name the page and a native build folder (ctest --preset web sets both)");
 const OUT = process.env.CAB_OUT_DIR || fs.mkdtempSync("/tmp/cab-out-");
 const atshost = path.join(NATIVE, "host", "atshost");
 const plugin = path.join(NATIVE, "doorctl.so");
@@ -361,6 +362,14 @@ test("the typical stop through the keyboard gives atshost's frames, and its save
   await page.fill("#ini-plugin", "[DATA]\nclosetime=3000\n");
   await page.click("#reload");
   await page.waitForFunction(() => window.cab.host.settings?.closetime === 3000);
+  // The reload takes the view back to the desk, clear of the header.
+  const view = await page.evaluate(() => ({
+    desk: document.querySelector("#cab").getBoundingClientRect().top,
+    header: document.querySelector("header").getBoundingClientRect().bottom,
+    focus: document.activeElement.id,
+  }));
+  assert.ok(view.desk >= view.header && view.desk < 200, `after the reload the desk is at ${view.desk} px, the header ends at ${view.header} px`);
+  assert.equal(view.focus, "cab", "the keys are the desk's after a reload");
 
   await d.step(60);
   await d.press("ArrowUp", 8); // brake off, power 4
@@ -386,6 +395,7 @@ test("the typical stop through the keyboard gives atshost's frames, and its save
   assert.equal(held.given.power, 0, "the interlock holds traction");
   await d.checkLamps();
   await page.evaluate(() => window.cab.drawTimeline());
+  await page.evaluate(() => scrollTo(0, 0));
   await page.screenshot({ path: path.join(OUT, "cab-release.png"), fullPage: true });
 
   await d.until("host doors closed", (s) => s.hostDoors === "closed");
