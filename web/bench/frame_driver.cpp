@@ -38,10 +38,10 @@ int main(int argc, char** argv) {
     std::uint64_t sum = 14695981039346656037ULL;
     SetVehicleSpec(VehicleSpec{});
     Initialize(0);
-    BeaconData beacon{};
-    beacon.type = 87;
-    beacon.value = -300;
-    SetBeaconData(beacon);
+    BeaconData chance{};
+    chance.type = beacon::kOpenChance;
+    chance.value = -300;
+    SetBeaconData(chance);
     const auto start = std::chrono::steady_clock::now();
     for (long i = 0; i < frames; ++i) {
         const int f = static_cast<int>(i % kStopFrames);

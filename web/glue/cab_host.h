@@ -15,6 +15,10 @@ namespace cab {
 // /plugin/doorctl.ini, and /plugin is the current folder, so "./ATS.ini" is
 // /plugin/ATS.ini, as in the folder atshost runs a plugin from.
 inline constexpr const char* kLibraryFolder = "/plugin";
+
+// The page's frame step in ms: atshost's default, so a saved drive's `run`
+// statements need no `step`.
+inline constexpr std::int32_t kFrameStep = 16;
 inline constexpr const char* kLibraryPath = "/plugin/doorctl.so";
 inline constexpr const char* kPluginIniPath = "/plugin/doorctl.ini";
 inline constexpr const char* kAtsIniPath = "/plugin/ATS.ini";

@@ -22,9 +22,6 @@
 
 namespace {
 
-// The frame step the page runs and atshost assumes until told otherwise.
-constexpr std::int32_t kStep = 16;
-
 // A text as one scenario word.
 std::string word(std::string_view text) {
     const bool plain = !text.empty() && text.find_first_of(" \t\r\n\"#") == std::string_view::npos;
@@ -189,7 +186,7 @@ public:
             const bool change = i == 0 || !f[i].changes.empty() ||
                                 std::memcmp(&f[i].handles, &f[i - 1].handles, sizeof(Handles)) != 0;
             const std::int64_t last = count_ > 0 ? f[first_ + count_ - 1].time : now_;
-            if (!change && f[i].time - last == kStep) {
+            if (!change && f[i].time - last == cab::kFrameStep) {
                 const float before = count_ > 0 ? f[first_ + count_ - 1].speed : speed_;
                 const float delta = f[i].speed - before;
                 if (count_ > 0 && !same(delta, delta_)) flush();

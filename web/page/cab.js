@@ -6,7 +6,6 @@
 // slots, sound commands and beacon types are the core's (cab_vocabulary_json).
 "use strict";
 
-const STEP = 16; // ms per frame, as atshost steps by default
 const WHOLE_DRIVE = -2147483648; // a picture from before the first frame
 const TITLE = "Driven in the desk cab";
 const SAVED_AS = "cab-drive.scn"; // the saved picture is atshost's of this file
@@ -75,7 +74,8 @@ class Cab {
     this.bindings = vocabulary.settings.filter((k) => !k.isInt);
     this.soundSlots = vocabulary.sound.map((s) => s.slot);
     this.slot = Object.fromEntries(vocabulary.panel.map((s) => [s.alias, s.slot]));
-    this.train = new Train(STEP);
+    this.frameMs = vocabulary.step; // ms per frame
+    this.train = new Train(this.frameMs);
     this.beacons = defaultBeacons(vocabulary.beacons);
     this.asked = { power: 0, brake: 4, reverser: 1 };
     this.given = { brake: 0, power: 0, reverser: 0, constantSpeed: 0 };
@@ -151,7 +151,7 @@ class Cab {
 
   frame() {
     const M = this.M;
-    this.t += STEP;
+    this.t += this.frameMs;
     M._cab_frame(this.train.speed, this.t);
     this.framesSinceLoad += 1;
     const h = M.HEAP32.subarray(this.handlesAt, this.handlesAt + 4);
@@ -197,7 +197,7 @@ class Cab {
     const released = this.lamp("left-released") || this.lamp("right-released");
     const atPlatform = this.train.standing() && this.train.station() !== null;
     if (!this.train.standing()) this.served = false;
-    this.releasedFor = released && atPlatform && !this.served ? this.releasedFor + STEP : 0;
+    this.releasedFor = released && atPlatform && !this.served ? this.releasedFor + this.frameMs : 0;
     if (this.hostDoors === "closed" && this.releasedFor >= 1000) {
       this.setHostDoors("open");
       this.served = true;
@@ -229,7 +229,7 @@ class Cab {
       last = now;
       if (!this.paused && this.M) {
         let n = 0;
-        for (; owed >= STEP && n < 16; owed -= STEP, ++n) this.frame();
+        for (; owed >= this.frameMs && n < 16; owed -= this.frameMs, ++n) this.frame();
         if (n > 0) this.render();
         if (now - this.lastPicture > TIMELINE_EVERY) this.drawTimeline();
       } else {
