@@ -4,10 +4,13 @@
 
 #include <cmath>
 #include <cstring>
+#include <fstream>
+#include <iterator>
 #include <limits>
 
 #include "recorder/format/encoder.h"
 #include "recorder/format/reader.h"
+#include "recorder/tests/document_reader.h"
 
 namespace {
 
@@ -194,6 +197,103 @@ TEST(RecordingFormat, RefusesWhatIsNotARecordingOfThisVersion) {
         EXPECT_EQ(r.error.offset, c.offset) << c.what;
         EXPECT_NE(r.error.text().find(c.expected), std::string::npos)
             << c.what << ": " << r.error.text();
+    }
+}
+
+// A reader written from docs/recording.md alone decodes every field the
+// same as the format's own reader: the written drive (wrapping times, a NaN
+// speed, host words, host writes, a gap, three blocks), the field
+// recording, and copies of the drive cut short or damaged.
+TEST(RecordingFormat, TheDocumentDescribesEveryField) {
+    std::vector<std::pair<std::string, std::vector<std::uint8_t>>> files;
+    const Drive d = makeDrive();
+    files.emplace_back("the written drive", d.file);
+    std::ifstream field(FIELD_RECORDING, std::ios::binary);
+    files.emplace_back("the field recording",
+                       std::vector<std::uint8_t>(std::istreambuf_iterator<char>(field), {}));
+    ASSERT_GT(files.back().second.size(), 1000u);
+    for (std::size_t cut = d.headerEnd; cut < d.file.size(); cut += 7)
+        files.emplace_back("cut at " + std::to_string(cut),
+                           std::vector<std::uint8_t>(d.file.begin(), d.file.begin() + cut));
+    for (std::size_t at = d.headerEnd; at < d.file.size(); at += 11) {
+        std::vector<std::uint8_t> bad = d.file;
+        bad[at] ^= 0x10;
+        files.emplace_back("byte " + std::to_string(at) + " changed", bad);
+    }
+    std::vector<std::uint8_t> reserved = d.file;
+    reserved[11] = 0x80;
+    files.emplace_back("a reserved field set", reserved);
+
+    for (const auto& [what, bytes] : files) {
+        SCOPED_TRACE(what);
+        const rec::ReadResult ours = rec::readRecording(bytes.data(), bytes.size());
+        const std::optional<doc::Recording> theirs = doc::read(bytes);
+        ASSERT_EQ(ours.recording.has_value(), theirs.has_value());
+        if (!theirs) continue;
+        const rec::Recording& r = *ours.recording;
+        const doc::Recording& t = *theirs;
+        EXPECT_EQ(t.version, r.version);
+        EXPECT_EQ(t.reserved != 0, !r.warnings.empty());
+        EXPECT_EQ(t.proxyVersion, r.header.proxyVersion);
+        EXPECT_EQ(t.architecture, r.header.architecture);
+        EXPECT_EQ(t.pluginName, r.header.pluginName);
+        EXPECT_EQ(t.pluginSize, r.header.pluginSize);
+        EXPECT_EQ(t.pluginHash, r.header.pluginHash);
+        EXPECT_EQ(t.start, static_cast<std::uint64_t>(r.header.startUnixMs));
+        EXPECT_EQ(t.panelSlots, r.header.panelSlots);
+        EXPECT_EQ(t.soundSlots, r.header.soundSlots);
+        ASSERT_EQ(t.files.size(), r.header.files.size());
+        for (std::size_t i = 0; i < t.files.size(); ++i) {
+            EXPECT_EQ(t.files[i].name, r.header.files[i].name);
+            EXPECT_EQ(t.files[i].place, static_cast<int>(r.header.files[i].place));
+            EXPECT_EQ(t.files[i].present, r.header.files[i].present);
+            EXPECT_EQ(t.files[i].bytes, r.header.files[i].bytes);
+        }
+        EXPECT_EQ(t.damagedAt.has_value(), r.tail.has_value());
+        EXPECT_EQ(t.ended, r.end.has_value());
+        if (t.ended && r.end) {
+            EXPECT_EQ(t.endReason, static_cast<int>(r.end->reason));
+            EXPECT_EQ(t.endFrames, r.end->frames);
+            EXPECT_EQ(t.endCalls, r.end->calls);
+            EXPECT_EQ(t.endNote, r.end->note);
+        }
+        std::size_t call = 0;
+        for (const rec::Event& e : r.events) {
+            if (e.tag == rec::kTagElapseIndex || e.tag == rec::kTagGap) continue;
+            ASSERT_LT(call, t.calls.size());
+            const doc::Call& c = t.calls[call++];
+            EXPECT_EQ(c.tag, e.tag);
+            EXPECT_EQ(c.framesBefore, e.frame);
+            ASSERT_EQ(c.args.size(), static_cast<std::size_t>(rec::argumentCount(Export(e.tag))));
+            for (std::size_t k = 0; k < c.args.size(); ++k) EXPECT_EQ(c.args[k], e.args[k]);
+        }
+        EXPECT_EQ(call, t.calls.size());
+        ASSERT_EQ(t.gaps.size(), r.gaps.size());
+        for (std::size_t i = 0; i < t.gaps.size(); ++i) {
+            EXPECT_EQ(t.gaps[i].beforeFrame, r.gaps[i].beforeFrame);
+            EXPECT_EQ(t.gaps[i].frames, r.gaps[i].frames);
+            EXPECT_EQ(t.gaps[i].calls, r.gaps[i].calls);
+        }
+        ASSERT_EQ(t.frames.size(), r.frames.size());
+        for (std::size_t i = 0; i < t.frames.size(); ++i) {
+            const rec::Frame& f = r.frames[i];
+            std::uint32_t words[10];
+            std::memcpy(words, &f.state, sizeof words);
+            for (int w = 0; w < 10; ++w) EXPECT_EQ(t.frames[i].words[w], words[w]) << i << "." << w;
+            const std::int32_t handles[4] = {f.handles.brake, f.handles.power, f.handles.reverser,
+                                             f.handles.constantSpeed};
+            for (int h = 0; h < 4; ++h) EXPECT_EQ(t.frames[i].handles[h], handles[h]) << i;
+            auto same = [&](const std::vector<std::pair<int, std::int32_t>>& list,
+                            std::uint32_t first, std::uint32_t count) {
+                ASSERT_EQ(list.size(), count) << "frame " << i;
+                for (std::uint32_t k = 0; k < count; ++k) {
+                    EXPECT_EQ(static_cast<std::uint32_t>(list[k].first), r.changes[first + k].key);
+                    EXPECT_EQ(list[k].second, r.changes[first + k].value);
+                }
+            };
+            same(t.frames[i].hostWrites, f.hostFirst, f.hostCount);
+            same(t.frames[i].changes, f.changeFirst, f.changeCount);
+        }
     }
 }
 

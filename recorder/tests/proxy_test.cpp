@@ -172,4 +172,38 @@ TEST(Proxy, DisposeDoesNotWaitForAStalledWriter) {
         << "Dispose took " << tookUs[0] << " us, then " << tookUs.back() << " us";
 }
 
+// A host that loads the proxy again after Dispose, while the library stayed
+// in memory (it does once a writer has run): a second drive, a second
+// recording, each whole.
+TEST(Proxy, ALoadAfterDisposeStartsANewRecording) {
+    const host::TempFolder folder("atsrec-test-reload");
+    const fs::path& dir = folder.path();
+    std::ofstream(dir / "atsrec.ini") << "Plugin=" << DOORCTL_PLUGIN_FILE << "\n";
+    rec::Proxy proxy(dir);
+    std::int32_t panel[256] = {}, sound[256] = {};
+    std::vector<fs::path> files;
+    for (int drive = 0; drive < 2; ++drive) {
+        proxy.load();
+        proxy.call(rec::Export::Initialize, 0);
+        proxy.call(rec::Export::SetBrake, 4 + drive);
+        VehicleState vs{};
+        Handles h{};
+        for (int i = 0; i < 100 + drive; ++i) {
+            vs.time += 16;
+            h = proxy.elapse(vs, panel, sound);
+        }
+        EXPECT_EQ(h.brake, 4 + drive) << "drive " << drive;
+        proxy.dispose();
+        ASSERT_TRUE(proxy.waitForWriter(10'000'000));
+        files.push_back(proxy.recordingFile());
+    }
+    ASSERT_NE(files[0], files[1]);
+    for (int drive = 0; drive < 2; ++drive) {
+        const rec::ReadResult r = rec::readRecordingFile(files[drive]);
+        ASSERT_TRUE(r.recording) << r.error.text();
+        EXPECT_TRUE(r.recording->end) << "drive " << drive;
+        EXPECT_EQ(r.recording->frames.size(), static_cast<std::size_t>(100 + drive));
+    }
+}
+
 }  // namespace
