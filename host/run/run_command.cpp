@@ -144,9 +144,13 @@ int runCommand(const Args& args) {
             std::cerr << "atshost run: --record: " << outcome.recordError << "\n";
             return 2;
         }
+        // As given, so that the command reads as the one that was typed.
+        auto word = [](const std::string& s) {
+            return s.find(' ') == std::string::npos ? s : "\"" + s + "\"";
+        };
         std::cerr << "recording written to " << utf8Of(options.recordTo)
-                  << " (replay it with: atshost replay " << utf8Of(options.recordTo) << " --plugin "
-                  << positional[0] << ")\n";
+                  << " (replay it with: atshost replay " << word(parsed.value("--record"))
+                  << " --plugin " << word(positional[0]) << ")\n";
     }
     if (!outcome.sandbox.empty()) std::cerr << "plugin folder kept: " << outcome.sandbox << "\n";
     if (!svgPath.empty()) {
