@@ -37,25 +37,25 @@ std::string_view kindOf(std::filesystem::file_type type) {
 
 }  // namespace
 
+std::string irregularFile(const std::filesystem::path& path, std::string_view what) {
+    const std::string name = utf8Of(path);
+    std::error_code ec;
+    const std::filesystem::file_status status = std::filesystem::status(path, ec);
+    if (status.type() == std::filesystem::file_type::not_found)
+        return name + ": cannot read the " + std::string(what) + " (no such file)";
+    if (ec) return name + ": cannot read the " + std::string(what) + " (" + ec.message() + ")";
+    if (status.type() != std::filesystem::file_type::regular)
+        return name + ": is " + std::string(kindOf(status.type())) + ", not a " + std::string(what);
+    return {};
+}
+
 InputFile readInputFile(const std::filesystem::path& path, std::string_view what,
                         std::uintmax_t limit) {
     InputFile out;
     const std::string name = utf8Of(path);
+    out.error = irregularFile(path, what);
+    if (!out.error.empty()) return out;
     std::error_code ec;
-    const std::filesystem::file_status status = std::filesystem::status(path, ec);
-    if (status.type() == std::filesystem::file_type::not_found) {
-        out.error = name + ": cannot read the " + std::string(what) + " (no such file)";
-        return out;
-    }
-    if (ec) {
-        out.error = name + ": cannot read the " + std::string(what) + " (" + ec.message() + ")";
-        return out;
-    }
-    if (status.type() != std::filesystem::file_type::regular) {
-        const std::string_view kind = kindOf(status.type());
-        out.error = name + ": is " + std::string(kind) + ", not a " + std::string(what);
-        return out;
-    }
     const std::uintmax_t size = std::filesystem::file_size(path, ec);
     auto tooBig = [&](std::uintmax_t bytes, bool atLeast) {
         return name + ": " + (atLeast ? "is more than " : "is ") + megabytes(bytes) + " (" +

@@ -26,6 +26,10 @@ struct InputFile {
     std::string error;  // "PATH: is a FIFO (named pipe), not a regular file", when no bytes
 };
 
+// Empty when `path` names a regular file, else the line that says what it
+// is instead ("PATH: is a directory, not a scenario"), or that it is missing.
+std::string irregularFile(const std::filesystem::path& path, std::string_view what);
+
 // The whole file, or one line that says why not. `what` names the file for
 // the message ("scenario", "settings file", "recording").
 InputFile readInputFile(const std::filesystem::path& path, std::string_view what,

@@ -3,6 +3,7 @@
 #include <system_error>
 
 #include "host/load/binary_format.h"
+#include "host/load/input_file.h"
 #include "host/load/loader.h"
 
 namespace host {
@@ -57,8 +58,8 @@ LoadResult loadPlugin(const std::filesystem::path& file) {
         result.error = file.string() + ": no such file";
         return result;
     }
-    if (std::filesystem::is_directory(file, ec)) {
-        result.error = file.string() + ": is a directory, not a library";
+    if (std::string why = irregularFile(file, "library"); !why.empty()) {
+        result.error = std::move(why);
         return result;
     }
     // Say what the file is before the loader gives a terse reason.

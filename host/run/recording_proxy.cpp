@@ -5,6 +5,7 @@
 #include <string_view>
 
 #include "host/load/binary_format.h"
+#include "host/load/input_file.h"
 #include "host/load/process.h"
 #include "host/load/utf8_path.h"
 #include "host/report/slots.h"
@@ -14,7 +15,9 @@ namespace fs = std::filesystem;
 
 bool isRecordingProxy(const fs::path& file) {
     // The proxy names its settings file in its code; a plugin has no reason
-    // to. Reading the bytes needs no load, so a broken file cannot harm.
+    // to. Reading the bytes needs no load, so a broken file cannot harm; a
+    // FIFO or a device is not read at all (the run then says what it is).
+    if (!irregularFile(file, "plugin").empty()) return false;
     std::ifstream in(file, std::ios::binary);
     if (!in) return false;
     const std::string bytes{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};

@@ -5,6 +5,7 @@
 #include <stdexcept>
 #include <thread>
 
+#include "host/load/input_file.h"
 #include "host/load/plugin.h"
 #include "host/load/process.h"
 #include "host/load/sandbox.h"
@@ -91,6 +92,11 @@ RunOutcome runScenario(const Scenario& scenario, const std::filesystem::path& pl
     std::error_code ec;
     if (!std::filesystem::exists(pluginFile, ec)) {
         outcome.error = pluginFile.string() + ": no such file";
+        return outcome;
+    }
+    // A FIFO or a device would block its copy for ever.
+    if (std::string why = irregularFile(pluginFile, "plugin"); !why.empty()) {
+        outcome.error = std::move(why);
         return outcome;
     }
     try {

@@ -13,6 +13,7 @@
 
 #include "host/commands.h"
 #include "host/load/binary_format.h"
+#include "host/load/input_file.h"
 #include "host/load/plugin.h"
 #include "host/load/process.h"
 #include "host/load/sandbox.h"
@@ -240,6 +241,11 @@ int validateCommand(const Args& args) {
 
     if (!std::filesystem::exists(context.plugin)) {
         std::cerr << "atshost validate: " << o.plugin << ": no such file\n";
+        return 2;
+    }
+    // A FIFO or a device would block the first read of it.
+    if (const std::string why = irregularFile(context.plugin, "plugin"); !why.empty()) {
+        std::cerr << "atshost validate: " << why << "\n";
         return 2;
     }
     // A file this atshost cannot load (another architecture, not a library)
