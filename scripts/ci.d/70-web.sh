@@ -7,9 +7,7 @@
 # by `npm ci`; nothing is fetched while they run.
 source "$(dirname "$0")/../common.sh"
 timed_step
-needs cmake native tests web browser
-# A Node that brings its own npm needs no Debian npm (the two conflict).
-command -v npm >/dev/null || needs npm
+needs cmake native tests web browser npm
 timeout 900 bash -c "source scripts/common.sh; build_preset native -- atshost doorctl cab_frame_driver cab_other_closetime"
 timeout 900 bash -c "source scripts/common.sh; build_preset web"
 (cd web && timeout 600 npm ci --no-audit --no-fund --loglevel=error)

@@ -87,6 +87,7 @@ class Cab {
     this.hostOpenedAt = 0;
     this.keysDown = new Set(); // plugin key codes held
     this.closingSince = null; // the frame time a closing began
+    this.reopenHeld = false;
     this.t = 0;
     this.M = null;
     this.framesSinceLoad = 0;
@@ -104,6 +105,7 @@ class Cab {
     this.audio.silence();
     for (const code of this.keysDown) this.pressedKeyButton(code, false);
     this.keysDown.clear();
+    this.reopenHeld = false;
     const { plugin, ats } = this.editor.texts();
     const files = this.vocabulary.files;
     const M = await instantiate(files, plugin, ats);
@@ -174,13 +176,14 @@ class Cab {
     return this.M.HEAP32[this.panelAt + this.slot[alias]] !== 0;
   }
 
-  // The doors as the desk reads them from its lamps and the keys held: a
-  // side released with both release switches off is closing, unless the
-  // re-open key is down; a closing begins in the first such frame.
+  // The doors as the desk reads them from its lamps and its keys: a side
+  // released with both release switches off is closing, unless a re-open
+  // holds it (the re-open key went down during a closing and is still down);
+  // a closing begins in the first such frame.
   doors() {
     const side = this.lamp("left-released") ? "left" : this.lamp("right-released") ? "right" : null;
     const switches = this.lamp("left-switch") || this.lamp("right-switch");
-    const reopenHeld = !!side && !switches && this.keysDown.has(this.reopenCode);
+    const reopenHeld = !!side && !switches && this.reopenHeld;
     return { side, closing: !!side && !switches && !reopenHeld, reopenHeld };
   }
 
@@ -324,6 +327,7 @@ class Cab {
     if (code < 0 || down === this.keysDown.has(code)) return;
     if (down) this.keysDown.add(code);
     else this.keysDown.delete(code);
+    if (code === this.reopenCode) this.reopenHeld = down && this.closingSince !== null;
     this.call(down ? "KeyDown" : "KeyUp", code);
     this.pressedKeyButton(code, down);
     this.render();

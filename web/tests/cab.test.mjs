@@ -296,8 +296,14 @@ test("re-opening is one click away: the legend binds a free key, reloads, and th
   await d.press("d");
   await d.until("host doors open", (s) => s.hostDoors === "open");
   await d.until("host doors closed", (s) => s.hostDoors === "closed");
+  // A re-open key held from before the close holds nothing, and the desk says so.
+  await page.keyboard.down("s");
   await d.press("e");
   await d.step(60);
+  assert.deepEqual((await d.state()).doors, { side: "left", closing: true, reopenHeld: false });
+  assert.match((await d.words()).join(" | "), /Closing the left side/);
+  await page.keyboard.up("s");
+  await d.step(2);
   assert.equal((await d.state()).doors.closing, true);
   await page.screenshot({ path: path.join(OUT, "cab-closing.png") });
   const closing = await page.textContent("#cab");
