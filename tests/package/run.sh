@@ -94,26 +94,19 @@ check "the zip's version $version is the project's ($project_version)" test "$ve
 check "the reference reader finds every name in its fixture, and only those" \
   cmp -s <(awk -f "$root/tests/package/references.awk" "$root/tests/package/fixture/references.md") \
   "$root/tests/package/fixture/references.txt"
-not_shipped=()
-to_go=()
-while read -r pattern reason; do
-  [[ -z $pattern || $pattern == \#* ]] && continue
-  not_shipped+=("$pattern")
-  [[ $reason == "to go:"* ]] && to_go+=("$pattern")
-done <"$root/tests/package/not-shipped.txt"
-matches() {  # matches NAME PATTERN...: NAME matches one of the globs
-  local name=$1 pattern
-  shift
-  for pattern; do
-    # shellcheck disable=SC2053 # the pattern is a glob
-    [[ $name == $pattern ]] && return 0
-  done
-  return 1
-}
+mapfile -t not_shipped < <(sed -E -e 's/#.*//' -e 's/^[[:space:]]+//' -e 's/[[:space:]].*//' \
+  "$root/tests/package/not-shipped.txt" | grep -v '^$')
+declare -A used  # the not-shipped.txt patterns some document's name matched
 in_zip() {  # in_zip NAME: a path in the package, or a file of that name in it
-  local name=$1
+  local name=$1 pattern
   [[ $name == "doorctl-$version/" || $name == "$(basename "$zip")" ]] && return 0
-  matches "$name" "${not_shipped[@]}" && return 0
+  for pattern in "${not_shipped[@]}"; do
+    # shellcheck disable=SC2053 # the pattern is a glob
+    if [[ $name == $pattern ]]; then
+      used[$pattern]=1
+      return 0
+    fi
+  done
   if [[ $name == */ ]]; then
     [[ -d $pkg/$name ]]
   elif [[ $name == */* ]]; then
@@ -130,12 +123,12 @@ for document in manual.md scenarios.md README.txt; do
   missing=()
   while IFS=$'\t' read -r line name; do
     in_zip "$name" || missing+=("$document:$line: $name")
-    if [[ ${#to_go[@]} -gt 0 ]] && matches "$name" "${to_go[@]}"; then
-      echo "NOTE $document:$line names $name, which should leave it (tests/package/not-shipped.txt)"
-    fi
   done < <(tr -d '\r' <"$pkg/$document" | awk -v plain=$plain -f "$root/tests/package/references.awk")
   check "every file $document names is in the zip${missing[*]:+ (not in it: $(printf '%s; ' "${missing[@]}"))}" \
     test ${#missing[@]} -eq 0
+done
+for pattern in "${not_shipped[@]}"; do
+  [[ -n ${used[$pattern]:-} ]] || echo "NOTE tests/package/not-shipped.txt: no document names $pattern any more"
 done
 
 # Nothing in the binaries names the folder they were built in: this checkout,
