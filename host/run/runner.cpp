@@ -71,13 +71,17 @@ std::string keepRecording(const std::filesystem::path& folder, const std::filesy
                " recordings, not one: see its log";
     }
     // Dispose does not wait for the proxy's writer: give it time to write the end.
+    bool whole = false;
     for (int i = 0; i < 1000; ++i) {
         const rec::ReadResult r = rec::readRecordingFile(found[0]);
+        whole = r.recording && r.recording->end && !r.recording->tail;
         if (!r.recording || r.recording->end || r.recording->tail) break;
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
     }
     std::filesystem::copy_file(found[0], to, std::filesystem::copy_options::overwrite_existing, ec);
     if (ec) return "cannot write " + utf8Of(to) + ": " + ec.message();
+    // Kept all the same, for what it holds; but not called a recording of the run.
+    if (!whole) return utf8Of(to) + " holds the recording only as far as the proxy wrote it";
     return {};
 }
 

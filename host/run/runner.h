@@ -22,7 +22,7 @@ struct RunOutcome {
     std::string sandbox;  // the folder, when kept
     // What the plugin added to log files beside itself during the run.
     std::vector<PluginLog> logs;
-    std::string recordError;  // with RunOptions::recordTo: why no recording was written
+    std::string recordError;  // with RunOptions::recordTo: why no whole recording was kept
 };
 
 struct RunOptions {
