@@ -184,6 +184,63 @@ TEST_F(SettingsFiles, APathWithNonAsciiCharactersWorksLikeAnyOther) {
     EXPECT_EQ(settings().lastPath, path);
 }
 
+// Loads the plugin and presses D, the default left release key: 0 when the
+// left side is released then, 1 when not, 2 when the load failed.
+int releaseLeftWithTheDefaultKey(const std::string& plugin) {
+    const host::LoadResult lib = load(plugin);
+    if (!lib.plugin) return 2;
+    const host::PluginApi& api = lib.plugin->api();
+    std::array<std::int32_t, 239> panel{};
+    std::array<std::int32_t, 161> sound{};
+    VehicleState state{};
+    api.Initialize(0);
+    state.time = 1000;
+    api.Elapse(state, panel.data(), sound.data());
+    api.KeyDown(7);  // D
+    state.time = 1100;
+    api.Elapse(state, panel.data(), sound.data());
+    return panel[201] == 1 ? 0 : 1;
+}
+
+// The plugin as a host loads it, with a FIFO as its own settings file and
+// as ./ATS.ini, and then with a device and an oversized file: the load
+// returns at once on the defaults and leaves each as it was.
+TEST_F(SettingsFiles, SpecialAndOversizedFilesAtLoadAreLeftAloneAndTheDefaultsHold) {
+    const TempDir root;
+    const std::string host = root / "host";
+    const std::string folder = root / "plugins";
+    fs::create_directory(host);
+    fs::create_directory(folder);
+    const std::string plugin = folder + "/doorctl.so";
+    fs::copy_file(DOORCTL_PLUGIN_PATH, plugin);
+    const std::string own = folder + "/doorctl.ini";
+    const WorkingDirectory cwd(host);
+    ASSERT_EQ(::mkfifo(own.c_str(), 0644), 0);
+    ASSERT_EQ(::mkfifo((host + "/ATS.ini").c_str(), 0644), 0);
+    // In a child that an alarm ends, so a load that blocks fails the test.
+    const auto loadsOnTheDefaults = [&] {
+        EXPECT_EXIT(
+            {
+                ::alarm(10);
+                ::_exit(releaseLeftWithTheDefaultKey(plugin));
+            },
+            ::testing::ExitedWithCode(0), "");
+    };
+    loadsOnTheDefaults();
+    EXPECT_TRUE(fs::is_fifo(own));
+    EXPECT_TRUE(fs::is_fifo(host + "/ATS.ini"));
+    fs::remove(own);
+    fs::create_symlink("/dev/zero", own);
+    loadsOnTheDefaults();
+    EXPECT_EQ(fs::read_symlink(own), "/dev/zero");
+    fs::remove(own);
+    writeFile(own, "[Key]\nDoorL=A1\n");
+    fs::resize_file(own, profile::kMaxFileBytes + 1);
+    loadsOnTheDefaults();
+    EXPECT_EQ(fs::file_size(own), profile::kMaxFileBytes + 1);
+    EXPECT_EQ(entries(folder), (std::vector<std::string>{"doorctl.ini", "doorctl.so"}));
+}
+
 std::string bigSettingsFile(char fill) {
     return "[DATA]\nclosetime=600\n;" + std::string(2 << 20, fill) + "\n[Key]\nDoorL=A1\n";
 }
