@@ -11,9 +11,11 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <iterator>
 #include <map>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "byte_reader.h"
@@ -189,9 +191,22 @@ inline int check(const std::uint8_t* data, std::size_t size, Files& files) {
     // none beside the library, the step writes the file saved above; with
     // the file beside the library, it reads it and leaves it as it was.
     // Either way the values in effect are those loaded above.
-    const std::string library = files.path("doorctl.so");
+    // Library names of each form, with the settings file each names.
+    static constexpr std::pair<const char*, const char*> kLibraries[] = {
+        {"doorctl.so", "doorctl.ini"},
+        {"unit.dll", "unit.ini"},
+        {"DOORS.DLL", "DOORS.ini"},
+        {"noext", "noext.ini"},
+        {".hidden", ".hidden.ini"},
+        {"a.b.dll", "a.b.ini"},
+        {"x.dlls\\doorctl.dll", "x.dlls\\doorctl.ini"},
+    };
+    const auto& [libraryName, ownName] =
+        kLibraries[selector / savedKeys().size() % std::size(kLibraries)];
+    const std::string library = files.path(libraryName);
     const std::string own = settingsPathFor(library);
-    FUZZ_CHECK(own == path);
+    FUZZ_CHECK(own == files.path(ownName));
+    files.remove(path);
     const std::string host = files.path("ATS.ini");
     files.remove(own);
     files.put(host, file);

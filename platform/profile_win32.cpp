@@ -187,7 +187,7 @@ void createFile(const std::wstring& file, const std::vector<KeyText>& entries) {
     for (int attempt = 0; attempt < 16 && handle == INVALID_HANDLE_VALUE; ++attempt) {
         temp = temporaryName(file);
         if (!shortEnough(temp)) return;  // never hand the profile functions a long path
-        handle = CreateFileW(temp.c_str(), FILE_READ_DATA,
+        handle = CreateFileW(temp.c_str(), FILE_READ_DATA | FILE_READ_ATTRIBUTES,
                              FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
                              CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
         if (handle == INVALID_HANDLE_VALUE && GetLastError() != ERROR_FILE_EXISTS) return;
