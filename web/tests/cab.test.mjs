@@ -305,6 +305,7 @@ test("re-opening is one click away: the legend binds a free key, reloads, and th
   await page.keyboard.up("s");
   await d.step(2);
   assert.equal((await d.state()).doors.closing, true);
+  await page.evaluate(() => window.cab.drawTimeline());
   await page.screenshot({ path: path.join(OUT, "cab-closing.png") });
   const closing = await page.textContent("#cab");
   // Hold the re-open key down: by the button, by pointer.
@@ -317,6 +318,7 @@ test("re-opening is one click away: the legend binds a free key, reloads, and th
   assert.equal(held.doors.reopenHeld, true);
   assert.match((await d.words()).join(" | "), /Re-open held/);
   assert.equal(await page.textContent("#closing-left"), "");
+  await page.evaluate(() => window.cab.drawTimeline());
   await page.screenshot({ path: path.join(OUT, "cab-reopen-held.png") });
   assert.notEqual(await page.textContent("#cab"), closing, "the desk tells a held re-open from a closing");
   await page.mouse.up();
