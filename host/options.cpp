@@ -191,8 +191,9 @@ std::string overallUsage() {
     }
     out += "\n'atshost COMMAND --help' describes each option.\n";
     out +=
-        "Exit status: 0 success, 1 a failed expectation, check or lint error, 2 bad input or\n"
-        "output that could not be written.\n";
+        "Exit status: 0 success, 1 a failed expectation, check or lint error or a diverging\n"
+        "frame, 2 bad input or output that could not be written, 3 a recording that is not\n"
+        "whole or was replayed only in part.\n";
     return out;
 }
 

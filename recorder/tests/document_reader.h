@@ -178,23 +178,15 @@ inline bool events(const std::uint8_t* p, std::size_t n, Recording& r, State& s)
                 for (int b = 0; b < 4; ++b)
                     if (mask & (1 << b)) st.handles[b] = add(st.handles[b], in.signedVarint());
             }
-            if ((flags & 0x20) &&
-                !slotList(in, st, next.panelSlots, next.soundSlots, f.hostWrites))
+            if ((flags & 0x20) && !slotList(in, st, next.panelSlots, next.soundSlots, f.hostWrites))
                 return false;
             if ((flags & 0x10) && !slotList(in, st, next.panelSlots, next.soundSlots, f.changes))
                 return false;
             if (in.bad) return false;
             st.time = add(st.time, st.step);
-            f.words = {st.host[0],
-                       st.host[1],
-                       st.speed,
-                       static_cast<std::uint32_t>(st.time),
-                       st.host[2],
-                       st.host[3],
-                       st.host[4],
-                       st.host[5],
-                       st.host[6],
-                       st.host[7]};
+            f.words = {st.host[0], st.host[1], st.speed,   static_cast<std::uint32_t>(st.time),
+                       st.host[2], st.host[3], st.host[4], st.host[5],
+                       st.host[6], st.host[7]};
             f.handles = st.handles;
             next.frames.push_back(f);
         } else {
