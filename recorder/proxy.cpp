@@ -276,7 +276,7 @@ bool Proxy::openRecording(const Header& header) {
             break;
     }
     if (!file.isOpen()) {
-        log_.line("cannot create a recording in " + toUtf8(dir) + ": " + error +
+        log_.line("cannot create a recording in " + quoted(toUtf8(dir), 200) + ": " + error +
                   "; the plugin runs unrecorded");
         return false;
     }

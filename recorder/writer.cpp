@@ -29,6 +29,7 @@ void Writer::stop(std::uint64_t droppedFrames, std::uint64_t droppedCalls, EndRe
     finalFrames_ = droppedFrames;
     finalCalls_ = droppedCalls;
     reason_ = reason;
+    stopUs_ = os::monotonicUs();
     stop_.store(true, std::memory_order_release);
     wake_.signal();
 }
@@ -147,10 +148,14 @@ void Writer::finish() {
     }
     const char* why = reason_ == EndReason::disposed ? "Dispose" : "unloaded without Dispose";
     const std::vector<std::uint8_t> end = endPayload(reason_, frames_, calls_, why);
+    // Later than the host waited: the host went on without it.
+    const std::uint64_t lateMs = (os::monotonicUs() - stopUs_) / 1000;
+    const std::string late =
+        lateMs >= 2 ? ", written " + std::to_string(lateMs) + " ms after the host went on" : "";
     if (writeBlock(BlockType::end, end))
         log_.line("recording ended (" + std::string(why) + "): " + std::to_string(frames_) +
                   " frames, " + std::to_string(calls_) + " calls, " + std::to_string(written_) +
-                  " bytes");
+                  " bytes" + late);
     file_.close();
 }
 

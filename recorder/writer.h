@@ -67,6 +67,7 @@ private:
     os::Wakeup wake_;
     std::uint64_t finalFrames_ = 0, finalCalls_ = 0;
     EndReason reason_ = EndReason::disposed;
+    std::uint64_t stopUs_ = 0;  // when stop() came
 };
 
 }  // namespace rec

@@ -53,7 +53,7 @@ TEST(Proxy, WhatGoesWrongIsLoggedAndTheHostDrivesOn) {
         {"missing-plugin", missing.c_str(), false, "cannot load the plugin .*nosuch"},
         {"missing-exports", few.c_str(), false, "lacks Load, Dispose, SetVehicleSpec, Elapse"},
         {"unwritable-folder", unwritable.c_str(), true,
-         "cannot create a recording in /proc/atsrec.*the plugin runs unrecorded"},
+         "cannot create a recording in \"/proc/atsrec\".*the plugin runs unrecorded"},
         {"bad-keys", typo.c_str(), true,
          "MaxSizeMB takes 1 to 1048576, not \"lots\".*\n.*unknown key \"Colour\""},
     };
@@ -166,6 +166,10 @@ TEST(Proxy, DisposeDoesNotWaitForAStalledWriter) {
         ASSERT_TRUE(r.recording->end);
         EXPECT_EQ(r.recording->end->reason, rec::EndReason::disposed);
         EXPECT_EQ(r.recording->frames.size(), static_cast<std::size_t>(kFrames));
+        EXPECT_TRUE(
+            std::regex_search(readText(dir / "atsrec.log"),
+                              std::regex("recording ended .Dispose.: 3000 frames, .* "
+                                         "bytes, written [0-9]+ ms after the host went on")));
         if (tookUs.back() < 2000) break;
     }
     EXPECT_LT(*std::min_element(tookUs.begin(), tookUs.end()), 2000.0)
