@@ -130,6 +130,18 @@ done
 for pattern in "${not_shipped[@]}"; do
   [[ -n ${used[$pattern]:-} ]] || echo "NOTE tests/package/not-shipped.txt: no document names $pattern any more"
 done
+# ...and the other way round: README.txt, the zip's list, names every file in
+# it but itself, or a folder that holds it.
+mapfile -t listed < <(tr -d '\r' <"$pkg/README.txt" | awk -v plain=1 -f "$root/tests/package/references.awk" | cut -f2)
+unlisted=()
+while read -r file; do
+  covered=no
+  for name in "${listed[@]}"; do
+    [[ $file == "$name" || ($name == */ && $file == "$name"*) ]] && covered=yes && break
+  done
+  [[ $covered == yes ]] || unlisted+=("$file")
+done < <(cd "$pkg" && find . -type f ! -path ./README.txt | sed 's|^\./||' | LC_ALL=C sort)
+check "README.txt lists every file in the zip${unlisted[*]:+ (not listed: ${unlisted[*]})}" test ${#unlisted[@]} -eq 0
 
 # Nothing in the binaries names the folder they were built in: this checkout,
 # or the one whose build/package/ holds the zip.
