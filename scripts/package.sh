@@ -31,14 +31,15 @@ release_flags=(
   "-DCMAKE_MODULE_LINKER_FLAGS=-s -Wl,--no-insert-timestamp"
   "-DCMAKE_EXE_LINKER_FLAGS=-s -Wl,--no-insert-timestamp"
 )
-# The three builds at once: each spends much of its time on steps that run
-# alone (the links, the cab's page), so together they take little longer
-# than the longest. Each one's output goes to its log, shown if it fails.
+# The three builds at once, the two MinGW ones with half the jobs each: each
+# spends much of its time on steps that run alone (the links, the cab's
+# page), so together they take little longer than the longest. Each one's
+# output goes to its log, shown if it fails.
 logs=$(mktemp -d)
 trap 'rm -rf "$logs"' EXIT
 build_arch() {  # build_arch ARCH: doorctl.dll, atsrec.dll, atshost.exe in build/pkg-ARCH
   cmake --preset "mingw-$1" -B "build/pkg-$1" "${release_flags[@]}" >/dev/null &&
-    cmake --build "build/pkg-$1" -j "$jobs" --target doorctl atsrec atshost
+    cmake --build "build/pkg-$1" -j $(((jobs + 1) / 2)) --target doorctl atsrec atshost
 }
 echo "== package: doorctl.dll, atsrec.dll and atshost.exe for x64 and x86; the desk cab"
 build_arch x64 >"$logs/x64" 2>&1 &

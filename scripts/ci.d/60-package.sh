@@ -16,10 +16,13 @@ git ls-files -z --cached --others --exclude-standard |
   tar --null --ignore-failed-read -T - -cf - 2>/dev/null | tar -C "$other" -xf -
 git_dir=$(git rev-parse --absolute-git-dir)
 
+# Half the machine's jobs each (nproc, and so each build's count, honours
+# OMP_NUM_THREADS).
+half=$(((jobs + 1) / 2))
 echo "== package: building here and in $other"
-timeout 1200 scripts/package.sh >"$scratch/here.log" 2>&1 &
+OMP_NUM_THREADS=$half timeout 1200 scripts/package.sh >"$scratch/here.log" 2>&1 &
 here=$!
-(cd "$other" && GIT_DIR=$git_dir timeout 1200 scripts/package.sh) >"$scratch/other.log" 2>&1 &
+(cd "$other" && GIT_DIR=$git_dir OMP_NUM_THREADS=$half timeout 1200 scripts/package.sh) >"$scratch/other.log" 2>&1 &
 there=$!
 status=0
 wait $here || { status=1; echo "package: the build here failed:"; cat "$scratch/here.log"; }
