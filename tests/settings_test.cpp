@@ -3,11 +3,13 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <fstream>
 #include <sstream>
 #include <string>
 #include <vector>
 
 #include "abi/keys.h"
+#include "platform/profile.h"
 #include "temp_dir.h"
 
 namespace {
@@ -147,6 +149,39 @@ TEST_F(SettingsFile, UnwritableFolderKeepsTheValuesInMemory) {
     EXPECT_EQ(s.closetime, 1234);
     EXPECT_EQ(s.lastPath, plugins.file("gone/doorctl.ini"));
     EXPECT_FALSE(std::filesystem::exists(plugins.file("gone")));
+}
+
+// What a write killed part-way left beside the file is gone after the next
+// load, whether that load writes the file or finds it; names of other kinds
+// stay.
+TEST_F(SettingsFile, TemporaryFilesAKilledLoadLeftAreRemovedAtTheNextLoad) {
+    const std::string leftover = plugins.file("doorctl.ini.AbC123.tmp");
+    const std::string copy = plugins.file("doorctl.ini.backup");
+    writeFile(leftover, "[DATA]\r\nclos");
+    writeFile(copy, "[DATA]\r\nclosetime=600\r\n");
+    load();
+    EXPECT_EQ(keyLines(own), kDefaultFile);
+    EXPECT_FALSE(std::filesystem::exists(leftover));
+    writeFile(leftover, "[DATA]\r\nclos");
+    const Settings s = load();
+    expectDefaults(s);
+    EXPECT_FALSE(std::filesystem::exists(leftover));
+    EXPECT_EQ(readFile(copy), "[DATA]\r\nclosetime=600\r\n");
+}
+
+// A file above the size limit is found but never read nor rewritten.
+TEST_F(SettingsFile, AFileAboveTheSizeLimitIsLeftAloneAndTheDefaultsHold) {
+    writeFile(host.file("ATS.ini"), "[Key]\nDoorR=B1\n");
+    writeFile(own, "[Key]\nDoorL=A1\n");
+    std::filesystem::resize_file(own, profile::kMaxFileBytes + 1);
+    const Settings s = load();
+    EXPECT_EQ(s.DoorL, "D");
+    EXPECT_EQ(s.DoorR, "B1") << "./ATS.ini is read as before";
+    EXPECT_EQ(std::filesystem::file_size(own), profile::kMaxFileBytes + 1);
+    std::ifstream in(own, std::ios::binary);
+    std::string head(14, '\0');
+    in.read(head.data(), 14);
+    EXPECT_EQ(head, "[Key]\nDoorL=A1");
 }
 
 TEST(SettingsPath, ExtensionOfTheFileNameBecomesIni) {
