@@ -28,7 +28,9 @@ struct Settings {
     void setDefaults();
 
     // Reads `path` (defaultPath when empty) if a file or directory of that
-    // name exists; remembers the path tried in lastPath either way.
+    // name exists; remembers the path tried in lastPath either way. A
+    // directory, a special file or one above profile::kMaxFileBytes counts
+    // as found but gives no value.
     bool tryLoad(std::string path);
 
     // Loads or saves every key of the table, in the table's order.
@@ -50,8 +52,9 @@ inline Settings& settings() {
     return s != nullptr ? *s : settings_detail::construct();
 }
 
-// The load-time step: read the settings file named after the library that
-// contains `module`, or write it from the values in effect when it is missing.
+// The load-time step: remove what killed writes of the settings file named
+// after the library that contains `module` left, then read that file, or
+// write it from the values in effect when it is missing.
 void settingsStartUp(const void* module);
 
 // The same step for a library at `libraryPath`, on any settings object.
