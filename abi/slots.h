@@ -71,7 +71,7 @@ inline constexpr std::array<Info, 11> kPanel = {{
     {kLeftSwitch, "left-switch", "left release switch", false},
     {kRightSwitch, "right-switch", "right release switch", false},
     {kHostOpenBlink, "host-open-blink", "host doors open (blinking)", false},
-    {kShutWhileHostOpen, "shut-while-host-open", "shut while host reports open", false},
+    {kShutWhileHostOpen, "shut-while-host-open", "shut, host doors not reported closed", false},
     {kMoving, "moving", "moving", false},
 }};
 
