@@ -114,6 +114,8 @@ struct Scenario : ScenarioSettings {
 // The most frames a scenario runs: every frame is kept for the expectations,
 // the timeline and the picture, so this bounds a run's memory (about 150 MB).
 inline constexpr std::size_t kScenarioFrameLimit = 1000000;
+// And the most calls, kept likewise (about 150 MB).
+inline constexpr std::size_t kScenarioCallLimit = 1000000;
 // The most `setting` and `ats-ini` lines a scenario has: each is a pass over
 // the settings file it goes into.
 inline constexpr std::size_t kScenarioSettingLimit = 1000;

@@ -21,6 +21,7 @@ namespace host {
 namespace {
 
 constexpr std::int64_t kDefaultStep = 16;
+constexpr std::size_t kListedErrors = 100;
 
 // The bindings: the key table's text keys.
 const std::vector<std::string_view>& bindingNames() {
@@ -157,6 +158,11 @@ private:
     void beginEvents() { eventsBegun_ = true; }
     void call(int line, Call c, std::int32_t a = 0, std::int32_t b = 0, std::string note = {}) {
         beginEvents();
+        // Every call is kept for the timeline, like every frame.
+        if (++calls_ > kScenarioCallLimit) {
+            throw Error{"a scenario makes at most " + std::to_string(kScenarioCallLimit) +
+                        " calls: split it"};
+        }
         scenario_.actions.push_back(
             {line, static_cast<std::int32_t>(now_), CallAction{c, a, b, std::move(note)}});
     }
@@ -191,6 +197,7 @@ private:
     bool atsFileNamed_ = false;
     std::map<int, std::string> unreadable_;
     std::vector<std::int64_t> frameTimes_;
+    std::size_t calls_ = 0;
     std::size_t epochFirst_ = 0;    // first frame since the latest 'time' statement
     std::size_t lastRunFirst_ = 0;  // frames of the latest run/until/frame statement
     std::size_t lastRunEnd_ = 0;
@@ -597,25 +604,45 @@ ParseResult parseScenario(std::string_view text, const std::string& file,
                           const SettingsFiles& given) {
     ParseResult result;
     // Settings come first in a scenario, but a key named by its binding needs
-    // them all, so collect them in a first pass.
+    // them all, so collect them in a first pass. Only they keep their words;
+    // every statement keeps its line, split again when it is parsed, so that
+    // a big scenario costs a few bytes per line, not a vector of words.
     std::vector<std::pair<int, std::vector<std::string>>> statements;
+    std::vector<std::pair<int, std::size_t>> lines;  // line number, where it starts
+    lines.reserve(static_cast<std::size_t>(std::count(text.begin(), text.end(), '\n')) + 1);
+    auto lineAt = [&](std::size_t begin) {
+        std::string_view line = text.substr(begin, text.find('\n', begin) - begin);
+        if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
+        return line;
+    };
     int lineNo = 0;
     std::size_t pos = 0;
     while (pos <= text.size()) {
         const std::size_t lf = text.find('\n', pos);
-        std::string_view line =
-            text.substr(pos, lf == std::string_view::npos ? std::string_view::npos : lf - pos);
-        if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
+        const std::string_view line = lineAt(pos);
         ++lineNo;
         try {
             std::vector<std::string> w = words(line);
-            if (!w.empty()) statements.emplace_back(lineNo, std::move(w));
+            if (!w.empty()) lines.emplace_back(lineNo, pos);
+            if (!w.empty() && (w[0] == "setting" || w[0] == "ats-ini" || w[0] == "settings-file" ||
+                               w[0] == "ats-ini-file"))
+                statements.emplace_back(lineNo, std::move(w));
         } catch (const Error& e) {
             result.errors.push_back(file + ":" + std::to_string(lineNo) + ": " + e.message);
+            if (result.errors.size() >= kListedErrors) break;
         }
         if (lf == std::string_view::npos) break;
         pos = lf + 1;
     }
+    // A file of bad lines is said to be one after its first errors, so that
+    // neither the messages nor the time grow with it.
+    auto stopped = [&] {
+        if (result.errors.size() < kListedErrors) return false;
+        result.errors.push_back(file + ": stopped after " + std::to_string(kListedErrors) +
+                                " errors");
+        return true;
+    };
+    if (stopped()) return result;
     Parser parser(file);
     Scenario& scenario = parser.scenario();
     // The author's files: the command line's, else the scenario's first
@@ -658,13 +685,15 @@ ParseResult parseScenario(std::string_view text, const std::string& file,
     scenario.bindings = bindingsOf(runSettingsFiles(scenario, file, "plugin.ini"));
     result.file = file;
     result.settings = scenario;
-    for (const auto& [n, w] : statements) {
+    for (const auto& [n, begin] : lines) {
         try {
-            parser.statement(n, w);
+            parser.statement(n, words(lineAt(begin)));
         } catch (const Error& e) {
             result.errors.push_back(file + ":" + std::to_string(n) + ": " + e.message);
+            if (result.errors.size() >= kListedErrors) break;
         }
     }
+    if (stopped()) return result;
     parser.finish();
     if (result.errors.empty() && parser.scenario().frames == 0) {
         result.errors.push_back(file + ":" + std::to_string(lineNo) +

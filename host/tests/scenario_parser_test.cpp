@@ -185,6 +185,23 @@ TEST(ScenarioParser, BoundsTheSettingsItSets) {
                                   "at most 128.0 KB (131072 bytes)");
 }
 
+// Calls are kept like frames, and a file of bad lines is not reported line
+// by line for ever: both stay bounded, and the messages say so.
+TEST(ScenarioParser, BoundsCallsAndErrors) {
+    std::string horns;
+    for (std::size_t i = 0; i <= kScenarioCallLimit; ++i) horns += "horn\n";
+    const ParseResult calls = parseScenario(horns + "run 1s\n", "t.scn");
+    ASSERT_EQ(calls.errors.size(), 1u);
+    EXPECT_EQ(calls.errors[0], "t.scn:1000001: a scenario makes at most 1000000 calls: split it");
+
+    std::string bad;
+    for (int i = 0; i < 500; ++i) bad += "rnu 1s\n";
+    const ParseResult errors = parseScenario(bad, "t.scn");
+    ASSERT_EQ(errors.errors.size(), 101u);
+    EXPECT_EQ(errors.errors[99].rfind("t.scn:100: unknown statement \"rnu\"", 0), 0u);
+    EXPECT_EQ(errors.errors[100], "t.scn: stopped after 100 errors");
+}
+
 TEST(ScenarioParser, ReportsEveryBadLine) {
     const ParseResult r = parseScenario("run 1s\npress q\nbeacon x 1\nrun 1s at fast\n", "t.scn");
     ASSERT_EQ(r.errors.size(), 3u);
