@@ -1,5 +1,6 @@
 #include "profile_memory.h"
 
+#include "ini/encoding.h"
 #include "ini/profile_text.h"
 #include "platform/profile.h"
 
@@ -13,16 +14,18 @@ std::map<std::string, std::string>& files() {
 namespace profile {
 namespace {
 
-std::optional<std::string_view> textOf(const std::string& path) {
+std::optional<std::string> textOf(const std::string& path) {
     const auto it = profile_memory::files().find(path);
     if (it == profile_memory::files().end()) return std::nullopt;
-    return std::string_view(it->second);
+    return ini::decode(it->second);
 }
 
 }  // namespace
 
 void readKeys(const std::string& path, std::vector<KeyRead>& entries) {
-    const std::optional<std::string_view> text = textOf(path);
+    const std::optional<std::string> file = textOf(path);
+    const std::optional<std::string_view> text =
+        file ? std::optional<std::string_view>(*file) : std::nullopt;
     for (KeyRead& entry : entries) {
         if (entry.isInt)
             entry.number = ini::readInt(text, entry.section, entry.key, entry.number);

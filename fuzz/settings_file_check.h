@@ -3,8 +3,8 @@
 // line or adds at most a section header and a key line, and every other byte
 // stays; the value written reads back exactly whenever a read can return it at
 // all; nothing else the file says changes; the lint judges every key by the
-// value the plugin reads; a file saved from the values loaded holds exactly
-// the seven saved keys; and the load-time step writes that file when it is
+// value the plugin reads, in every encoding the plugin tells apart; a file saved from the values
+// loaded holds exactly the seven saved keys; and the load-time step writes that file when it is
 // missing and leaves it as it was when it is there. Shared by the fuzz
 // target on real files and the one on files in memory.
 #pragma once
@@ -21,6 +21,7 @@
 #include "byte_reader.h"
 #include "fuzz_check.h"
 #include "host/lint/lint.h"
+#include "ini/encoding.h"
 #include "ini/ini.h"
 #include "line_change.h"
 #include "platform/profile.h"
@@ -59,8 +60,11 @@ inline std::string lowered(std::string_view s) {
 inline bool isBlank(char c) { return c == ' ' || c == '\t' || c == '\v' || c == '\f'; }
 
 // Whether a read can give back exactly this text: reads stop at the line end,
-// trim blanks, lose one pair of matching quotes and keep 255 characters.
-inline bool readsBackExactly(std::string_view v) {
+// trim blanks, lose one pair of matching quotes and keep 255 characters; a
+// UTF-16 file holds characters, not any bytes.
+inline bool readsBackExactly(std::string_view v, ini::Encoding in = ini::Encoding::bytes) {
+    if ((in == ini::Encoding::utf16le || in == ini::Encoding::utf16be) && !ini::utf16Holds(v))
+        return false;
     if (v.size() > profile::kMaxText) return false;
     if (v.find_first_of("\r\n") != std::string_view::npos) return false;
     if (!v.empty() && (isBlank(v.front()) || isBlank(v.back()))) return false;
@@ -116,6 +120,9 @@ inline int check(const std::uint8_t* data, std::size_t size, Files& files) {
         }
     }
     const std::string file = in.rest();
+    // The text the plugin reads: a UTF-16 file's in UTF-8.
+    const ini::Encoding encoding = ini::encodingOf(file);
+    const std::string text = ini::decode(file);
 
     const std::string path = files.path("doorctl.ini");
     files.put(path, file);
@@ -128,7 +135,7 @@ inline int check(const std::uint8_t* data, std::size_t size, Files& files) {
     s.setDefaults();
     FUZZ_CHECK(s.tryLoad(path));
     FUZZ_CHECK(s.lastPath == path);
-    const std::string lowerFile = lowered(file);
+    const std::string lowerFile = lowered(text);
     for (std::size_t k = 0; k < kKeyCount; ++k) {
         if (!kSettingKeys[k].isInt) FUZZ_CHECK(valueOf(s, k).size() <= profile::kMaxText);
         // A key the file never names keeps the value it had.
@@ -147,13 +154,14 @@ inline int check(const std::uint8_t* data, std::size_t size, Files& files) {
     // A write, then a re-read.
     profile::writeText(path, key.section.data(), key.name.data(), value);
     const std::string after = files.get(path);
-    checkOnlyOneLineTouched(file, after);
+    FUZZ_CHECK(ini::encodingOf(after) == encoding);
+    checkOnlyOneLineTouched(text, ini::decode(after));
     s.setDefaults();
     FUZZ_CHECK(s.tryLoad(path));
     for (std::size_t k = 0; k < kKeyCount; ++k) {
         if (k != written) {
             FUZZ_CHECK(valueOf(s, k) == valueOf(loaded, k));
-        } else if (readsBackExactly(value)) {
+        } else if (readsBackExactly(value, encoding)) {
             FUZZ_CHECK(valueOf(s, k) == value);
         } else {
             FUZZ_CHECK(valueOf(s, k).size() <= profile::kMaxText);

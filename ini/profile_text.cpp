@@ -1,5 +1,6 @@
 #include "ini/profile_text.h"
 
+#include "ini/encoding.h"
 #include "ini/ini.h"
 
 namespace ini {
@@ -19,9 +20,11 @@ std::string readText(const std::optional<std::string_view>& text, std::string_vi
     return std::string{result.substr(0, kMaxText)};
 }
 
-std::string writeTexts(std::string text, const std::vector<KeyText>& entries) {
+std::string writeTexts(std::string file, const std::vector<KeyText>& entries) {
+    const Encoding encoding = encodingOf(file);
+    std::string text = decode(file);
     for (const KeyText& entry : entries) text = update(text, entry.section, entry.key, entry.text);
-    return text;
+    return encode(text, encoding);
 }
 
 }  // namespace ini

@@ -20,6 +20,8 @@ inline constexpr std::size_t kMaxText = 255;
 // more than a moment and a small multiple of its size at load.
 inline constexpr std::uint64_t kMaxFileBytes = std::uint64_t{64} << 20;
 
+// The reads take the text as `decode` gives it from the file's bytes.
+
 // The key's integer value, or `fallback` when there is no text (no file), or
 // the section or key is missing, or the value is empty.
 std::int32_t readInt(const std::optional<std::string_view>& text, std::string_view section,
@@ -37,7 +39,8 @@ struct KeyText {
     std::string text;
 };
 
-// The text after writing each entry in order (an empty text for a new file).
-std::string writeTexts(std::string text, const std::vector<KeyText>& entries);
+// The file's bytes after writing each entry in order (empty for a new file),
+// in the file's own encoding.
+std::string writeTexts(std::string file, const std::vector<KeyText>& entries);
 
 }  // namespace ini

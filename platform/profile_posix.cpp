@@ -11,6 +11,7 @@
 #include <climits>
 #include <cstdlib>
 
+#include "ini/encoding.h"
 #include "ini/profile_text.h"
 #include "platform/profile.h"
 #include "platform/temporary_name.h"
@@ -153,8 +154,9 @@ std::pair<std::string, std::string> splitPath(const std::string& path) {
 }  // namespace
 
 void readKeys(const std::string& path, std::vector<KeyRead>& entries) {
-    const FileText file = readFile(path);
+    FileText file = readFile(path);
     if (file.refused) return;
+    if (file.text) file.text = ini::decode(*file.text);
     const std::optional<std::string_view> text =
         file.text ? std::optional<std::string_view>(*file.text) : std::nullopt;
     for (KeyRead& entry : entries) {

@@ -28,6 +28,18 @@ struct TextCase {
 inline constexpr std::int32_t kIntFallback = 77;
 inline const std::string kTextFallback = "fallback";
 
+// ASCII text in UTF-16, little- or big-endian, as an editor saves it ("Unicode").
+inline std::string utf16(const std::string& ascii, bool bigEndian) {
+    std::string out;
+    for (const char c : ascii) {
+        out += bigEndian ? '\0' : c;
+        out += bigEndian ? c : '\0';
+    }
+    return out;
+}
+inline std::string utf16le(const std::string& ascii) { return "\xFF\xFE" + utf16(ascii, false); }
+inline std::string utf16be(const std::string& ascii) { return "\xFE\xFF" + utf16(ascii, true); }
+
 inline std::string dataLine(const std::string& value) {
     return "[DATA]\r\nclosetime=" + value + "\r\n";
 }
@@ -75,6 +87,9 @@ inline const std::vector<IntCase>& intCases() {
         {"commented out", "[DATA]\n;closetime=42\n", "DATA", "closetime", kIntFallback},
         {"duplicate key, first wins", "[DATA]\nclosetime=1\nclosetime=2\n", "DATA", "closetime", 1},
         {"line without =", "[DATA]\nclosetime\n", "DATA", "closetime", kIntFallback},
+        {"UTF-16 LE with a byte-order mark", utf16le(dataLine("42")), "DATA", "closetime", 42},
+        {"UTF-16 BE with a byte-order mark", utf16be(dataLine("-0x10")), "DATA", "closetime", -16},
+        {"UTF-8 with a byte-order mark", "\xEF\xBB\xBF" + dataLine("42"), "DATA", "closetime", 42},
     };
     return cases;
 }
@@ -140,6 +155,27 @@ inline const std::vector<TextCase>& textCases() {
         {"lone CR ends the file", "[Key]\nDoorL=A1\r", "Key", "DoorL", "A1"},
         {"lone CR between lines", "[Key]\rDoorL=A1\rDoorR=F\r", "Key", "DoorL", "A1"},
         {"CR before CRLF ends the line", "[Key]\r\nDoorL=A1\r\r\n", "Key", "DoorL", "A1"},
+        // The encodings editors save in. A file that starts with a UTF-16
+        // byte-order mark is read as UTF-16; one without a mark byte by byte.
+        {"UTF-16 LE with a byte-order mark", utf16le(keyLine("A1")), "Key", "DoorL", "A1"},
+        {"UTF-16 BE with a byte-order mark", utf16be(keyLine("A1")), "Key", "DoorL", "A1"},
+        {"UTF-16 LE, LF lines and quotes", utf16le("[Key]\n DoorL = 'A 1' \n"), "Key", "DoorL",
+         "A 1"},
+        {"UTF-16 LE, a lone CR ends a line", utf16le("[Key]\rDoorL=A1\r"), "Key", "DoorL", "A1"},
+        {"UTF-16 LE, first section and key win", utf16le("[Key]\nDoorL=A1\nDoorL=B2\n[Key]\n"),
+         "Key", "DoorL", "A1"},
+        {"UTF-16 LE, 300 characters cut to 255", utf16le(keyLine(std::string(300, 'x'))), "Key",
+         "DoorL", std::string(255, 'x')},
+        {"UTF-16 LE, missing key", utf16le(keyLine("A1")), "Key", "DoorR", kTextFallback},
+        {"UTF-16 LE mark alone", "\xFF\xFE", "Key", "DoorL", kTextFallback},
+        {"UTF-16 LE without a mark", utf16(keyLine("A1"), false), "Key", "DoorL", kTextFallback},
+        {"UTF-16 BE without a mark", utf16(keyLine("A1"), true), "Key", "DoorL", kTextFallback},
+        {"UTF-16 LE mark after the start", "[Key]\n" + utf16le("DoorL=A1\n"), "Key", "DoorL",
+         kTextFallback},
+        {"UTF-8 with a byte-order mark, CRLF", "\xEF\xBB\xBF" + keyLine("A1"), "Key", "DoorL",
+         "A1"},
+        {"UTF-8 without a mark, bytes beyond ASCII kept", keyLine("Z\xC3\xBCrich"), "Key", "DoorL",
+         "Z\xC3\xBCrich"},
     };
     return cases;
 }
@@ -183,6 +219,12 @@ inline const std::vector<WriteCase>& writeCases() {
         {"empty file", std::string(), "Key", "DoorL", "D", "[Key]\r\nDoorL=D\r\n"},
         {"CRLF file", std::string("[Key]\r\nDoorR=F\r\n"), "Key", "DoorL", "D",
          "[Key]\r\nDoorR=F\r\nDoorL=D\r\n"},
+        {"UTF-16 LE file stays UTF-16 LE", utf16le("[Key]\r\nDoorR=F\r\n"), "Key", "DoorL", "D",
+         utf16le("[Key]\r\nDoorR=F\r\nDoorL=D\r\n")},
+        {"UTF-16 BE file stays UTF-16 BE", utf16be("[Key]\r\nDoorR=F\r\n"), "Key", "DoorR", "D",
+         utf16be("[Key]\r\nDoorR=D\r\n")},
+        {"UTF-16 LE file, new section", utf16le("[Key]\r\nDoorR=F\r\n"), "DATA", "closetime", "600",
+         utf16le("[Key]\r\nDoorR=F\r\n[DATA]\r\nclosetime=600\r\n")},
     };
     return cases;
 }

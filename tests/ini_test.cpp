@@ -6,6 +6,8 @@
 #include <optional>
 #include <string>
 
+#include "ini/encoding.h"
+
 namespace {
 
 struct FindCase {
@@ -111,4 +113,48 @@ TEST(IniUpdate, ChangesOneKeyAndKeepsEveryOtherLine) {
         EXPECT_EQ(after, c.after) << '"' << c.before << '"';
         EXPECT_EQ(ini::find(after, c.section, c.key), std::optional<std::string_view>{c.value});
     }
+}
+
+// A UTF-16 file comes to the scanner as UTF-8 and goes back as the same
+// bytes, so a write leaves every other character of it as it was.
+TEST(IniEncoding, Utf16ComesAsUtf8AndGoesBackWhole) {
+    using ini::Encoding;
+    struct Case {
+        const char* name;
+        std::string file;
+        Encoding encoding;
+        std::string text;
+    } cases[] = {
+        {"LE", std::string("\xFF\xFE[\0K\0]\0\n\0", 10), Encoding::utf16le, "[K]\n"},
+        {"BE", std::string("\xFE\xFF\0[\0K\0]\0\n", 10), Encoding::utf16be, "[K]\n"},
+        {"two-byte and three-byte characters", std::string("\xFF\xFE\xFC\0\x89\x30", 6),
+         Encoding::utf16le, "\xC3\xBC\xE3\x82\x89"},
+        {"a surrogate pair", std::string("\xFF\xFE\x3D\xD8\x00\xDE", 6), Encoding::utf16le,
+         "\xF0\x9F\x98\x80"},
+        {"a lone high surrogate", std::string("\xFF\xFE\x3D\xD8=\0", 6), Encoding::utf16le,
+         "\xED\xA0\xBD="},
+        {"a lone low surrogate", std::string("\xFE\xFF\xDE\x00", 4), Encoding::utf16be,
+         "\xED\xB8\x80"},
+        {"mark alone", "\xFF\xFE", Encoding::utf16le, ""},
+        {"UTF-8 mark: left to the scanner", "\xEF\xBB\xBF[K]", Encoding::utf8, "\xEF\xBB\xBF[K]"},
+        {"no mark: bytes", std::string("[\0K\0]\0", 6), Encoding::bytes,
+         std::string("[\0K\0]\0", 6)},
+        {"ANSI beyond ASCII", "caf\xE9", Encoding::bytes, "caf\xE9"},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(ini::encodingOf(c.file), c.encoding) << c.name;
+        EXPECT_EQ(ini::decode(c.file), c.text) << c.name;
+        EXPECT_EQ(ini::encode(ini::decode(c.file), c.encoding), c.file) << c.name;
+    }
+    // An odd last byte is no character: the profile functions drop it too.
+    EXPECT_EQ(ini::decode(std::string("\xFF\xFEK\0]", 5)), "K");
+    // Bytes that are not UTF-8 go in as the characters of those numbers.
+    EXPECT_EQ(ini::encode("A\xE9", Encoding::utf16le), std::string("\xFF\xFE"
+                                                                   "A\0\xE9\0",
+                                                                   6));
+    EXPECT_EQ(ini::decode(ini::encode("A\xE9", Encoding::utf16le)), "A\xC3\xA9");
+    EXPECT_TRUE(ini::utf16Holds("A\xC3\xA9\xF0\x9F\x98\x80"));
+    EXPECT_FALSE(ini::utf16Holds("A\xE9"));
+    EXPECT_FALSE(ini::utf16Holds("\xED\xA0\xBD"));
+    EXPECT_FALSE(ini::utf16Holds("\xC0\x80"));  // an overlong form
 }

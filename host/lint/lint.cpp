@@ -7,6 +7,7 @@
 
 #include "abi/keys.h"
 #include "host/lint/nearest.h"
+#include "ini/encoding.h"
 #include "ini/ini.h"
 #include "settings/keys.h"
 
@@ -96,7 +97,9 @@ std::string collisionEffect(std::string_view a, std::string_view b) {
 
 class Linter {
 public:
-    explicit Linter(std::string_view text) : text_(text) {}
+    // The text as the plugin's reader sees it: a UTF-16 file in UTF-8.
+    explicit Linter(std::string_view file)
+        : encoding_(ini::encodingOf(file)), text_(ini::decode(file)) {}
     std::vector<LintFinding> run();
     // Canonical key -> the value judged, for every key the file sets.
     const std::map<std::string_view, std::string>& values() const { return values_; }
@@ -121,7 +124,8 @@ private:
     std::map<std::string_view, int> keySeen_;      // canonical key -> line
     std::map<std::string_view, std::string> values_;
 
-    std::string_view text_;
+    ini::Encoding encoding_;
+    std::string text_;
     std::vector<LintFinding> findings_;
     int unlisted_[3] = {};
 };
@@ -350,6 +354,22 @@ void Linter::line(const ini::Line& l) {
 }
 
 std::vector<LintFinding> Linter::run() {
+    // A UTF-16 file is named, so that its author knows it was read as UTF-16
+    // and not byte by byte. A UTF-8 mark matters only to characters beyond
+    // ASCII, which the plugin gets in the ANSI code page.
+    const bool utf16 = encoding_ == ini::Encoding::utf16le || encoding_ == ini::Encoding::utf16be;
+    const std::string_view content =
+        std::string_view(text_).substr(encoding_ == ini::Encoding::utf8 ? 3 : 0);
+    const bool beyondAscii = std::any_of(content.begin(), content.end(), [](char c) {
+        return static_cast<unsigned char>(c) >= 0x80;
+    });
+    if (utf16 || (encoding_ == ini::Encoding::utf8 && beyondAscii)) {
+        std::string m = std::string("the file is in ") + ini::encodingName(encoding_) +
+                        " (it starts with that byte-order mark)";
+        m += beyondAscii ? "; the plugin gets its characters beyond ASCII in the ANSI code page"
+                         : ", and the plugin reads it so";
+        add(LintFinding::note, 0, std::move(m));
+    }
     ini::scan(text_, [this](const ini::Line& l) { line(l); });
     collisions();
     std::stable_sort(findings_.begin(), findings_.end(),

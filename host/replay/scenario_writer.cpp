@@ -7,6 +7,7 @@
 
 #include "host/replay/recording_trace.h"
 #include "host/report/slots.h"
+#include "ini/encoding.h"
 #include "ini/ini.h"
 
 namespace host {
@@ -25,7 +26,8 @@ void settingLines(std::ostream& out, const char* verb, const rec::CapturedFile& 
         out << "# " << f.name << " did not exist when the plugin was loaded\n";
         return;
     }
-    ini::scan(f.bytes, [&](const ini::Line& l) {
+    const std::string text = ini::decode(f.bytes);  // a UTF-16 file as the plugin reads it
+    ini::scan(text, [&](const ini::Line& l) {
         if (l.kind != ini::Kind::key || !l.value) return;
         if (l.section.empty() || l.value->find('"') != std::string_view::npos) {
             out << "# " << f.name << ":" << l.number

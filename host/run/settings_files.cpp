@@ -3,6 +3,7 @@
 #include <memory>
 #include <string_view>
 
+#include "ini/encoding.h"
 #include "ini/ini.h"
 #include "ini/profile_text.h"
 #include "settings/keys.h"
@@ -24,7 +25,9 @@ std::vector<std::string_view> lines(const std::string& text) {
 // base file costs no string per line and set.
 RunSettingsFile build(std::string name, const std::optional<SettingsSource>& base,
                       const std::vector<SettingLine>& set, const std::string& scenarioFile) {
-    auto text = std::make_unique<std::string>(base ? base->text : std::string());
+    // A UTF-16 base is set into and written as the text the plugin reads
+    // from it, so the run reads what the plugin would.
+    auto text = std::make_unique<std::string>(base ? ini::decode(base->text) : std::string());
     std::vector<std::string_view> was = lines(*text);
     std::vector<long> origin(was.size());
     for (std::size_t i = 0; i < was.size(); ++i) origin[i] = static_cast<long>(i + 1);

@@ -145,5 +145,55 @@ TEST(Lint, NearestNameHasALengthCutOff) {
     EXPECT_EQ(nearestName(std::string(50'000'000, 'D'), names), "");
 }
 
+// A file saved in UTF-16 is judged by what the plugin reads from it, with the
+// encoding named; a UTF-8 mark is named only where it changes what the plugin
+// gets, for characters beyond ASCII.
+TEST(Lint, ReadsEachEncodingAsThePluginDoes) {
+    const std::string text = "[DATA]\r\ncloseTime = 3000\r\n[Key]\r\nDoorL='A1'\r\nDoorR=a1\r\n";
+    auto utf16 = [&](bool bigEndian) {
+        std::string out = bigEndian ? "\xFE\xFF" : "\xFF\xFE";
+        for (const char c : text) {
+            out += bigEndian ? '\0' : c;
+            out += bigEndian ? c : '\0';
+        }
+        return out;
+    };
+    const struct {
+        std::string file;
+        const char* named;  // nullptr: no note on the encoding
+    } cases[] = {
+        {utf16(false),
+         "the file is in UTF-16 LE (it starts with that byte-order mark), and the "
+         "plugin reads it so"},
+        {utf16(true),
+         "the file is in UTF-16 BE (it starts with that byte-order mark), and the "
+         "plugin reads it so"},
+        {"\xEF\xBB\xBF" + text, nullptr},
+        {"\xEF\xBB\xBF; Z\xC3\xBCrich\r\n" + text,
+         "the file is in UTF-8 with a byte-order mark (it starts with that byte-order mark); the "
+         "plugin gets its characters beyond ASCII in the ANSI code page"},
+        {text, nullptr},
+    };
+    for (const auto& c : cases) {
+        const std::vector<LintFinding> findings = lintSettings(c.file);
+        std::size_t at = 0;
+        if (c.named) {
+            ASSERT_FALSE(findings.empty()) << c.file;
+            EXPECT_EQ(findings[0].severity, S::note);
+            EXPECT_EQ(findings[0].line, 0);
+            EXPECT_EQ(findings[0].message, c.named);
+            at = 1;
+        }
+        // The rest as for the plain file: DoorR's "a1" on its own line.
+        ASSERT_EQ(findings.size(), at + 1) << c.file;
+        EXPECT_EQ(findings[at].line, c.file.find("Z\xC3") != std::string::npos ? 6 : 5);
+        EXPECT_NE(findings[at].message.find("DoorR = \"a1\" is not a key name"), std::string::npos)
+            << findings[at].message;
+        const auto values = lintedValues(c.file);
+        EXPECT_EQ(values.at("closetime"), "3000");
+        EXPECT_EQ(values.at("DoorL"), "A1");
+    }
+}
+
 }  // namespace
 }  // namespace host

@@ -17,6 +17,7 @@
 
 #include "abi/keys.h"
 #include "abi/slots.h"
+#include "ini/encoding.h"
 #include "ini/ini.h"
 #include "web/glue/cab_host.h"
 
@@ -94,7 +95,8 @@ void settingLines(std::string& out, const char* verb, const char* name, const ca
         return;
     }
     std::set<std::string> seen;
-    ini::scan(f.text, [&](const ini::Line& l) {
+    const std::string text = ini::decode(f.text);  // a UTF-16 file as the plugin reads it
+    ini::scan(text, [&](const ini::Line& l) {
         if (l.kind != ini::Kind::key || !l.value) return;
         std::string id = std::string(l.section) + "\n" + std::string(l.name);
         std::transform(id.begin(), id.end(), id.begin(),
