@@ -1,0 +1,100 @@
+// The copies of the key table that must exist outside the code, held to it:
+// the settings file the package ships and the manual's table of every key.
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "host/lint/lint.h"
+#include "ini/ini.h"
+#include "ini/profile_text.h"
+#include "settings/keys.h"
+
+namespace {
+
+std::string sourceFile(const std::string& relative) {
+    std::ifstream in(std::string(DOORCTL_SOURCE_DIR) + "/" + relative, std::ios::binary);
+    EXPECT_TRUE(in) << relative;
+    std::ostringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+std::string defaultText(const SettingKey& k) {
+    return k.isInt ? std::to_string(k.intDefault) : std::string(k.textDefault);
+}
+
+// Every key of the table is in the packaged file, in its section, with the
+// default as its value; a key the plugin leaves out of a file it creates may
+// be there only as a commented-out example, since its default is to be off.
+TEST(Documents, PackagedSettingsFileHoldsEveryKeyWithItsDefault) {
+    const std::string file = sourceFile("packaging/doorctl.ini");
+    for (const SettingKey& k : kSettingKeys) {
+        const std::optional<std::string_view> value = ini::find(file, k.section, k.name);
+        if (value) {
+            EXPECT_EQ(*value, defaultText(k)) << k.name;
+            continue;
+        }
+        EXPECT_FALSE(k.saved) << k.name << " is missing from packaging/doorctl.ini";
+        bool example = false;
+        ini::scan(file, [&](const ini::Line& l) {
+            if (l.kind != ini::Kind::comment || !ini::sameName(l.section, k.section)) return;
+            const std::string_view text = l.text.substr(l.text.find(';') + 1);
+            if (text.substr(0, k.name.size() + 1) == std::string(k.name) + "=") example = true;
+        });
+        EXPECT_TRUE(example) << k.name << ": neither a key line nor a commented-out example";
+        // What the plugin reads from the file is the default all the same.
+        EXPECT_EQ(ini::readText(std::string_view(file), k.section, k.name, k.textDefault),
+                  k.textDefault);
+    }
+    // Nothing else: every key line is one of the table's, and the file is clean.
+    for (const host::LintFinding& f : host::lintSettings(file))
+        ADD_FAILURE() << "packaging/doorctl.ini:" << f.line << ": " << f.message;
+}
+
+// The manual's table of every key, row by row in the table's order: section,
+// key, default and whether a created file holds it.
+TEST(Documents, ManualKeyTableIsTheKeyTable) {
+    const std::string manual = sourceFile("docs/manual.md");
+    const std::size_t heading = manual.find("\n### 3.3 Every key\n");
+    ASSERT_NE(heading, std::string::npos);
+    std::istringstream lines(manual.substr(heading));
+    std::string line;
+    std::vector<std::vector<std::string>> rows;
+    bool inTable = false;
+    while (std::getline(lines, line)) {
+        if (line.rfind("|", 0) != 0) {
+            if (inTable) break;
+            continue;
+        }
+        inTable = true;
+        std::vector<std::string> cells;
+        std::string cell;
+        std::istringstream parts(line.substr(1));
+        while (std::getline(parts, cell, '|')) {
+            std::string plain;
+            for (const char c : cell) {
+                if (c != '`' && c != '*') plain += c;
+            }
+            const std::size_t first = plain.find_first_not_of(' ');
+            const std::size_t last = plain.find_last_not_of(' ');
+            cells.push_back(first == std::string::npos ? ""
+                                                       : plain.substr(first, last - first + 1));
+        }
+        rows.push_back(cells);
+    }
+    ASSERT_EQ(rows.size(), kSettingKeys.size() + 2) << "a header, a rule and a row per key";
+    for (std::size_t i = 0; i < kSettingKeys.size(); ++i) {
+        const SettingKey& k = kSettingKeys[i];
+        const std::vector<std::string>& row = rows[i + 2];
+        ASSERT_EQ(row.size(), 6u) << k.name;
+        EXPECT_EQ(row[0], k.section) << k.name;
+        EXPECT_EQ(row[1], k.name);
+        EXPECT_EQ(row[2], defaultText(k)) << k.name;
+        EXPECT_EQ(row[5], k.saved ? "yes" : "no") << k.name;
+    }
+}
+
+}  // namespace
