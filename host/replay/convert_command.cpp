@@ -31,7 +31,8 @@ int convertCommand(const Args& args) {
         std::cerr << "atshost convert: cannot write " << output << "\n";
         return 2;
     }
-    std::cerr << "scenario of " << r->frames.size() << " frames written to " << output << "\n";
+    std::cerr << "scenario of " << r->frames.size()
+              << (r->frames.size() == 1 ? " frame" : " frames") << " written to " << output << "\n";
     return isWhole(*r) ? 0 : kNotWholeStatus;
 }
 

@@ -12,6 +12,7 @@
 #include "host/options.h"
 #include "host/replay/open_recording.h"
 #include "host/replay/recording_trace.h"
+#include "host/report/clean_text.h"
 
 namespace host {
 namespace {
@@ -58,19 +59,20 @@ void header(std::ostream& out, const std::string& file, const rec::Recording& r)
     char when[32] = "?";
     if (std::tm* t = std::gmtime(&start)) std::strftime(when, sizeof when, "%Y-%m-%d %H:%M:%S", t);
     out << "recording " << file << ": format " << r.version << ", " << r.size << " bytes\n"
-        << "made by atsrec " << h.proxyVersion << " (" << h.architecture << ") at " << when
-        << " UTC\n"
-        << "plugin " << h.pluginName << ", " << h.pluginSize << " bytes, FNV-1a " << hash << "\n"
+        << "made by atsrec " << printable(h.proxyVersion) << " (" << printable(h.architecture)
+        << ") at " << when << " UTC\n"
+        << "plugin " << printable(h.pluginName) << ", " << h.pluginSize << " bytes, FNV-1a " << hash
+        << "\n"
         << "arrays of " << h.panelSlots << " panel and " << h.soundSlots << " sound slots\n";
     for (const rec::CapturedFile& f : h.files)
-        out << "captured " << f.name
+        out << "captured " << printable(f.name)
             << (f.place == rec::CapturedFile::Place::pluginSettings ? " (the plugin's settings)"
                                                                     : " (in the host's folder)")
             << ": " << (f.present ? std::to_string(f.bytes.size()) + " bytes" : "absent") << "\n";
     out << r.frames.size() << " frames, " << (r.events.size() - r.frames.size() - r.gaps.size())
         << " calls";
     if (r.end)
-        out << "; ended: " << r.end->note;
+        out << "; ended: " << printable(r.end->note);
     else
         out << "; no end block (the host was stopped before Dispose)";
     out << "\n";

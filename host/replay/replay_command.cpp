@@ -11,6 +11,7 @@
 #include "host/replay/open_recording.h"
 #include "host/replay/recording_trace.h"
 #include "host/replay/replay.h"
+#include "host/report/clean_text.h"
 #include "host/report/svg.h"
 
 namespace host {
@@ -60,7 +61,7 @@ std::string otherPlugin(const rec::Recording& r, const std::filesystem::path& pl
     };
     return "the plugin replayed against (" +
            describe(utf8Of(plugin.filename()), bytes.size(), hash) + ") is not the one recorded (" +
-           describe(h.pluginName, h.pluginSize, h.pluginHash) +
+           describe(printable(h.pluginName), h.pluginSize, h.pluginHash) +
            "): a divergence may come from the difference";
 }
 
@@ -85,7 +86,7 @@ int replayCommand(const Args& args) {
                                                  ? pluginBeside(pathFromUtf8(positional[0]), *r)
                                                  : std::filesystem::absolute(pathFromUtf8(plugin));
     if (!std::filesystem::exists(pluginFile)) {
-        std::cerr << "atshost replay: the recording names " << r->header.pluginName
+        std::cerr << "atshost replay: the recording names " << printable(r->header.pluginName)
                   << ", which is not beside it nor in the folder above (" << pluginFile.string()
                   << "): give the plugin with --plugin PATH\n";
         return 2;

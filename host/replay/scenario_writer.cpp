@@ -1,11 +1,13 @@
 #include "host/replay/scenario_writer.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <sstream>
 
 #include "host/replay/recording_trace.h"
+#include "host/report/clean_text.h"
 #include "host/report/slots.h"
 #include "ini/encoding.h"
 #include "ini/ini.h"
@@ -23,15 +25,22 @@ std::string word(std::string_view s) {
 // scenario cannot say.
 void settingLines(std::ostream& out, const char* verb, const rec::CapturedFile& f) {
     if (!f.present) {
-        out << "# " << f.name << " did not exist when the plugin was loaded\n";
+        out << "# " << printable(f.name) << " did not exist when the plugin was loaded\n";
         return;
     }
     const std::string text = ini::decode(f.bytes);  // a UTF-16 file as the plugin reads it
     ini::scan(text, [&](const ini::Line& l) {
         if (l.kind != ini::Kind::key || !l.value) return;
-        if (l.section.empty() || l.value->find('"') != std::string_view::npos) {
-            out << "# " << f.name << ":" << l.number
-                << " cannot be a scenario line: " << std::string(l.text) << "\n";
+        // A scenario line holds no control character, and no quote in a value.
+        const auto unsayable = [](std::string_view t) {
+            return std::any_of(t.begin(), t.end(), [](char c) {
+                return static_cast<unsigned char>(c) < 0x20 || c == '\x7f';
+            });
+        };
+        if (l.section.empty() || l.value->find('"') != std::string_view::npos ||
+            unsayable(l.section) || unsayable(l.name) || unsayable(*l.value)) {
+            out << "# " << printable(f.name) << ":" << l.number
+                << " cannot be a scenario line: " << printable(l.text) << "\n";
             return;
         }
         out << verb << " " << word(l.section) << " " << word(l.name) << " "
@@ -121,8 +130,8 @@ void call(std::ostream& out, const rec::Event& e) {
 std::string scenarioText(const rec::Recording& r, const ConvertOptions& options) {
     std::ostringstream out;
     out << "# Made by atshost convert from the recording " << options.source << " of "
-        << r.header.pluginName << " (atsrec " << r.header.proxyVersion << ", "
-        << r.header.architecture << ").\n"
+        << printable(r.header.pluginName) << " (atsrec " << printable(r.header.proxyVersion) << ", "
+        << printable(r.header.architecture) << ").\n"
         << "# Every call and frame in the recorded order; the host's own words of each\n"
         << "# frame and of SetVehicleSpec are not carried, a plugin of this kind reads none.\n";
     out << "title " << word("Recorded drive: " + options.source) << "\n";
