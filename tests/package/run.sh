@@ -188,6 +188,9 @@ for arch in x64 x86; do
   cmake --build "$root/build/pkg-test-$arch" >/dev/null
 done
 wine wineboot --init >/dev/null 2>&1
+# Until the prefix's first start has wholly ended (its server gone), a program
+# started in it can fail to start at all on a busy machine.
+wine wineserver -w >/dev/null 2>&1 || true
 
 ini_value() {  # ini_value FILE KEY: the value of the first live KEY= line
   sed -n -E "s/^[[:space:]]*$2[[:space:]]*=[[:space:]]*(.*[^[:space:]])[[:space:]]*\r?\$/\1/p" "$1" | tr -d '\r' | head -n 1

@@ -3,7 +3,7 @@
 # a full disk (a small tmpfs), a kill during the load, and loads racing each
 # other. For each it prints what is left beside the DLL, and exits non-zero
 # when anything but no file or a whole one is left at the end of a fault, or
-# a temporary file outlives the next load.
+# a temporary file outlives the next loads once its writer is gone.
 #   tests/windows/settings_faults.sh BUILD-DIR [DLL]
 # BUILD-DIR is a mingw build (its doorctl_load_plugin.exe loads the DLL);
 # DLL defaults to the build's own. Needs root for the tmpfs; the full-disk
@@ -107,8 +107,16 @@ for round in $(seq 1 40); do
   key=${state%% (*}  # without the names
   seen[$key]=$((${seen[$key]:-0} + 1))
   check "kill, round $round" "$state" 0
-  wine_run "$loader" "$work/kill/doorctl.dll"
-  after=$(left "$work/kill")
+  # The server closes a killed process's handles once it sees it gone, which
+  # under load can come after the next load has looked: a temporary file
+  # still open then is rightly left, and must go at the load after.
+  for attempt in 1 2 3; do
+    wine_run "$loader" "$work/kill/doorctl.dll"
+    after=$(left "$work/kill")
+    [[ $after == none || $after == whole ]] && break
+    echo "kill, round $round, load $attempt after the kill left: $after"
+    sleep 0.5
+  done
   check "kill, round $round, next load" "$after" 1
 done
 for state in "${!seen[@]}"; do echo "killed: ${seen[$state]} x $state"; done
