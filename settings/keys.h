@@ -11,6 +11,19 @@
 
 #include "settings/settings.h"
 
+// What a value means beyond its form, for the lint: which values do something
+// the author may not mean, and what.
+struct SettingCheck {
+    enum Kind {
+        any,              // every value is a setting
+        positive,         // 0 or less: `says` is what happens then
+        flag,             // 0 off, any other value on
+        binding,          // a key name; one that names no key leaves the command dead
+        optionalBinding,  // a key name; one that names no key turns `says` off
+    } kind;
+    std::string_view says;
+};
+
 struct SettingKey {
     std::string_view section;
     std::string_view name;  // as the file spells it, and as the Settings field is named
@@ -21,16 +34,26 @@ struct SettingKey {
     std::int32_t Settings::*intField;
     std::string Settings::*textField;
     std::string_view purpose;  // what it sets, in a few words, for messages
+    SettingCheck check;
 };
 
 namespace setting_keys_detail {
 constexpr SettingKey integer(std::string_view name, bool saved, std::int32_t fallback,
-                             std::int32_t Settings::*field, std::string_view purpose) {
-    return {"DATA", name, true, saved, fallback, {}, field, nullptr, purpose};
+                             std::int32_t Settings::*field, std::string_view purpose,
+                             SettingCheck check) {
+    return {"DATA", name, true, saved, fallback, {}, field, nullptr, purpose, check};
 }
 constexpr SettingKey binding(std::string_view name, bool saved, std::string_view fallback,
-                             std::string Settings::*field, std::string_view purpose) {
-    return {"Key", name, false, saved, 0, fallback, nullptr, field, purpose};
+                             std::string Settings::*field, std::string_view purpose,
+                             SettingCheck check = {SettingCheck::binding, {}}) {
+    return {"Key", name, false, saved, 0, fallback, nullptr, field, purpose, check};
+}
+constexpr SettingCheck positive(std::string_view atOrBelowZero) {
+    return {SettingCheck::positive, atOrBelowZero};
+}
+constexpr SettingCheck flag() { return {SettingCheck::flag, {}}; }
+constexpr SettingCheck offWithoutKey(std::string_view feature) {
+    return {SettingCheck::optionalBinding, feature};
 }
 }  // namespace setting_keys_detail
 
@@ -39,16 +62,19 @@ constexpr SettingKey binding(std::string_view name, bool saved, std::string_view
 inline constexpr std::array<SettingKey, 9> kSettingKeys = [] {
     using namespace setting_keys_detail;
     return std::array<SettingKey, 9>{{
-        integer("closetime", true, 5000, &Settings::closetime, "closing time in ms"),
+        integer("closetime", true, 5000, &Settings::closetime, "closing time in ms",
+                positive("every closing ends at once")),
         integer("doorlock", false, 1, &Settings::doorlock,
-                "close key held back until the host's doors are closed"),
-        integer("DoorNum", true, 3, &Settings::DoorNum, "doors random openings may reach"),
-        integer("DIR", true, 1, &Settings::DIR, "traction cut while the doors are not shut"),
+                "close key held back until the host's doors are closed", flag()),
+        integer("DoorNum", true, 3, &Settings::DoorNum, "doors random openings may reach",
+                positive("random door openings never happen")),
+        integer("DIR", true, 1, &Settings::DIR, "traction cut while the doors are not shut",
+                flag()),
         binding("DoorL", true, "D", &Settings::DoorL, "release left"),
         binding("DoorR", true, "F", &Settings::DoorR, "release right"),
         binding("DoorC", true, "E", &Settings::DoorC, "close"),
         binding("DoorCar", true, "G", &Settings::DoorCar, "switch door-car mode"),
-        binding("ReOpen", false, "Z", &Settings::ReOpen, "re-open"),
+        binding("ReOpen", false, "Z", &Settings::ReOpen, "re-open", offWithoutKey("re-opening")),
     }};
 }();
 

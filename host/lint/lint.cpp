@@ -60,14 +60,6 @@ std::string_view beforeComment(std::string_view value) {
 
 std::string q(std::string_view s) { return "\"" + std::string(s) + "\""; }
 
-// What each binding does, for messages.
-std::string_view commandText(std::string_view binding) {
-    for (const SettingKey& k : kSettingKeys) {
-        if (k.name == binding) return k.purpose;
-    }
-    return binding;
-}
-
 // What pressing one key bound to two commands does; the plugin runs the
 // checks in the order close, left, right, mode, re-open.
 std::string collisionEffect(std::string_view a, std::string_view b) {
@@ -113,8 +105,8 @@ private:
         findings_.push_back({s, line, std::move(m)});
     }
     void line(const ini::Line& l);
-    void integer(int line, std::string_view key, std::string_view value);
-    void binding(int line, std::string_view key, std::string_view value);
+    void integer(int line, const SettingKey& key, std::string_view value);
+    void binding(int line, const SettingKey& key, std::string_view value);
     void collisions();
 
     enum class In { nothing, known, ignored };
@@ -130,7 +122,8 @@ private:
     int unlisted_[3] = {};
 };
 
-void Linter::integer(int line, std::string_view key, std::string_view value) {
+void Linter::integer(int line, const SettingKey& k, std::string_view value) {
+    const std::string_view key = k.name;
     if (value.empty()) {
         add(LintFinding::warning, line,
             std::string(key) +
@@ -166,21 +159,18 @@ void Linter::integer(int line, std::string_view key, std::string_view value) {
                 " does not fit in 32 bits: the plugin reads it as " + std::to_string(read));
         return;
     }
-    if (key == "closetime" && read <= 0) {
+    if (k.check.kind == SettingCheck::positive && read <= 0) {
         add(LintFinding::warning, line,
-            "closetime " + std::to_string(read) + ": every closing ends at once");
+            std::string(key) + " " + std::to_string(read) + ": " + std::string(k.check.says));
     }
-    if (key == "DoorNum" && read <= 0) {
-        add(LintFinding::warning, line,
-            "DoorNum " + std::to_string(read) + ": random door openings never happen");
-    }
-    if ((key == "doorlock" || key == "DIR") && read != 0 && read != 1) {
+    if (k.check.kind == SettingCheck::flag && read != 0 && read != 1) {
         add(LintFinding::note, line,
             std::string(key) + " " + std::to_string(read) + " counts as on (any value but 0 does)");
     }
 }
 
-void Linter::binding(int line, std::string_view key, std::string_view value) {
+void Linter::binding(int line, const SettingKey& k, std::string_view value) {
+    const std::string_view key = k.name;
     if (value.size() > kTextLimit) {
         add(LintFinding::error, line,
             std::string(key) + " is " + std::to_string(value.size()) +
@@ -189,8 +179,7 @@ void Linter::binding(int line, std::string_view key, std::string_view value) {
     }
     if (value.empty()) {
         add(LintFinding::warning, line,
-            std::string(key) + " is empty: the " + std::string(commandText(key)) +
-                " key does nothing");
+            std::string(key) + " is empty: the " + std::string(k.purpose) + " key does nothing");
         return;
     }
     if (keyCodeOf(value) != kNoKey) return;
@@ -200,23 +189,24 @@ void Linter::binding(int line, std::string_view key, std::string_view value) {
     const std::string hint =
         keyCodeOf(before) != kNoKey ? std::string(before) : nearestName(before, kKeyNames);
     const std::string mean = hint.empty() ? "" : ": did you mean " + q(hint) + "?";
-    if (key == "ReOpen") {
-        // A name far from every key (the commented file's "Z") turns
-        // re-opening off on purpose; one that misses a key turns it off by
+    if (k.check.kind == SettingCheck::optionalBinding) {
+        // A name far from every key (or the default, which names none) turns
+        // the feature off on purpose; one that misses a key turns it off by
         // mistake, and nothing in the train says so.
-        if (hint.empty() || before == "Z") {
+        const std::string off = std::string(k.check.says) + " is off";
+        if (hint.empty() || before == k.textDefault) {
             add(LintFinding::note, line,
-                "ReOpen = " + q(value) + " names no key: re-opening is off" + commentHint(value));
+                std::string(key) + " = " + q(value) + " names no key: " + off + commentHint(value));
         } else {
             add(LintFinding::warning, line,
-                "ReOpen = " + q(value) + " names no key, so re-opening is off" + mean +
+                std::string(key) + " = " + q(value) + " names no key, so " + off + mean +
                     commentHint(value));
         }
         return;
     }
     add(LintFinding::error, line,
         std::string(key) + " = " + q(value) + " is not a key name, so the " +
-            std::string(commandText(key)) + " key does nothing" +
+            std::string(k.purpose) + " key does nothing" +
             (mean.empty() ? " (key names: S, A1, A2, B1, B2, C1, C2, D to L)" : mean) +
             commentHint(value));
 }
@@ -348,9 +338,9 @@ void Linter::line(const ini::Line& l) {
     // The scanner's value is exactly what the plugin's reader returns: this is
     // the first key of its name in the first section of its name.
     if (key->isInt)
-        integer(l.number, key->name, *l.value);
+        integer(l.number, *key, *l.value);
     else
-        binding(l.number, key->name, *l.value);
+        binding(l.number, *key, *l.value);
 }
 
 std::vector<LintFinding> Linter::run() {

@@ -29,6 +29,8 @@ TEST(Lint, FindingsOnTheLineTheyConcern) {
         {"[DATA]\nclosetime=0000000000000000000000000005000\n", S::error, 2,
          "reads only the first 29, which give 50"},
         {"[DATA]\nDoorNum=-1\n", S::warning, 2, "random door openings never happen"},
+        {"[DATA]\nDIR=2\n", S::note, 2, "DIR 2 counts as on (any value but 0 does)"},
+        {"[DATA]\ndoorlock=-1\n", S::note, 2, "doorlock -1 counts as on (any value but 0 does)"},
         {"[DATA]\nclosetime=1\nclosetime=2\n", S::warning, 3,
          "duplicate closetime (first on line 2): only the first is read"},
         {"[DATA]\nclosetme=1\n", S::error, 2,
