@@ -19,6 +19,28 @@ inline constexpr int32_t kLeave = 2;
 constexpr bool isCommand(int32_t value) {
     return value == kStop || value == kLoop || value == kPlayOnce || value == kLeave;
 }
+
+// Each command with the one word hosts use for it, in scenarios and in every
+// message and trace.
+struct Command {
+    int32_t value;
+    std::string_view word;
+};
+
+inline constexpr std::array<Command, 4> kCommands = {{
+    {kPlayOnce, "play-once"},
+    {kLoop, "play-looped"},
+    {kStop, "stop"},
+    {kLeave, "keep"},
+}};
+
+// The command's word, or empty for a value that is no command.
+constexpr std::string_view wordOf(int32_t value) {
+    for (const Command& c : kCommands) {
+        if (c.value == value) return c.word;
+    }
+    return {};
+}
 }  // namespace sound
 
 namespace slot {
@@ -35,9 +57,9 @@ inline constexpr int kHostOpenBlink = 207;
 inline constexpr int kShutWhileHostOpen = 210;
 inline constexpr int kMoving = 238;
 
-// Sound.
+// Sound. The stop cue is named apart from sound::kStop, the command.
 inline constexpr int kDepart = 95;
-inline constexpr int kStop = 96;
+inline constexpr int kStopCue = 96;
 inline constexpr int kOpenLeft = 150;
 inline constexpr int kOpenRight = 151;
 inline constexpr int kCloseLeft = 152;
@@ -53,6 +75,12 @@ inline constexpr int kDelayed = 160;
 // The least the host's arrays must hold: one past the highest slot.
 inline constexpr int kMinPanelSize = kMoving + 1;
 inline constexpr int kMinSoundSize = kDelayed + 1;
+
+// How many slots the panel and sound arrays a host hands to Elapse hold, as
+// the simulator's do; every host here (the test host, the desk cab, the tests)
+// makes arrays of this size.
+inline constexpr int kArraySize = 256;
+static_assert(kArraySize >= kMinPanelSize && kArraySize >= kMinSoundSize);
 
 struct Info {
     int slot;
@@ -77,7 +105,7 @@ inline constexpr std::array<Info, 11> kPanel = {{
 
 inline constexpr std::array<Info, 13> kSound = {{
     {kDepart, "depart", "departure cue", true},
-    {kStop, "stop", "stop cue", true},
+    {kStopCue, "stop", "stop cue", true},
     {kOpenLeft, "open-left", "left opening cue", true},
     {kOpenRight, "open-right", "right opening cue", true},
     {kCloseLeft, "close-left", "left closing cue", true},

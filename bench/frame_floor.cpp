@@ -39,7 +39,7 @@ extern "C" Handles DOORCTL_CALL frameFloor(VehicleState state, std::int32_t* pan
     panel[slot::kMoving] = r.panel[10];
 
     sound[slot::kDepart] = r.sound[0];
-    sound[slot::kStop] = r.sound[1];
+    sound[slot::kStopCue] = r.sound[1];
     sound[slot::kOpenLeft] = r.sound[2];
     sound[slot::kOpenRight] = r.sound[3];
     sound[slot::kCloseLeft] = r.sound[4];

@@ -69,7 +69,7 @@ private:
         const auto fired = [this](int slotNumber) {
             return sound_[slotNumber] == sound::kPlayOnce;
         };
-        sawStop_ |= fired(slot::kStop);
+        sawStop_ |= fired(slot::kStopCue);
         sawRelease_ |= fired(slot::kRelease);
         sawOpen_ |= fired(slot::kOpenLeft);
         sawClose_ |= fired(slot::kCloseLeft);

@@ -157,7 +157,7 @@ void writeOutputs(std::int32_t t, std::int32_t* panel, std::int32_t* sound) {
     panel[slot::kMoving] = s.moving;
 
     sound[slot::kDepart] = s.cueDepart;
-    sound[slot::kStop] = s.cueStop;
+    sound[slot::kStopCue] = s.cueStop;
     sound[slot::kOpenLeft] = s.cueOpenLeft;
     sound[slot::kOpenRight] = s.cueOpenRight;
     sound[slot::kCloseLeft] = s.cueCloseLeft;

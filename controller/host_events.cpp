@@ -1,6 +1,7 @@
 // The host's events between frames: they only record what the host said.
 #include <algorithm>
 
+#include "abi/slots.h"
 #include "controller/run_state.h"
 #include "controller/wrap.h"
 #include "settings/settings.h"
@@ -38,14 +39,14 @@ void onHostDoorClose() { runState.hostDoorsClosed = true; }
 
 void onBeacon(std::int32_t type, std::int32_t value) {
     switch (type) {
-        case 86:  // how many doors random openings may reach here
+        case beacon::kMostDoors:  // how many doors random openings may reach here
             runState.maxOpenDoors = std::min(settings().DoorNum, value);
             break;
-        case 87:  // opening chance; the sign says whether the first door opens at once
+        case beacon::kOpenChance:  // the sign says whether the first door opens at once
             runState.openChance = std::min(wrap::abs(value), kMaxChance);
             runState.autoFirstOpen = value <= 0;
             break;
-        case 88:  // closing chance
+        case beacon::kCloseChance:
             runState.closeChance = std::min(wrap::abs(value), kMaxChance);
             break;
         default:

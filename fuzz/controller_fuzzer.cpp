@@ -27,7 +27,7 @@ constexpr std::int32_t kUntouched = 0x5A5A5A5A;
 
 // The values each sound slot may take: the cues 1 or 2, the door cues also a
 // stop, the released sounds 0 or a stop. Every documented panel slot is a flag.
-constexpr int kCueSlots[] = {slot::kDepart, slot::kStop,       slot::kShut,   slot::kRelease,
+constexpr int kCueSlots[] = {slot::kDepart, slot::kStopCue,    slot::kShut,   slot::kRelease,
                              slot::kSwitch, slot::kModeSwitch, slot::kDelayed};
 constexpr int kDoorCueSlots[] = {slot::kOpenLeft, slot::kOpenRight, slot::kCloseLeft,
                                  slot::kCloseRight};

@@ -9,6 +9,7 @@
 
 #include "abi/exports.h"
 #include "abi/keys.h"
+#include "abi/slots.h"
 #include "controller/draws.h"
 #include "controller/run_state.h"
 #include "controller/wrap.h"
@@ -57,6 +58,6 @@ protected:
         frame(time);
     }
 
-    std::array<std::int32_t, 256> panel{};
-    std::array<std::int32_t, 256> sound{};
+    std::array<std::int32_t, slot::kArraySize> panel{};
+    std::array<std::int32_t, slot::kArraySize> sound{};
 };

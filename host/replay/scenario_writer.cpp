@@ -61,10 +61,7 @@ std::string slotName(Array array, int slot) {
 
 std::string valueWord(Array array, std::int32_t v) {
     if (array == Array::sound) {
-        if (v == sound::kPlayOnce) return "play-once";
-        if (v == sound::kLoop) return "play-looped";
-        if (v == sound::kStop) return "stop";
-        if (v == sound::kLeave) return "keep";
+        if (const std::string_view word = sound::wordOf(v); !word.empty()) return std::string(word);
     } else if (v == 0 || v == 1) {
         return v ? "on" : "off";
     }

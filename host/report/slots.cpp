@@ -21,18 +21,8 @@ int slotByAlias(Array array, std::string_view alias) {
 }
 
 std::string soundValueText(std::int32_t value) {
-    switch (value) {
-        case sound::kStop:
-            return "stop";
-        case sound::kLoop:
-            return "play looped";
-        case sound::kPlayOnce:
-            return "play once";
-        case sound::kLeave:
-            return "keep";
-        default:
-            return std::to_string(value);
-    }
+    const std::string_view word = sound::wordOf(value);
+    return word.empty() ? std::to_string(value) : std::string(word);
 }
 
 std::string panelValueText(std::int32_t value) {

@@ -12,9 +12,8 @@
 namespace host {
 
 // Sizes of the arrays the host hands to Elapse: above the highest slot.
-inline constexpr int kPanelSize = 256;
-inline constexpr int kSoundSize = 256;
-static_assert(kPanelSize >= slot::kMinPanelSize && kSoundSize >= slot::kMinSoundSize);
+inline constexpr int kPanelSize = slot::kArraySize;
+inline constexpr int kSoundSize = slot::kArraySize;
 
 enum class Array { panel, sound };
 
@@ -26,7 +25,8 @@ const SlotInfo* slotInfo(Array array, int slot);
 // The slot called `alias`, or -1.
 int slotByAlias(Array array, std::string_view alias);
 
-// "play once", "play looped", "stop", "keep", or the number.
+// The command's word ("play-once", "play-looped", "stop", "keep"), as
+// scenarios spell it, or the number.
 std::string soundValueText(std::int32_t value);
 // "on", "off", or the number.
 std::string panelValueText(std::int32_t value);

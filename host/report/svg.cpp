@@ -142,7 +142,7 @@ struct CueStyle {
 
 constexpr CueStyle kCues[] = {
     {slot::kDepart, "depart", colour::kNeutral, false},
-    {slot::kStop, "stop", colour::kNeutral, false},
+    {slot::kStopCue, "stop", colour::kNeutral, false},
     {slot::kOpenLeft, "open L", colour::kLeft, false},
     {slot::kOpenRight, "open R", colour::kRight, false},
     {slot::kCloseLeft, "close L", colour::kLeft, true},

@@ -319,14 +319,16 @@ std::pair<std::size_t, std::size_t> Parser::framesBetween(std::int64_t from,
 std::int32_t expectedValue(std::string_view s) {
     if (s == "on") return 1;
     if (s == "off") return 0;
-    if (s == "play-once") return sound::kPlayOnce;
-    if (s == "play-looped") return sound::kLoop;
-    if (s == "stop") return sound::kStop;
-    if (s == "keep") return sound::kLeave;
+    std::string words;
+    for (const sound::Command& c : sound::kCommands) {
+        if (s == c.word) return c.value;
+        words += ", " + std::string(c.word);
+    }
     if (!s.empty() && (std::isdigit(static_cast<unsigned char>(s[0])) || s[0] == '-'))
         return parseInt32(s, "value");
-    throw Error{"unknown value \"" + cut(s) +
-                "\": give a number, on, off, play-once, play-looped, stop or keep"};
+    const std::size_t last = words.rfind(", ");
+    throw Error{"unknown value \"" + cut(s) + "\": give a number, on, off" + words.substr(0, last) +
+                " or " + words.substr(last + 2)};
 }
 
 int slotNumber(Array array, std::string_view s) {

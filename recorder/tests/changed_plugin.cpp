@@ -38,7 +38,7 @@ DOORCTL_EXPORT void SetVehicleSpec(VehicleSpec s) { real().SetVehicleSpec(s); }
 DOORCTL_EXPORT void Initialize(int32_t m) { real().Initialize(m); }
 DOORCTL_EXPORT Handles Elapse(VehicleState s, int32_t* panel, int32_t* sound) {
     const Handles h = real().Elapse(s, panel, sound);
-    if (sound[slot::kStop] == sound::kPlayOnce) sound[slot::kStop] = sound::kLeave;
+    if (sound[slot::kStopCue] == sound::kPlayOnce) sound[slot::kStopCue] = sound::kLeave;
     return h;
 }
 DOORCTL_EXPORT void SetPower(int32_t n) { real().SetPower(n); }

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "abi/slots.h"
 #include "host/load/plugin.h"
 
 class PluginHost : public host::PluginApi {
@@ -41,8 +42,8 @@ public:
     static constexpr std::int32_t kUntouched = 0x5a5a5a5a;
     struct Frame {
         Handles handles;
-        std::array<std::int32_t, 256> panel;
-        std::array<std::int32_t, 256> sound;
+        std::array<std::int32_t, slot::kArraySize> panel;
+        std::array<std::int32_t, slot::kArraySize> sound;
     };
     Frame elapse(float speed, std::int32_t time) {
         Frame f{};

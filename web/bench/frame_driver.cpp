@@ -33,8 +33,8 @@ float speedAt(int f) {
 
 int main(int argc, char** argv) {
     const long frames = argc > 1 ? std::strtol(argv[1], nullptr, 10) : 1000000;
-    std::array<std::int32_t, 256> panel{};
-    std::array<std::int32_t, 256> sound{};
+    std::array<std::int32_t, slot::kArraySize> panel{};
+    std::array<std::int32_t, slot::kArraySize> sound{};
     std::uint64_t sum = 14695981039346656037ULL;
     SetVehicleSpec(VehicleSpec{});
     Initialize(0);

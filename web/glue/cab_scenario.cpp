@@ -114,10 +114,7 @@ void settingLines(std::string& out, const char* verb, const char* name, const ca
 
 std::string valueWord(host::Array array, std::int32_t v) {
     if (array == host::Array::sound) {
-        if (v == sound::kPlayOnce) return "play-once";
-        if (v == sound::kLoop) return "play-looped";
-        if (v == sound::kStop) return "stop";
-        if (v == sound::kLeave) return "keep";
+        if (const std::string_view word = sound::wordOf(v); !word.empty()) return std::string(word);
     } else if (v == 0 || v == 1) {
         return v != 0 ? "on" : "off";
     }

@@ -1,6 +1,6 @@
 // What the page names and numbers, from the core that defines them: the key
-// names, the settings keys with their defaults, the documented slots, the
-// sound commands, the beacon types, the frame step and where the settings
+// names, the settings keys with their defaults, the documented slots and the
+// arrays' size, the sound commands, the beacon types, the frame step and where the settings
 // files lie, so the page holds none of them as literals. And the settings in
 // effect.
 #include <emscripten/emscripten.h>
@@ -69,9 +69,10 @@ EMSCRIPTEN_KEEPALIVE const char* cab_vocabulary_json() {
     return cab::handOut("{" + field("keys", keys) + "," + field("noKey", number(kNoKey)) + "," +
                         field("settings", settingKeys) + "," +
                         field("panel", slotList(slot::kPanel)) + "," +
-                        field("sound", slotList(slot::kSound)) + "," + field("commands", commands) +
-                        "," + field("beacons", beacons) + "," + field("files", files) + "," +
-                        field("step", number(cab::kFrameStep)) + "}");
+                        field("sound", slotList(slot::kSound)) + "," +
+                        field("arraySize", number(slot::kArraySize)) + "," +
+                        field("commands", commands) + "," + field("beacons", beacons) + "," +
+                        field("files", files) + "," + field("step", number(cab::kFrameStep)) + "}");
 }
 
 // {"closetime":5000,...,"DoorL":"D",...}: every key of the table as the

@@ -245,7 +245,7 @@ class Cab {
 
   render() {
     if (!this.M) return;
-    const panel = this.M.HEAP32.subarray(this.panelAt, this.panelAt + 256);
+    const panel = this.M.HEAP32.subarray(this.panelAt, this.panelAt + this.vocabulary.arraySize);
     this.panel.showLamps(panel);
     this.panel.showHandles(this.asked, this.given, this.train.speed);
     this.panel.showTrack(this.train, this.beacons, this.hostDoors);
