@@ -16,10 +16,6 @@ inline constexpr int32_t kLoop = 0;
 inline constexpr int32_t kPlayOnce = 1;
 inline constexpr int32_t kLeave = 2;
 
-constexpr bool isCommand(int32_t value) {
-    return value == kStop || value == kLoop || value == kPlayOnce || value == kLeave;
-}
-
 // Each command with the one word hosts use for it, in scenarios and in every
 // message and trace.
 struct Command {
@@ -41,6 +37,8 @@ constexpr std::string_view wordOf(int32_t value) {
     }
     return {};
 }
+
+constexpr bool isCommand(int32_t value) { return !wordOf(value).empty(); }
 }  // namespace sound
 
 namespace slot {
