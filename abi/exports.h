@@ -44,7 +44,12 @@ inline constexpr int32_t kPluginVersion = 0x00020000;
     X(SetSignal)                   \
     X(SetBeaconData)
 
-inline constexpr int kExportCount = 16;
+inline constexpr int kExportCount = 0
+#define DOORCTL_COUNT_EXPORT(name) +1
+    DOORCTL_FOR_EACH_EXPORT(DOORCTL_COUNT_EXPORT)
+#undef DOORCTL_COUNT_EXPORT
+    ;
+static_assert(kExportCount == 16, "the interface has sixteen exports");
 
 extern "C" {
 

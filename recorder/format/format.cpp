@@ -5,13 +5,8 @@
 namespace rec {
 
 const char* exportName(Export e) {
-    static constexpr const char* kNames[kExportTags] = {
-#define REC_EXPORT_NAME(name) #name,
-        DOORCTL_FOR_EACH_EXPORT(REC_EXPORT_NAME)
-#undef REC_EXPORT_NAME
-    };
-    const auto i = static_cast<std::size_t>(e);
-    return i < kExportTags ? kNames[i] : "?";
+    // The names are string literals, so each view ends in a NUL.
+    return callName(e).data();
 }
 
 int argumentCount(Export e) {

@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "abi/calls.h"
 #include "abi/records.h"
 
 namespace rec {
@@ -49,26 +50,22 @@ inline constexpr std::uint8_t hostWrites = 1 << 5;  // the host changed slots be
 inline constexpr std::uint8_t all = 0x3f;
 }  // namespace frame_flag
 
-// The export indices the events use.
-enum class Export : std::uint8_t {
-    Load,
-    Dispose,
-    GetPluginVersion,
-    SetVehicleSpec,
-    Initialize,
-    Elapse,
-    SetPower,
-    SetBrake,
-    SetReverser,
-    KeyDown,
-    KeyUp,
-    HornBlow,
-    DoorOpen,
-    DoorClose,
-    SetSignal,
-    SetBeaconData,
-};
-inline constexpr int kExportTags = 16;
+// The export indices the events use: the interface's call numbers. Stored
+// recordings hold them, so each keeps its number for good.
+using Export = CallId;
+inline constexpr int kExportTags = kExportCount;
+static_assert(kExportTags == 16);
+static_assert(
+    static_cast<int>(Export::Load) == 0 && static_cast<int>(Export::Dispose) == 1 &&
+        static_cast<int>(Export::GetPluginVersion) == 2 &&
+        static_cast<int>(Export::SetVehicleSpec) == 3 &&
+        static_cast<int>(Export::Initialize) == 4 && static_cast<int>(Export::Elapse) == 5 &&
+        static_cast<int>(Export::SetPower) == 6 && static_cast<int>(Export::SetBrake) == 7 &&
+        static_cast<int>(Export::SetReverser) == 8 && static_cast<int>(Export::KeyDown) == 9 &&
+        static_cast<int>(Export::KeyUp) == 10 && static_cast<int>(Export::HornBlow) == 11 &&
+        static_cast<int>(Export::DoorOpen) == 12 && static_cast<int>(Export::DoorClose) == 13 &&
+        static_cast<int>(Export::SetSignal) == 14 && static_cast<int>(Export::SetBeaconData) == 15,
+    "a stored call tag keeps its number");
 const char* exportName(Export e);
 // How many int32 arguments (or results) a call event carries.
 int argumentCount(Export e);
