@@ -88,3 +88,11 @@ DOORCTL_EXPORT void DOORCTL_CALL SetSignal(int32_t signal);
 DOORCTL_EXPORT void DOORCTL_CALL SetBeaconData(BeaconData beacon);
 
 }  // extern "C"
+
+// One function pointer per export, typed from its declaration: how a host,
+// the recorder and the tests hold a loaded plugin's entry points.
+struct ExportTable {
+#define DOORCTL_TABLE_MEMBER(name) decltype(&::name) name = nullptr;
+    DOORCTL_FOR_EACH_EXPORT(DOORCTL_TABLE_MEMBER)
+#undef DOORCTL_TABLE_MEMBER
+};

@@ -28,11 +28,8 @@ class Writer;
 // writer still finishing when the proxy has gone on (or gone) keeps it.
 struct Channel;
 
-struct RealApi {
-#define REC_API_MEMBER(name) decltype(&::name) name = nullptr;
-    DOORCTL_FOR_EACH_EXPORT(REC_API_MEMBER)
-#undef REC_API_MEMBER
-};
+// The real plugin's entry points.
+using RealApi = ExportTable;
 
 class Proxy {
 public:

@@ -17,11 +17,7 @@ struct LoadResult;
 
 // The entry points of one loaded library, named and typed as abi/exports.h
 // declares them.
-struct PluginApi {
-#define DOORCTL_API_MEMBER(name) decltype(&::name) name = nullptr;
-    DOORCTL_FOR_EACH_EXPORT(DOORCTL_API_MEMBER)
-#undef DOORCTL_API_MEMBER
-};
+using PluginApi = ExportTable;
 
 class Plugin {
 public:

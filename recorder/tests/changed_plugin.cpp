@@ -9,11 +9,7 @@
 
 namespace {
 
-struct Real {
-#define MEMBER(name) decltype(&::name) name = nullptr;
-    DOORCTL_FOR_EACH_EXPORT(MEMBER)
-#undef MEMBER
-};
+using Real = ExportTable;
 
 const Real& real() {
     static const Real r = [] {

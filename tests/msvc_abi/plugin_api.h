@@ -4,8 +4,4 @@
 
 #include "abi/exports.h"
 
-struct PluginApi {
-#define DOORCTL_API_MEMBER(name) decltype(&::name) name;
-    DOORCTL_FOR_EACH_EXPORT(DOORCTL_API_MEMBER)
-#undef DOORCTL_API_MEMBER
-};
+using PluginApi = ExportTable;
