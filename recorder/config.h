@@ -10,6 +10,8 @@
 #include <string_view>
 #include <vector>
 
+#include "abi/slots.h"
+
 namespace rec {
 
 struct Config {
@@ -19,8 +21,8 @@ struct Config {
     // "{plugin}.ini" is the plugin's own settings file beside it; any other
     // name is relative to the host's current directory.
     std::vector<std::string> capture = {"{plugin}.ini", "./ATS.ini"};
-    int panelSlots = 256;
-    int soundSlots = 256;
+    int panelSlots = slot::kArraySize;  // as many as the simulator's arrays hold
+    int soundSlots = slot::kArraySize;
     std::size_t bufferBytes = 4u << 20;  // the ring between the host's thread and the writer
     std::vector<std::string> warnings;   // lines the reader did not take, for the log
 };

@@ -14,6 +14,7 @@
 
 #include "abi/calls.h"
 #include "abi/records.h"
+#include "abi/slots.h"
 
 namespace rec {
 
@@ -100,8 +101,8 @@ struct Header {
     std::uint64_t pluginSize = 0;
     std::uint64_t pluginHash = 0;  // FNV-1a, 64 bits, of the file's bytes
     std::int64_t startUnixMs = 0;
-    std::uint16_t panelSlots = 256;
-    std::uint16_t soundSlots = 256;
+    std::uint16_t panelSlots = slot::kArraySize;
+    std::uint16_t soundSlots = slot::kArraySize;
     std::vector<CapturedFile> files;
 };
 
