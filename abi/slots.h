@@ -85,36 +85,38 @@ struct Info {
     std::string_view alias;    // kebab-case name usable in scenarios
     std::string_view meaning;  // what a 1 (panel) or a command (sound) means
     bool cue;                  // a one-shot sound cue, as opposed to a continuous sound
+    std::string_view label;    // the meaning in a few letters, for a picture's margin or marks
 };
 
 inline constexpr std::array<Info, 11> kPanel = {{
-    {kDoorsShut, "doors-shut", "doors shut", false},
-    {kRightReleased, "right-released", "right side released", false},
-    {kLeftReleased, "left-released", "left side released", false},
-    {kRightIndicator, "right-indicator", "right indicator", false},
-    {kLeftIndicator, "left-indicator", "left indicator", false},
-    {kDoorCarMode, "car-mode", "door-car mode", false},
-    {kLeftSwitch, "left-switch", "left release switch", false},
-    {kRightSwitch, "right-switch", "right release switch", false},
-    {kHostOpenBlink, "host-open-blink", "host doors open (blinking)", false},
-    {kShutWhileHostOpen, "shut-while-host-open", "shut, host doors not reported closed", false},
-    {kMoving, "moving", "moving", false},
+    {kDoorsShut, "doors-shut", "doors shut", false, "doors shut"},
+    {kRightReleased, "right-released", "right side released", false, "R released"},
+    {kLeftReleased, "left-released", "left side released", false, "L released"},
+    {kRightIndicator, "right-indicator", "right indicator", false, "R indicator"},
+    {kLeftIndicator, "left-indicator", "left indicator", false, "L indicator"},
+    {kDoorCarMode, "car-mode", "door-car mode", false, "door-car mode"},
+    {kLeftSwitch, "left-switch", "left release switch", false, "L release switch"},
+    {kRightSwitch, "right-switch", "right release switch", false, "R release switch"},
+    {kHostOpenBlink, "host-open-blink", "host doors open (blinking)", false, "host open, blink"},
+    {kShutWhileHostOpen, "shut-while-host-open", "shut, host doors not reported closed", false,
+     "shut, host open"},
+    {kMoving, "moving", "moving", false, "moving"},
 }};
 
 inline constexpr std::array<Info, 13> kSound = {{
-    {kDepart, "depart", "departure cue", true},
-    {kStopCue, "stop", "stop cue", true},
-    {kOpenLeft, "open-left", "left opening cue", true},
-    {kOpenRight, "open-right", "right opening cue", true},
-    {kCloseLeft, "close-left", "left closing cue", true},
-    {kCloseRight, "close-right", "right closing cue", true},
-    {kShut, "shut", "shut cue", true},
-    {kRelease, "release", "release cue", true},
-    {kSwitch, "switch", "switch click", true},
-    {kModeSwitch, "mode-switch", "mode switch click", true},
-    {kReleasedMode0, "released-mode-0", "released sound, mode 0", false},
-    {kReleasedMode1, "released-mode-1", "released sound, mode 1", false},
-    {kDelayed, "delayed", "delayed cue", true},
+    {kDepart, "depart", "departure cue", true, "depart"},
+    {kStopCue, "stop", "stop cue", true, "stop"},
+    {kOpenLeft, "open-left", "left opening cue", true, "open L"},
+    {kOpenRight, "open-right", "right opening cue", true, "open R"},
+    {kCloseLeft, "close-left", "left closing cue", true, "close L"},
+    {kCloseRight, "close-right", "right closing cue", true, "close R"},
+    {kShut, "shut", "shut cue", true, "shut"},
+    {kRelease, "release", "release cue", true, "release"},
+    {kSwitch, "switch", "switch click", true, "switch"},
+    {kModeSwitch, "mode-switch", "mode switch click", true, "mode"},
+    {kReleasedMode0, "released-mode-0", "released sound, mode 0", false, "released 0"},
+    {kReleasedMode1, "released-mode-1", "released sound, mode 1", false, "released 1"},
+    {kDelayed, "delayed", "delayed cue", true, "delayed"},
 }};
 }  // namespace slot
 

@@ -133,25 +133,20 @@ private:
     std::vector<double> ends_;
 };
 
+// How the cues are drawn; their labels are the slot table's.
 struct CueStyle {
     int slot;
-    const char* label;
     const char* colour;
     bool hollow;  // a closing: an open ring, where an opening is a filled dot
 };
 
 constexpr CueStyle kCues[] = {
-    {slot::kDepart, "depart", colour::kNeutral, false},
-    {slot::kStopCue, "stop", colour::kNeutral, false},
-    {slot::kOpenLeft, "open L", colour::kLeft, false},
-    {slot::kOpenRight, "open R", colour::kRight, false},
-    {slot::kCloseLeft, "close L", colour::kLeft, true},
-    {slot::kCloseRight, "close R", colour::kRight, true},
-    {slot::kShut, "shut", colour::kNeutral, false},
-    {slot::kRelease, "release", colour::kNeutral, false},
-    {slot::kSwitch, "switch", colour::kNeutral, false},
-    {slot::kModeSwitch, "mode", colour::kNeutral, false},
-    {slot::kDelayed, "delayed", colour::kNeutral, false},
+    {slot::kDepart, colour::kNeutral, false},  {slot::kStopCue, colour::kNeutral, false},
+    {slot::kOpenLeft, colour::kLeft, false},   {slot::kOpenRight, colour::kRight, false},
+    {slot::kCloseLeft, colour::kLeft, true},   {slot::kCloseRight, colour::kRight, true},
+    {slot::kShut, colour::kNeutral, false},    {slot::kRelease, colour::kNeutral, false},
+    {slot::kSwitch, colour::kNeutral, false},  {slot::kModeSwitch, colour::kNeutral, false},
+    {slot::kDelayed, colour::kNeutral, false},
 };
 
 const CueStyle* cueStyle(int s) {
@@ -174,30 +169,10 @@ constexpr int kKeyPanel[] = {slot::kDoorCarMode, slot::kLeftSwitch, slot::kRight
 constexpr int kKeySound[] = {slot::kOpenLeft, slot::kOpenRight, slot::kCloseLeft, slot::kCloseRight,
                              slot::kModeSwitch};
 
-// Short names that fit the margin.
-const char* lampName(int s) {
-    switch (s) {
-        case slot::kDoorsShut:
-            return "doors shut";
-        case slot::kRightIndicator:
-            return "R indicator";
-        case slot::kLeftIndicator:
-            return "L indicator";
-        case slot::kDoorCarMode:
-            return "door-car mode";
-        case slot::kLeftSwitch:
-            return "L release switch";
-        case slot::kRightSwitch:
-            return "R release switch";
-        case slot::kHostOpenBlink:
-            return "host open, blink";
-        case slot::kShutWhileHostOpen:
-            return "shut, host open";
-        case slot::kMoving:
-            return "moving";
-        default:
-            return "";
-    }
+// A slot's short name, which fits the margin and the marks.
+std::string_view shortName(Array array, int s) {
+    const SlotInfo* info = slotInfo(array, s);
+    return info != nullptr ? info->label : std::string_view();
 }
 
 struct Marker {
@@ -627,8 +602,8 @@ double Picture::lampLane(double top, const std::vector<int>& rows) {
         const int s = rows[r];
         const double yy = top + 3 + row * static_cast<double>(r);
         s_ << "<text x=\"" << kLeft - 4 << "\" y=\"" << num(yy + 9)
-           << "\" text-anchor=\"end\" font-size=\"9\" fill=\"#4b5563\">" << s << " " << lampName(s)
-           << "</text>\n";
+           << "\" text-anchor=\"end\" font-size=\"9\" fill=\"#4b5563\">" << s << " "
+           << shortName(Array::panel, s) << "</text>\n";
         std::vector<int> lit(f.size());
         for (std::size_t i = 0; i < f.size(); ++i) lit[i] = panel(s, i) != 0 ? 1 : 0;
         for (const Span& sp : spans(lit)) {
@@ -665,8 +640,8 @@ double Picture::soundLane(double top) {
             if (cue == nullptr) continue;
             auto& on = playing[static_cast<std::size_t>(ch.slot)];
             if (ch.after == sound::kPlayOnce) {
-                markers.push_back({x(f[i].time), cue->label, cue->colour,
-                                   cue->hollow ? Marker::ring : Marker::dot});
+                markers.push_back({x(f[i].time), std::string(shortName(Array::sound, cue->slot)),
+                                   cue->colour, cue->hollow ? Marker::ring : Marker::dot});
                 on = true;
                 if (cue->slot == slot::kShut) {
                     lastShut = f[i].time;
@@ -676,8 +651,9 @@ double Picture::soundLane(double top) {
                     delays.emplace_back(lastShut, f[i].time);
             } else if (ch.after == sound::kStop && on) {
                 // Only a stop that can cut a sound short: one fired since the last stop.
-                markers.push_back({x(f[i].time), std::string(cue->label) + " stopped", cue->colour,
-                                   Marker::cross});
+                markers.push_back({x(f[i].time),
+                                   std::string(shortName(Array::sound, cue->slot)) + " stopped",
+                                   cue->colour, Marker::cross});
                 on = false;
             }
         }
