@@ -9,6 +9,7 @@
 #include "host/replay/recording_trace.h"
 #include "host/report/clean_text.h"
 #include "host/report/slots.h"
+#include "host/run/scenario.h"
 #include "ini/encoding.h"
 #include "ini/ini.h"
 
@@ -205,12 +206,7 @@ std::string scenarioText(const rec::Recording& r, const ConvertOptions& options)
         out << "frame " << t << "\n";
         now = t;
         if (!options.expect) continue;
-        const std::pair<const char*, std::int32_t Handles::*> handles[] = {
-            {"brake", &Handles::brake},
-            {"power", &Handles::power},
-            {"reverser", &Handles::reverser},
-            {"constant-speed", &Handles::constantSpeed}};
-        for (const auto& [name, field] : handles) {
+        for (const auto& [name, target, field] : kHandleTargets) {
             if (f.handles.*field != last.*field || e.frame == 0)
                 out << "expect " << name << " = " << f.handles.*field << "\n";
         }

@@ -22,7 +22,8 @@ public:
             if (history.empty() || history.front().first != 0) push(0, 0);
             for (const auto& [frame, value] : history) push(frame, value);
         } else {
-            for (std::size_t f = 0; f < frames_; ++f) push(f, handle(e.target, trace.frames[f]));
+            const auto field = handleField(e.target);
+            for (std::size_t f = 0; f < frames_; ++f) push(f, trace.frames[f].handles.*field);
         }
         for (std::size_t i = 0; i < starts_.size(); ++i) {
             auto& mine = byValue_[values_[i]];
@@ -66,17 +67,10 @@ private:
         std::size_t framesBefore;  // frames of this value in the runs before this one
     };
 
-    static std::int32_t handle(Target t, const TraceFrame& f) {
-        switch (t) {
-            case Target::brake:
-                return f.handles.brake;
-            case Target::power:
-                return f.handles.power;
-            case Target::reverser:
-                return f.handles.reverser;
-            default:
-                return f.handles.constantSpeed;
-        }
+    static std::int32_t Handles::*handleField(Target t) {
+        for (const HandleTarget& h : kHandleTargets)
+            if (h.target == t) return h.field;
+        return &Handles::constantSpeed;  // not reached: the parser gives only these
     }
     void push(std::size_t frame, std::int32_t value) {
         if (!values_.empty() && values_.back() == value) return;

@@ -4,6 +4,7 @@
 // never runs at all.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <filesystem>
 #include <map>
@@ -13,6 +14,7 @@
 #include <variant>
 #include <vector>
 
+#include "abi/records.h"
 #include "host/report/slots.h"
 
 namespace host {
@@ -55,6 +57,21 @@ struct Action {
 };
 
 enum class Target { panel, sound, brake, power, reverser, constantSpeed };
+
+// The handles an expectation can name: the scenario's word for each and the
+// field of the host's record it reads. Writers of scenarios list them in this
+// order.
+struct HandleTarget {
+    std::string_view word;
+    Target target;
+    std::int32_t Handles::*field;
+};
+inline constexpr std::array<HandleTarget, 4> kHandleTargets = {{
+    {"brake", Target::brake, &Handles::brake},
+    {"power", Target::power, &Handles::power},
+    {"reverser", Target::reverser, &Handles::reverser},
+    {"constant-speed", Target::constantSpeed, &Handles::constantSpeed},
+}};
 enum class Quantifier { latest, at, always, never, exactly, atLeast };
 
 struct Expectation {

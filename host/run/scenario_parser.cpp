@@ -369,16 +369,12 @@ void Parser::expectation(int line, const std::vector<std::string>& w) {
     if (target == "panel" || target == "sound") {
         e.target = target == "panel" ? Target::panel : Target::sound;
         e.slot = slotNumber(target == "panel" ? Array::panel : Array::sound, next());
-    } else if (target == "power") {
-        e.target = Target::power;
-    } else if (target == "brake") {
-        e.target = Target::brake;
-    } else if (target == "reverser") {
-        e.target = Target::reverser;
-    } else if (target == "constant-speed") {
-        e.target = Target::constantSpeed;
     } else {
-        throw Error{"unknown expectation target \"" + cut(target) + "\": " + usage};
+        const auto handle = std::find_if(kHandleTargets.begin(), kHandleTargets.end(),
+                                         [&](const HandleTarget& h) { return h.word == target; });
+        if (handle == kHandleTargets.end())
+            throw Error{"unknown expectation target \"" + cut(target) + "\": " + usage};
+        e.target = handle->target;
     }
     const std::string& op = next();
     if (op != "=" && op != "!=")

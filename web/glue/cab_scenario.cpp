@@ -17,6 +17,7 @@
 
 #include "abi/keys.h"
 #include "abi/slots.h"
+#include "host/run/scenario.h"
 #include "ini/encoding.h"
 #include "ini/ini.h"
 #include "web/glue/cab_host.h"
@@ -133,16 +134,12 @@ std::vector<Piece> pieces(const host::Trace& t) {
     std::vector<Piece> out;
     const std::size_t n = t.frames.size();
     if (n == 0) return out;
-    const std::pair<const char*, std::int32_t Handles::*> handles[] = {
-        {"brake", &Handles::brake},
-        {"power", &Handles::power},
-        {"reverser", &Handles::reverser},
-        {"constant-speed", &Handles::constantSpeed}};
-    for (const auto& [name, field] : handles) {
+    for (const auto& [name, target, field] : host::kHandleTargets) {
         std::size_t first = 0;
         for (std::size_t i = 1; i <= n; ++i) {
             if (i < n && t.frames[i].handles.*field == t.frames[first].handles.*field) continue;
-            out.push_back({first, i - 1, name, std::to_string(t.frames[first].handles.*field)});
+            out.push_back(
+                {first, i - 1, std::string(name), std::to_string(t.frames[first].handles.*field)});
             first = i;
         }
     }
