@@ -1,0 +1,154 @@
+// The expectations: what an `expect` statement checks, over which frames.
+// Judging them against a run is expectations.cpp.
+#include <algorithm>
+#include <cctype>
+
+#include "host/lint/nearest.h"
+#include "host/report/slots.h"
+#include "host/run/scenario_parser.h"
+
+namespace host {
+namespace {
+
+using Error = ScenarioError;
+
+int slotNumber(Array array, std::string_view s) {
+    const int size = array == Array::panel ? kPanelSize : kSoundSize;
+    if (!s.empty() && std::isdigit(static_cast<unsigned char>(s[0]))) {
+        const std::int32_t n = parseInt32(s, "slot");
+        if (n < 0 || n >= size) {
+            throw Error{"unknown slot " + shownWord(s) + ": the host's " +
+                        (array == Array::panel ? "panel" : "sound") + " array has slots 0 to " +
+                        std::to_string(size - 1)};
+        }
+        return n;
+    }
+    const int slot = slotByAlias(array, s);
+    if (slot >= 0) return slot;
+    std::vector<std::string_view> aliases;
+    for (const SlotInfo& info : documentedSlots(array)) aliases.push_back(info.alias);
+    const std::string hint = nearestName(s, aliases);
+    throw Error{"unknown " + std::string(array == Array::panel ? "panel" : "sound") + " slot \"" +
+                shownWord(s) + "\"" +
+                (hint.empty() ? std::string() : ": did you mean \"" + hint + "\"?")};
+}
+
+}  // namespace
+
+std::size_t StatementParser::frameAtOrBefore(std::int64_t t) const {
+    if (t > now_)
+        throw Error{"time " + timeText(t) + " lies after the current time " + timeText(now_)};
+    // Frames since the latest 'time' statement run in time order.
+    const auto begin = frameTimes_.begin() + static_cast<std::ptrdiff_t>(epochFirst_);
+    const auto after = std::upper_bound(begin, frameTimes_.end(), t);
+    if (after == begin) throw Error{"no frame has run at or before " + timeText(t)};
+    return static_cast<std::size_t>(after - frameTimes_.begin()) - 1;
+}
+
+std::pair<std::size_t, std::size_t> StatementParser::framesBetween(std::int64_t from,
+                                                          std::int64_t to) const {
+    if (to < from)
+        throw Error{"the interval ends (" + timeText(to) + ") before it begins (" + timeText(from) +
+                    ")"};
+    if (to > now_)
+        throw Error{"the interval ends at " + timeText(to) + ", after the current time " +
+                    timeText(now_)};
+    const auto begin = frameTimes_.begin() + static_cast<std::ptrdiff_t>(epochFirst_);
+    const auto first = std::lower_bound(begin, frameTimes_.end(), from);
+    const auto end = std::upper_bound(first, frameTimes_.end(), to);
+    if (first == end)
+        throw Error{"no frame runs between " + timeText(from) + " and " + timeText(to)};
+    return {static_cast<std::size_t>(first - frameTimes_.begin()),
+            static_cast<std::size_t>(end - frameTimes_.begin()) - 1};
+}
+
+void StatementParser::expectation(int line, const Words& w) {
+    const std::string usage = host::usage(Verb::expect);
+    Expectation e;
+    e.line = line;
+    for (std::size_t i = 1; i < w.size(); ++i) e.text += (i > 1 ? " " : "") + w[i];
+    std::size_t i = 1;
+    auto next = [&]() -> const std::string& {
+        if (i >= w.size()) throw Error{"usage: " + usage};
+        return w[i++];
+    };
+    const std::string& target = next();
+    if (target == "panel" || target == "sound") {
+        e.target = target == "panel" ? Target::panel : Target::sound;
+        e.slot = slotNumber(target == "panel" ? Array::panel : Array::sound, next());
+    } else {
+        const auto handle = std::find_if(kHandleTargets.begin(), kHandleTargets.end(),
+                                         [&](const HandleTarget& h) { return h.word == target; });
+        if (handle == kHandleTargets.end())
+            throw Error{"unknown expectation target \"" + shownWord(target) + "\": " + usage};
+        e.target = handle->target;
+    }
+    const std::string& op = next();
+    if (op != "=" && op != "!=")
+        throw Error{"expected = or != after the target, got \"" + shownWord(op) + "\""};
+    e.equal = op == "=";
+    e.value = parseValue(next());
+
+    if (i == w.size()) {
+        if (frameTimes_.empty()) throw Error{"no frame has run yet"};
+        e.quantifier = Quantifier::latest;
+        e.first = e.last = frameTimes_.size() - 1;
+        scenario_.expectations.push_back(std::move(e));
+        return;
+    }
+    const std::string& q = next();
+    if (q == "from") {
+        throw Error{
+            "a window (from TIME to TIME) needs a quantifier before it: always, never, "
+            "once, N times or at least N times, e.g. \"expect " +
+            e.text.substr(0, e.text.find(" from")) + " always " +
+            e.text.substr(std::min(e.text.size(), e.text.find(" from") + 1)) + "\""};
+    }
+    if (q == "at" && !(i < w.size() && w[i] == "least")) {
+        e.quantifier = Quantifier::at;
+        e.first = e.last = frameAtOrBefore(parseTime(next()));
+    } else {
+        auto count = [&](Quantifier kind) {
+            e.quantifier = kind;
+            const std::string& number = next();
+            e.count = parseInt32(number, "count");
+            if (e.count < 0) throw Error{"a count cannot be negative"};
+            const std::string& times = next();
+            if (times != "times" && times != "time")
+                throw Error{"expected \"times\" after the count " + number};
+        };
+        if (q == "always") {
+            e.quantifier = Quantifier::always;
+        } else if (q == "never") {
+            e.quantifier = Quantifier::never;
+        } else if (q == "once") {
+            e.quantifier = Quantifier::exactly;
+            e.count = 1;
+        } else if (q == "at") {
+            ++i;  // "least"
+            count(Quantifier::atLeast);
+        } else {
+            --i;
+            count(Quantifier::exactly);
+        }
+        if (i < w.size() && w[i] == "from") {
+            ++i;
+            const std::int64_t from = parseTime(next());
+            std::int64_t to = now_;
+            if (i < w.size() && w[i] == "to") {
+                ++i;
+                to = parseTime(next());
+            }
+            std::tie(e.first, e.last) = framesBetween(from, to);
+        } else {
+            if (lastRunEnd_ == lastRunFirst_)
+                throw Error{"no frames to check: give \"from TIME to TIME\" or run first"};
+            e.first = lastRunFirst_;
+            e.last = lastRunEnd_ - 1;
+        }
+    }
+    if (i != w.size()) throw Error{"unexpected \"" + w[i] + "\"; usage: " + usage};
+    scenario_.expectations.push_back(std::move(e));
+}
+
+}  // namespace host

@@ -1,0 +1,342 @@
+// The statements: the verb table the parser dispatches through, and the
+// handler of each verb. Times, speeds and words are read by scenario_text.
+#include <algorithm>
+#include <cctype>
+#include <limits>
+
+#include "abi/keys.h"
+#include "host/lint/nearest.h"
+#include "host/run/scenario_parser.h"
+#include "host/run/settings_files.h"
+#include "settings/keys.h"
+
+namespace host {
+namespace {
+
+using Error = ScenarioError;
+
+struct StatementRule {
+    Verb verb;
+    std::size_t minWords;  // the verb included
+    std::size_t maxWords;  // 0: any number
+    std::string_view usage;  // after the verb
+    void (StatementParser::*handler)(int line, const Words& w);
+};
+
+using P = StatementParser;
+constexpr std::string_view kDrive = "TIME [at SPEED | from SPEED to SPEED]";
+constexpr std::string_view kSetting =
+    "SECTION KEY VALUE (quote a value with spaces, \"\" for empty)";
+constexpr std::string_view kSettingsFile = "PATH (relative to the scenario's folder)";
+
+// In Verb order: a row per statement.
+constexpr std::array<StatementRule, kVerbCount> kStatements = {{
+    {Verb::title, 1, 0, "TEXT", &P::title},
+    {Verb::step, 2, 2, "TIME", &P::step},
+    {Verb::setting, 4, 4, kSetting, &P::setting},
+    {Verb::atsIni, 4, 4, kSetting, &P::setting},
+    {Verb::settingsFile, 2, 2, kSettingsFile, &P::settingsFile},
+    {Verb::atsIniFile, 2, 2, kSettingsFile, &P::atsIniFile},
+    {Verb::setVehicleSpec, 1, 1, "", &P::setVehicleSpec},
+    {Verb::initialize, 1, 2, "[MODE]", &P::initialize},
+    {Verb::load, 1, 1, "", &P::load},
+    {Verb::dispose, 1, 1, "", &P::dispose},
+    {Verb::horn, 1, 2, "[N]", &P::horn},
+    {Verb::signal, 2, 2, "N", &P::signal},
+    {Verb::power, 2, 2, "N", &P::notch},
+    {Verb::brake, 2, 2, "N", &P::notch},
+    {Verb::reverser, 2, 2, "N", &P::notch},
+    {Verb::speed, 2, 2, "KMH", &P::speed},
+    {Verb::key, 3, 3, "(down | up) KEY", &P::key},
+    {Verb::press, 2, 2, "KEY", &P::press},
+    {Verb::door, 2, 2, "(open | close)", &P::door},
+    {Verb::beacon, 3, 3, "TYPE VALUE", &P::beacon},
+    {Verb::frame, 1, 2, "[TIME]", &P::frame},
+    {Verb::run, 2, 0, kDrive, &P::run},
+    {Verb::until, 2, 0, kDrive, &P::until},
+    {Verb::time, 2, 2, "TIME", &P::time},
+    {Verb::expect, 1, 0,
+     "(panel SLOT | sound SLOT | power | brake | reverser | constant-speed) (= | !=) VALUE "
+     "[at TIME | (always | never | once | N times | at least N times) [from TIME [to TIME]]]",
+     &P::expectation},
+}};
+
+constexpr bool inVerbOrder() {
+    for (std::size_t i = 0; i < kStatements.size(); ++i) {
+        if (static_cast<std::size_t>(kStatements[i].verb) != i) return false;
+    }
+    return true;
+}
+static_assert(inVerbOrder(), "a row per verb, in Verb order");
+
+const StatementRule& rule(Verb verb) { return kStatements[static_cast<std::size_t>(verb)]; }
+
+Error usageError(Verb verb) { return Error{"usage: " + usage(verb)}; }
+
+// The bindings: the key table's text keys.
+const std::vector<std::string_view>& bindingNames() {
+    static const std::vector<std::string_view> names = [] {
+        std::vector<std::string_view> out;
+        for (const SettingKey& k : kSettingKeys) {
+            if (!k.isInt) out.push_back(k.name);
+        }
+        return out;
+    }();
+    return names;
+}
+
+std::string joined(const std::vector<std::string_view>& names) {
+    std::string out;
+    for (std::string_view n : names) out += (out.empty() ? "" : ", ") + std::string(n);
+    return out;
+}
+
+}  // namespace
+
+std::string usage(Verb verb) {
+    const StatementRule& r = rule(verb);
+    std::string text(verbWord(verb));
+    if (!r.usage.empty()) text += " " + std::string(r.usage);
+    return text;
+}
+
+void StatementParser::statement(int line, const Words& w) {
+    const std::optional<Verb> verb = verbNamed(w[0]);
+    if (!verb) {
+        const std::string hint = nearestName(w[0], kVerbWords);
+        throw Error{"unknown statement \"" + shownWord(w[0]) + "\"" +
+                    (hint.empty() ? "" : ": did you mean \"" + hint + "\"?")};
+    }
+    const StatementRule& r = rule(*verb);
+    if (w.size() < r.minWords || (r.maxWords != 0 && w.size() > r.maxWords))
+        throw usageError(*verb);
+    (this->*r.handler)(line, w);
+}
+
+void StatementParser::call(int line, Call c, std::int32_t a, std::int32_t b, std::string note) {
+    beginEvents();
+    // Every call is kept for the timeline, like every frame.
+    if (++calls_ > kScenarioCallLimit) {
+        throw Error{"a scenario makes at most " + std::to_string(kScenarioCallLimit) +
+                    " calls: split it"};
+    }
+    scenario_.actions.push_back(
+        {line, static_cast<std::int32_t>(now_), CallAction{c, a, b, std::move(note)}});
+}
+
+void StatementParser::checkFrames(std::uint64_t more) const {
+    if (frameTimes_.size() + more <= kScenarioFrameLimit) return;
+    throw Error{"the scenario would run " + std::to_string(frameTimes_.size() + more) +
+                " frames; a scenario runs at most " + std::to_string(kScenarioFrameLimit) +
+                " (4.4 hours at the default 16 ms step): split the drive, or take a longer "
+                "step"};
+}
+
+void StatementParser::frames(int line, std::int64_t until,
+                             std::optional<std::pair<float, float>> ramp) {
+    const std::int64_t start = now_;
+    const std::int64_t duration = until - start;
+    if (duration <= 0) throw Error{"nothing to run: the time is already " + timeText(start)};
+    if (until > std::numeric_limits<std::int32_t>::max())
+        throw Error{"time runs past the 32-bit millisecond range"};
+    checkFrames(static_cast<std::uint64_t>((duration + step_ - 1) / step_));
+    lastRunFirst_ = frameTimes_.size();
+    for (std::int64_t t = start + step_;; t += step_) {
+        if (t > until) t = until;
+        float v = speed_;
+        if (ramp) {
+            const double f = static_cast<double>(t - start) / static_cast<double>(duration);
+            v = static_cast<float>(ramp->first + (ramp->second - ramp->first) * f);
+        }
+        scenario_.actions.push_back(
+            {line, static_cast<std::int32_t>(t), FrameAction{static_cast<std::int32_t>(t), v}});
+        frameTimes_.push_back(t);
+        if (t == until) break;
+    }
+    lastRunEnd_ = frameTimes_.size();
+    now_ = until;
+    if (ramp) speed_ = ramp->second;
+}
+
+std::int32_t StatementParser::keyCode(std::string_view name, std::string& note) const {
+    for (std::string_view b : bindingNames()) {
+        if (name != b) continue;
+        const Binding& bound = scenario_.bindings.at(std::string(b));
+        const std::int32_t code = keyCodeOf(bound.key);
+        if (code == kNoKey) {
+            // The binding's own line has the lint's finding; this says which.
+            throw Error{std::string(name) + " is bound to \"" + bound.key + "\"" +
+                        (bound.origin.empty() ? " (by default)" : " by " + bound.origin) +
+                        ", which names no key, so the scenario cannot press it"};
+        }
+        note = bound.key + " = " + std::string(name);
+        return code;
+    }
+    const std::int32_t code = keyCodeOf(name);
+    if (code != kNoKey) {
+        note = std::string(name);
+        for (std::string_view b : bindingNames()) {
+            if (scenario_.bindings.at(std::string(b)).key == name) note += " = " + std::string(b);
+        }
+        return code;
+    }
+    if (!name.empty() && (std::isdigit(static_cast<unsigned char>(name[0])) || name[0] == '-')) {
+        note = "code " + std::string(name);
+        return parseInt32(name, "key code");
+    }
+    std::vector<std::string_view> known(bindingNames().begin(), bindingNames().end());
+    known.insert(known.end(), kKeyNames.begin(), kKeyNames.end());
+    const std::string hint = nearestName(name, known);
+    throw Error{"unknown key \"" + shownWord(name) + "\"" +
+                (hint.empty() ? ": give a key name (S, A1 .. C2, D .. L), a binding (" +
+                                    joined(bindingNames()) + ") or a code"
+                              : ": did you mean \"" + hint + "\"?")};
+}
+
+void StatementParser::title(int, const Words& w) {
+    std::string t;
+    for (std::size_t i = 1; i < w.size(); ++i) t += (i > 1 ? " " : "") + w[i];
+    scenario_.title = t;
+}
+
+void StatementParser::step(int, const Words& w) {
+    const std::int64_t step = parseTime(w[1]);
+    if (step <= 0) throw Error{"the frame step must be positive"};
+    step_ = step;
+}
+
+void StatementParser::settingsBeforeEvents() const {
+    if (eventsBegun_) {
+        throw Error{
+            "settings must come before the first call or frame: the plugin reads them when it is "
+            "loaded"};
+    }
+}
+
+// The line itself was taken in the first pass, with the bindings.
+void StatementParser::setting(int, const Words&) { settingsBeforeEvents(); }
+
+// The file itself is read in the first pass (the bindings need it); here only
+// its place and count are checked.
+void StatementParser::namedOnce(int line, const Words& w, bool& named) {
+    settingsBeforeEvents();
+    if (named) throw Error{"a second " + w[0] + " statement: a scenario names at most one"};
+    named = true;
+    if (const auto it = unreadable_.find(line); it != unreadable_.end()) throw Error{it->second};
+}
+
+void StatementParser::settingsFile(int line, const Words& w) {
+    namedOnce(line, w, pluginFileNamed_);
+}
+
+void StatementParser::atsIniFile(int line, const Words& w) { namedOnce(line, w, atsFileNamed_); }
+
+void StatementParser::setVehicleSpec(int line, const Words&) {
+    scenario_.autoStart = false;
+    call(line, Call::setVehicleSpec);
+}
+
+void StatementParser::initialize(int line, const Words& w) {
+    scenario_.autoStart = false;
+    call(line, Call::initialize, w.size() == 2 ? parseInt32(w[1], "mode") : 0);
+}
+
+void StatementParser::load(int line, const Words&) { call(line, Call::load); }
+
+void StatementParser::dispose(int line, const Words&) { call(line, Call::dispose); }
+
+void StatementParser::horn(int line, const Words& w) {
+    call(line, Call::hornBlow, w.size() == 2 ? parseInt32(w[1], "horn") : 0);
+}
+
+void StatementParser::signal(int line, const Words& w) {
+    call(line, Call::setSignal, parseInt32(w[1], "signal"));
+}
+
+void StatementParser::notch(int line, const Words& w) {
+    const Verb verb = *verbNamed(w[0]);
+    const Call c = verb == Verb::power   ? Call::setPower
+                   : verb == Verb::brake ? Call::setBrake
+                                         : Call::setReverser;
+    call(line, c, parseInt32(w[1], "notch"));
+}
+
+void StatementParser::speed(int, const Words& w) {
+    beginEvents();
+    speed_ = parseSpeed(w[1]);
+}
+
+void StatementParser::key(int line, const Words& w) {
+    if (w[1] != "down" && w[1] != "up") throw usageError(Verb::key);
+    std::string note;
+    const std::int32_t code = keyCode(w[2], note);
+    call(line, w[1] == "down" ? Call::keyDown : Call::keyUp, code, 0, note);
+}
+
+void StatementParser::press(int line, const Words& w) {
+    std::string note;
+    const std::int32_t code = keyCode(w[1], note);
+    call(line, Call::keyDown, code, 0, note);
+    call(line, Call::keyUp, code, 0, note);
+}
+
+void StatementParser::door(int line, const Words& w) {
+    if (w[1] != "open" && w[1] != "close") throw usageError(Verb::door);
+    call(line, w[1] == "open" ? Call::doorOpen : Call::doorClose);
+}
+
+void StatementParser::beacon(int line, const Words& w) {
+    call(line, Call::setBeaconData, parseInt32(w[1], "beacon type"),
+         parseInt32(w[2], "beacon value"));
+}
+
+void StatementParser::frame(int line, const Words& w) {
+    beginEvents();
+    if (w.size() == 1) return frames(line, now_ + step_, std::nullopt);
+    // One frame at exactly this time, e.g. at 0 before any step.
+    const std::int64_t t = parseTime(w[1]);
+    if (t < now_)
+        throw Error{"time goes backwards: frame at " + timeText(t) + " but the time is already " +
+                    timeText(now_)};
+    checkFrames(1);
+    now_ = t;
+    lastRunFirst_ = frameTimes_.size();
+    scenario_.actions.push_back(
+        {line, static_cast<std::int32_t>(now_), FrameAction{static_cast<std::int32_t>(now_), speed_}});
+    frameTimes_.push_back(now_);
+    lastRunEnd_ = frameTimes_.size();
+}
+
+void StatementParser::drive(int line, const Words& w, std::int64_t until) {
+    if (w.size() == 2) return frames(line, until, std::nullopt);
+    if (w.size() == 4 && w[2] == "at") {
+        speed_ = parseSpeed(w[3]);
+        return frames(line, until, std::nullopt);
+    }
+    if (w.size() == 6 && w[2] == "from" && w[4] == "to")
+        return frames(line, until, std::make_pair(parseSpeed(w[3]), parseSpeed(w[5])));
+    throw usageError(*verbNamed(w[0]));
+}
+
+void StatementParser::run(int line, const Words& w) {
+    beginEvents();
+    drive(line, w, now_ + parseTime(w[1]));
+}
+
+void StatementParser::until(int line, const Words& w) {
+    beginEvents();
+    const std::int64_t t = parseTime(w[1]);
+    if (t <= now_) {
+        throw Error{"time goes backwards: until " + timeText(t) + " but the time is already " +
+                    timeText(now_) + " (use \"time\" to set the clock back)"};
+    }
+    drive(line, w, t);
+}
+
+void StatementParser::time(int, const Words& w) {
+    beginEvents();
+    now_ = parseTime(w[1]);
+    epochFirst_ = frameTimes_.size();
+}
+
+}  // namespace host

@@ -1,0 +1,152 @@
+#include "host/run/scenario_text.h"
+
+#include <algorithm>
+#include <cctype>
+#include <charconv>
+#include <cmath>
+#include <cstdio>
+#include <limits>
+#include <sstream>
+
+#include "abi/slots.h"
+
+namespace host {
+
+std::optional<Verb> verbNamed(std::string_view word) {
+    const auto it = std::find(kVerbWords.begin(), kVerbWords.end(), word);
+    if (it == kVerbWords.end()) return std::nullopt;
+    return static_cast<Verb>(it - kVerbWords.begin());
+}
+
+namespace {
+
+bool space(char c) { return std::isspace(static_cast<unsigned char>(c)) != 0; }
+
+}  // namespace
+
+std::vector<std::string> splitWords(std::string_view line) {
+    std::vector<std::string> out;
+    std::size_t i = 0;
+    while (i < line.size()) {
+        while (i < line.size() && space(line[i])) ++i;
+        if (i >= line.size() || line[i] == '#') break;
+        if (line[i] == '"') {
+            const std::size_t close = line.find('"', i + 1);
+            if (close == std::string_view::npos) throw ScenarioError{"unterminated quoted text"};
+            out.emplace_back(line.substr(i + 1, close - i - 1));
+            i = close + 1;
+            continue;
+        }
+        const std::size_t start = i;
+        while (i < line.size() && !space(line[i])) ++i;
+        out.emplace_back(line.substr(start, i - start));
+    }
+    return out;
+}
+
+bool sayable(std::string_view text) {
+    return std::none_of(text.begin(), text.end(), [](char c) {
+        const auto u = static_cast<unsigned char>(c);
+        return c == '"' || (u < 0x20 && c != '\t') || u == 0x7F;
+    });
+}
+
+std::string quoteWord(std::string_view text) {
+    const bool plain = !text.empty() && std::none_of(text.begin(), text.end(), [](char c) {
+        return space(c) || c == '#';
+    });
+    return plain ? std::string(text) : "\"" + std::string(text) + "\"";
+}
+
+std::string shownWord(std::string_view word) {
+    constexpr std::size_t kShown = 40;
+    if (word.size() <= kShown) return std::string(word);
+    return std::string(word.substr(0, kShown)) + "... (" + std::to_string(word.size()) + " bytes)";
+}
+
+std::int32_t parseInt32(std::string_view s, std::string_view what) {
+    std::int64_t v = 0;
+    const auto [end, ec] = std::from_chars(s.data(), s.data() + s.size(), v);
+    if (ec != std::errc() || end != s.data() + s.size()) {
+        throw ScenarioError{"malformed " + std::string(what) + " \"" + shownWord(s) +
+                            "\": expected a whole number"};
+    }
+    if (v < std::numeric_limits<std::int32_t>::min() ||
+        v > std::numeric_limits<std::int32_t>::max()) {
+        throw ScenarioError{std::string(what) + " " + shownWord(s) + " does not fit in 32 bits"};
+    }
+    return static_cast<std::int32_t>(v);
+}
+
+namespace {
+
+// A finite decimal number, as from_chars reads it: no sign '+', no "0x", no
+// white space; "nan" and "inf" are read and then refused.
+double parseReal(std::string_view s, std::string_view what) {
+    double v = 0;
+    const auto [end, ec] = std::from_chars(s.data(), s.data() + s.size(), v);
+    if (ec != std::errc() || end != s.data() + s.size() || !std::isfinite(v)) {
+        throw ScenarioError{"malformed " + std::string(what) + " \"" + shownWord(s) + "\""};
+    }
+    return v;
+}
+
+}  // namespace
+
+std::int64_t parseTime(std::string_view s) {
+    double scale = 1;
+    std::string_view number = s;
+    if (number.ends_with("ms")) {
+        number.remove_suffix(2);
+    } else if (number.ends_with("s")) {
+        number.remove_suffix(1);
+        scale = 1000;
+    }
+    if (number.empty()) throw ScenarioError{"malformed time \"" + shownWord(s) + "\""};
+    const double ms = parseReal(number, "time") * scale;
+    if (std::abs(ms - std::round(ms)) > 1e-6) {
+        throw ScenarioError{"time " + shownWord(s) + " is not a whole number of milliseconds"};
+    }
+    if (std::abs(ms) > 2147483647.0)
+        throw ScenarioError{"time " + shownWord(s) + " is out of the 32-bit millisecond range"};
+    return static_cast<std::int64_t>(std::llround(ms));
+}
+
+std::string timeWord(std::int64_t ms) { return std::to_string(ms); }
+
+std::string timeText(std::int64_t ms) {
+    std::ostringstream out;
+    out.setf(std::ios::fixed);
+    out.precision(3);
+    out << static_cast<double>(ms) / 1000.0 << "s";
+    return out.str();
+}
+
+float parseSpeed(std::string_view s) {
+    std::string_view number = s;
+    if (number.ends_with("km/h")) number.remove_suffix(4);
+    return static_cast<float>(parseReal(number, "speed"));
+}
+
+std::string speedText(float kmh) {
+    char buf[32];
+    std::snprintf(buf, sizeof buf, "%.9g", static_cast<double>(kmh));
+    return buf;
+}
+
+std::int32_t parseValue(std::string_view s) {
+    if (s == "on") return 1;
+    if (s == "off") return 0;
+    std::string words;
+    for (const sound::Command& c : sound::kCommands) {
+        if (s == c.word) return c.value;
+        words += ", " + std::string(c.word);
+    }
+    if (!s.empty() && (std::isdigit(static_cast<unsigned char>(s[0])) || s[0] == '-'))
+        return parseInt32(s, "value");
+    const std::size_t last = words.rfind(", ");
+    throw ScenarioError{"unknown value \"" + shownWord(s) + "\": give a number, on, off" +
+                        words.substr(0, last) + " or " + words.substr(last + 2)};
+}
+
+}  // namespace host

@@ -1,0 +1,105 @@
+// A scenario as text: how a line splits into words and how a text is quoted
+// to stay one word, the statement words, and the times, speeds, numbers and
+// values a statement takes, read and written by the same rules. The parser,
+// the writers of scenarios (convert, the desk cab's saved drive) and dump's
+// time options all go through here, so what one writes the other reads back.
+#pragma once
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace host {
+
+// Why a word or a line cannot be read: the message, without file and line.
+struct ScenarioError {
+    std::string message;
+};
+
+// The statements, in the order the scenario guide lists them.
+enum class Verb : std::uint8_t {
+    title,
+    step,
+    setting,
+    atsIni,
+    settingsFile,
+    atsIniFile,
+    setVehicleSpec,
+    initialize,
+    load,
+    dispose,
+    horn,
+    signal,
+    power,
+    brake,
+    reverser,
+    speed,
+    key,
+    press,
+    door,
+    beacon,
+    frame,
+    run,
+    until,
+    time,
+    expect,
+};
+inline constexpr std::size_t kVerbCount = static_cast<std::size_t>(Verb::expect) + 1;
+
+// Each statement's word, by its Verb.
+inline constexpr std::array<std::string_view, kVerbCount> kVerbWords = {
+    "title", "step",   "setting", "ats-ini", "settings-file",  "ats-ini-file", "SetVehicleSpec",
+    "Initialize", "load", "dispose", "horn", "signal", "power", "brake", "reverser", "speed",
+    "key", "press", "door", "beacon", "frame", "run", "until", "time", "expect"};
+
+constexpr std::string_view verbWord(Verb verb) { return kVerbWords[static_cast<std::size_t>(verb)]; }
+// The statement `word` begins, if it is one (the words are case-sensitive).
+std::optional<Verb> verbNamed(std::string_view word);
+// The statements that the settings pre-pass reads, before any other.
+constexpr bool isSettingsVerb(Verb verb) {
+    return verb == Verb::setting || verb == Verb::atsIni || verb == Verb::settingsFile ||
+           verb == Verb::atsIniFile;
+}
+
+// A line's words: a '#' at the start of a word begins a comment, and a
+// double-quoted text is one word (there is no escape for a quote inside it).
+std::vector<std::string> splitWords(std::string_view line);
+
+// Whether a text can be one word of a scenario: no double quote and no
+// control character other than tab.
+bool sayable(std::string_view text);
+// The text as one word that splitWords gives back unchanged: quoted when it
+// is empty or holds white space or a '#'. Only for a sayable text.
+std::string quoteWord(std::string_view text);
+
+// A word as a message quotes it: a long one is cut, so that one bad word of
+// megabytes gives a line that fits on a screen.
+std::string shownWord(std::string_view word);
+
+// A whole number that fits in 32 bits; `what` names it in the message.
+std::int32_t parseInt32(std::string_view text, std::string_view what);
+
+// A time: "250ms", "1.5s", or a bare number of milliseconds; a whole number
+// of milliseconds within the 32-bit range. Infinities, NaN and hexadecimal
+// are malformed.
+std::int64_t parseTime(std::string_view text);
+// A time as a statement writes it: the bare milliseconds.
+std::string timeWord(std::int64_t ms);
+// A time as a message says it: "1.500s".
+std::string timeText(std::int64_t ms);
+
+// A speed in km/h, with or without the unit "km/h"; finite.
+float parseSpeed(std::string_view text);
+// A speed as a statement writes it: nine significant digits, so that the
+// float read back is this one to the bit.
+std::string speedText(float kmh);
+
+// A value an expectation compares with: a number, on (1), off (0) or a sound
+// command's word.
+std::int32_t parseValue(std::string_view text);
+
+}  // namespace host
