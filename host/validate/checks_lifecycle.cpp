@@ -1,0 +1,121 @@
+// The checks of a plugin's life: its exports and version, the order of the
+// calls (documented or not), Initialize again and again, and loading two
+// copies side by side and again after unloading.
+#include <random>
+#include <string>
+
+#include "host/validate/checks.h"
+#include "host/validate/harness.h"
+
+namespace host::checks {
+
+CheckResult exportsPresent(const CheckContext& c) {
+    Sandbox sandbox(c.plugin, c.workDir);
+    sandbox.enter();
+    LoadResult r = loadPlugin(sandbox.plugin());
+    if (r.plugin) return passed("all sixteen exports found");
+    CheckResult out = failed(
+        r.missing.empty() ? r.error : std::to_string(r.missing.size()) + " of 16 exports missing");
+    for (const std::string& m : r.missing) out.details.push_back("missing export: " + m);
+    return out;
+}
+
+CheckResult version(const CheckContext& c) {
+    Fresh f(c);
+    const std::int32_t first = f.api().GetPluginVersion();
+    if (first != kPluginVersion)
+        return failed("GetPluginVersion returned " + hex(first) +
+                      " before any other call, expected " + hex(kPluginVersion));
+    start(f);
+    Arrays a;
+    for (int i = 0; i < 100; ++i) f.plugin->elapse(i * 16, 0, a.panelSlots(), a.soundSlots());
+    const std::int32_t later = f.api().GetPluginVersion();
+    if (later != kPluginVersion)
+        return failed("GetPluginVersion returned " + hex(later) + " after 100 frames, expected " +
+                      hex(kPluginVersion));
+    return passed(hex(kPluginVersion) + " before and after a run");
+}
+
+CheckResult documentedOrder(const CheckContext& c) {
+    Fresh f(c);
+    start(f);
+    Arrays a;
+    Workload w(c.seed);
+    const int frames = 60 * 60 * 10;  // ten minutes at 60 frames a second
+    for (int i = 0; i < frames; ++i) w.step(*f.plugin, a.panelSlots(), a.soundSlots());
+    f.api().Dispose();
+    return passed("Load, SetVehicleSpec, Initialize, " + std::to_string(frames) +
+                  " frames with events, Dispose");
+}
+
+CheckResult framesBeforeInitialize(const CheckContext& c) {
+    Fresh f(c);
+    Arrays a;
+    for (int i = 0; i < 500; ++i)
+        f.plugin->elapse(i * 16, static_cast<float>(i % 50), a.panelSlots(), a.soundSlots());
+    for (int k = 0; k < 16; ++k) f.api().KeyDown(k);
+    for (int i = 500; i < 1000; ++i) f.plugin->elapse(i * 16, 0, a.panelSlots(), a.soundSlots());
+    start(f);
+    Workload w(c.seed);
+    for (int i = 0; i < 5000; ++i) w.step(*f.plugin, a.panelSlots(), a.soundSlots());
+    return passed(
+        "1000 frames and all keys before SetVehicleSpec and Initialize, then a normal run");
+}
+
+CheckResult repeatedInitialize(const CheckContext& c) {
+    Fresh f(c);
+    start(f);
+    for (int i = 0; i < 100; ++i) f.api().Initialize(i);
+    Arrays a;
+    Workload w(c.seed);
+    std::mt19937 rng(static_cast<std::uint32_t>(c.seed));
+    for (int i = 0; i < 20000; ++i) {
+        w.step(*f.plugin, a.panelSlots(), a.soundSlots());
+        if (rng() % 200 == 0) f.api().Initialize(static_cast<std::int32_t>(rng() % 3));
+    }
+    return passed("100 Initialize calls in a row, then about 100 more during 20000 frames");
+}
+
+CheckResult keysBeforeSpec(const CheckContext& c) {
+    Fresh f(c);
+    for (int k = -1; k <= 16; ++k) {
+        f.api().KeyDown(k);
+        f.api().KeyUp(k);
+    }
+    f.api().DoorOpen();
+    f.api().DoorClose();
+    f.plugin->beacon(87, 100);
+    f.api().Initialize(0);
+    for (int k = 0; k < 16; ++k) f.api().KeyDown(k);
+    f.plugin->setVehicleSpec();
+    Arrays a;
+    Workload w(c.seed);
+    for (int i = 0; i < 5000; ++i) w.step(*f.plugin, a.panelSlots(), a.soundSlots());
+    return passed("keys, door reports and a beacon before SetVehicleSpec, then a normal run");
+}
+
+CheckResult reload(const CheckContext& c) {
+    Arrays a;
+    {
+        Fresh first(c);
+        Fresh second(c);  // a second copy at the same time, in another folder
+        start(first);
+        start(second);
+        Workload w1(c.seed), w2(c.seed + 1);
+        for (int i = 0; i < 5000; ++i) {
+            w1.step(*first.plugin, a.panelSlots(), a.soundSlots());
+            w2.step(*second.plugin, a.panelSlots(), a.soundSlots());
+        }
+        first.api().Dispose();
+        second.api().Dispose();
+    }
+    Fresh again(c);
+    start(again);
+    Workload w(c.seed);
+    for (int i = 0; i < 5000; ++i) w.step(*again.plugin, a.panelSlots(), a.soundSlots());
+    if (again.api().GetPluginVersion() != kPluginVersion)
+        return failed("wrong version after reloading");
+    return passed("two copies loaded side by side, unloaded, and loaded again");
+}
+
+}  // namespace host::checks

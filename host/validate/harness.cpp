@@ -1,0 +1,72 @@
+// What every validate check stands on (see harness.h).
+#include "host/validate/harness.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <utility>
+
+namespace host::checks {
+
+Fresh::Fresh(const CheckContext& c) : sandbox(c.plugin, c.workDir) {
+    sandbox.enter();
+    LoadResult r = loadPlugin(sandbox.plugin());
+    if (!r.plugin) throw CheckError{"cannot load the plugin: " + r.error};
+    plugin = std::move(r.plugin);
+}
+
+void Workload::events(const Plugin& p) {
+    const PluginApi& api = p.api();
+    if (--phaseLeft_ <= 0) {
+        standing_ = !standing_;
+        phaseLeft_ = pick(200, 4000);
+        target_ = standing_ ? 0.0f : static_cast<float>(pick(10, 130));
+    }
+    speed_ += std::clamp(target_ - speed_, -0.6f, 0.6f);
+    const int roll = pick(0, 999);
+    if (roll < 8)
+        api.KeyDown(pick(0, 15));
+    else if (roll < 14)
+        api.KeyUp(pick(0, 15));
+    else if (roll < 16)
+        api.DoorOpen();
+    else if (roll < 18)
+        api.DoorClose();
+    else if (roll < 20)
+        api.SetPower(pick(0, 5));
+    else if (roll < 22)
+        api.SetBrake(pick(0, 8));
+    else if (roll < 23)
+        api.SetReverser(pick(-1, 1));
+    else if (roll < 25)
+        p.beacon(pick(85, 89), pick(-600, 600));
+    else if (roll == 25 && pick(0, 99) == 0)
+        api.Initialize(pick(0, 2));
+    else if (roll == 26 && pick(0, 99) == 0)
+        p.setVehicleSpec();
+    else if (roll == 27)
+        api.HornBlow(pick(0, 2));
+    else if (roll == 28)
+        api.SetSignal(pick(0, 6));
+}
+
+void start(const Fresh& f) {
+    f.api().Load();
+    f.plugin->setVehicleSpec();
+    f.api().Initialize(0);
+}
+
+CheckResult passed(std::string message) { return {Status::passed, std::move(message), {}}; }
+CheckResult failed(std::string message) { return {Status::failed, std::move(message), {}}; }
+
+std::string hex(std::int32_t v) {
+    char buf[16];
+    std::snprintf(buf, sizeof buf, "0x%08X", static_cast<unsigned>(v));
+    return buf;
+}
+
+std::string slotName(const char* array, int index) {
+    return std::string(array) +
+           (index < 0 ? "[" + std::to_string(index) + "]" : " " + std::to_string(index));
+}
+
+}  // namespace host::checks

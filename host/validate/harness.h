@@ -1,0 +1,93 @@
+// What every validate check stands on: a fresh copy of the plugin, host
+// arrays with canaries around the documented slots, a random but plausible
+// drive, and the small verdict and formatting helpers the checks share.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <memory>
+#include <random>
+#include <string>
+
+#include "host/load/plugin.h"
+#include "host/load/sandbox.h"
+#include "host/validate/validate.h"
+
+namespace host::checks {
+
+inline constexpr std::int32_t kCanary = 0x5A5A5A5A;
+// Larger than the documented arrays, with a guard before the first slot, so
+// that writes past either end land somewhere we look.
+inline constexpr int kGuard = 64;
+inline constexpr int kBigArray = 1024;
+
+// Thrown by a check that cannot go on; runCheck turns it into FAILED.
+struct CheckError {
+    std::string message;
+};
+
+// A fresh copy of the plugin in its own folder, loaded with all exports.
+struct Fresh {
+    explicit Fresh(const CheckContext& c);
+    const PluginApi& api() const { return plugin->api(); }
+
+    Sandbox sandbox;
+    std::unique_ptr<Plugin> plugin;
+};
+
+// Host arrays with canaries around the documented slots.
+struct Arrays {
+    Arrays() {
+        panel.fill(kCanary);
+        sound.fill(kCanary);
+    }
+    std::int32_t* panelSlots() { return panel.data() + kGuard; }
+    std::int32_t* soundSlots() { return sound.data() + kGuard; }
+    std::array<std::int32_t, kGuard + kBigArray> panel;
+    std::array<std::int32_t, kGuard + kBigArray> sound;
+};
+
+// A random but plausible drive: standing stretches with door keys, runs
+// between them, handles, door reports, beacons and the odd restart.
+class Workload {
+public:
+    explicit Workload(std::uint64_t seed) : rng_(seed) {}
+
+    // The host's calls before one frame, then the frame itself.
+    Handles step(const Plugin& p, std::int32_t* panel, std::int32_t* sound) {
+        events(p);
+        return frame(p, panel, sound);
+    }
+
+    Handles frame(const Plugin& p, std::int32_t* panel, std::int32_t* sound) {
+        time_ += pick(1, 33);
+        return p.elapse(time_, speed_, panel, sound);
+    }
+
+    void events(const Plugin& p);
+
+    std::int32_t time() const { return time_; }
+
+private:
+    int pick(int lo, int hi) { return std::uniform_int_distribution<int>(lo, hi)(rng_); }
+
+    std::mt19937_64 rng_;
+    std::int32_t time_ = 0;
+    float speed_ = 0;
+    float target_ = 0;
+    bool standing_ = true;
+    int phaseLeft_ = 0;
+};
+
+// Load, SetVehicleSpec and Initialize, as a simulator starts a run.
+void start(const Fresh& f);
+
+CheckResult passed(std::string message);
+CheckResult failed(std::string message);
+
+// "0x00020000".
+std::string hex(std::int32_t v);
+// "panel 17", or "sound[-3]" for a write before the first slot.
+std::string slotName(const char* array, int index);
+
+}  // namespace host::checks
