@@ -1,0 +1,251 @@
+// The desk cab's host: it loads the plugin (the WebAssembly build of the
+// real core) with the editor's settings files, runs a frame every 16 ms of
+// the page's clock, hands over the host's door reports and the beacons
+// passed, and opens and closes the platform doors at a station by itself.
+// The driver's input (cab_driver.js) and the view (cab_view.js) add their
+// methods to the one Cab; cab.js starts it. Key names, settings keys, slots,
+// sound commands and beacon types are the core's (cab_vocabulary_json).
+"use strict";
+
+const WHOLE_DRIVE = -2147483648; // a picture from before the first frame
+const TITLE = "Driven in the desk cab";
+const SAVED_AS = "cab-drive.scn"; // the saved picture is atshost's of this file
+const TIMELINE_EVERY = 500; // ms between redraws of the live timeline
+
+const $ = (sel) => document.querySelector(sel);
+
+// The WebAssembly the page carries (CAB_WASM_GZ), unpacked and compiled once;
+// every load of the plugin instantiates it afresh.
+let compiling = null;
+function compiledModule() {
+  if (!compiling) {
+    const gz = Uint8Array.from(atob(CAB_WASM_GZ), (c) => c.charCodeAt(0));
+    const stream = new Blob([gz]).stream().pipeThrough(new DecompressionStream("gzip"));
+    compiling = new Response(stream).arrayBuffer().then((bytes) => WebAssembly.compile(bytes));
+  }
+  return compiling;
+}
+
+async function instantiate(files, plugin, ats) {
+  const compiled = await compiledModule();
+  return createDoorctl({
+    // The binary travels inside the page; nothing is fetched.
+    instantiateWasm: (imports, done) => {
+      WebAssembly.instantiate(compiled, imports).then((instance) => done(instance, compiled));
+      return {};
+    },
+    preRun: [
+      (m) => {
+        if (!files) return;
+        m.FS.mkdir(files.folder);
+        m.FS.chdir(files.folder);
+        if (plugin !== "") m.FS.writeFile(files.plugin, plugin);
+        if (ats !== "") m.FS.writeFile(files.ats, ats);
+      },
+    ],
+    print: (s) => console.log(s),
+    printErr: (s) => console.warn(s),
+  });
+}
+
+class Cab {
+  constructor(vocabulary) {
+    this.vocabulary = vocabulary;
+    this.params = new URLSearchParams(location.search);
+    this.paused = this.params.has("paused");
+    this.audio = new CabAudio(vocabulary);
+    this.keyboard = keyboardFor(vocabulary.keys);
+    this.bindings = vocabulary.settings.filter((k) => !k.isInt);
+    this.soundSlots = vocabulary.sound.map((s) => s.slot);
+    this.slot = Object.fromEntries(vocabulary.panel.map((s) => [s.alias, s.slot]));
+    this.frameMs = vocabulary.step; // ms per frame
+    this.train = new Train(this.frameMs);
+    this.beacons = defaultBeacons(vocabulary.beacons);
+    this.asked = { power: 0, brake: 4, reverser: 1 };
+    this.given = { brake: 0, power: 0, reverser: 0, constantSpeed: 0 };
+    this.hostDoors = "closed";
+    this.autoDoors = true;
+    this.dwell = 12000; // ms the host keeps its doors open at a station
+    this.releasedFor = 0;
+    this.served = false; // the host has opened its doors at this stop
+    this.hostOpenedAt = 0;
+    this.keysDown = new Set(); // plugin key codes held
+    this.closingSince = null; // the frame time a closing began
+    this.reopenHeld = false;
+    this.t = 0;
+    this.M = null;
+    this.framesSinceLoad = 0;
+    this.lastPicture = -Infinity;
+    this.firstFrameAt = null;
+    this.redraws = []; // ms each live timeline redraw took
+    this.editor = new SettingsEditor(document, (text) => this.lint(text));
+  }
+
+  // --- the module ---------------------------------------------------------
+
+  // Unload and load again: a fresh module is a fresh process for the core,
+  // with the editor's files in its file system before the load step runs.
+  async load() {
+    this.audio.silence();
+    for (const code of this.keysDown) this.pressedKeyButton(code, false);
+    this.keysDown.clear();
+    this.reopenHeld = false;
+    const { plugin, ats } = this.editor.texts();
+    const files = this.vocabulary.files;
+    const M = await instantiate(files, plugin, ats);
+    this.M = M;
+    this.panelAt = M._cab_panel() >> 2;
+    this.soundAt = M._cab_sound() >> 2;
+    this.handlesAt = M._cab_handles() >> 2;
+    M._cab_load();
+    // The file the plugin writes when it finds none, shown as it wrote it.
+    if (plugin === "" && M.FS.analyzePath(files.plugin).exists)
+      this.editor.setPluginText(M.FS.readFile(files.plugin, { encoding: "utf8" }));
+    this.settings = JSON.parse(M.UTF8ToString(M._cab_settings_json()));
+    this.reopenCode = this.keyCode(this.settings.ReOpen);
+    this.t = 0;
+    this.framesSinceLoad = 0;
+    this.closingSince = null;
+    this.lastPicture = -Infinity;
+    // What the host tells a freshly started plugin: its doors, the handles.
+    this.call(this.hostDoors === "open" ? "DoorOpen" : "DoorClose");
+    this.call("SetReverser", this.asked.reverser);
+    this.call("SetBrake", this.asked.brake);
+    this.call("SetPower", this.asked.power);
+    this.panel = new Panel(document, this.vocabulary);
+    this.showBindings();
+    this.editor.checkAll();
+    this.render();
+    $("#timeline-picture").hidden = true;
+  }
+
+  call(name, a = 0, b = 0) {
+    if (!this.M.ccall("cab_call", "boolean", ["string", "number", "number"], [name, a, b]))
+      throw new Error(`no host call ${name}`);
+  }
+
+  lint(text) {
+    if (!this.M) return [];
+    return JSON.parse(this.M.ccall("cab_lint_json", "string", ["string"], [text]));
+  }
+
+  keyCode(name) {
+    return this.M.ccall("cab_key_code", "number", ["string"], [name]);
+  }
+
+  // --- frames ---------------------------------------------------------------
+
+  frame() {
+    const M = this.M;
+    this.t += this.frameMs;
+    M._cab_frame(this.train.speed, this.t);
+    this.framesSinceLoad += 1;
+    const h = M.HEAP32.subarray(this.handlesAt, this.handlesAt + 4);
+    this.given = { brake: h[0], power: h[1], reverser: h[2], constantSpeed: h[3] };
+    // The first frame after a load sounds nothing: its cues tell of no
+    // event (a freshly loaded plugin finds its doors "not shut" and shuts
+    // them), and the cue slots have held nothing yet.
+    if (this.framesSinceLoad > 1) {
+      const sound = M.HEAP32;
+      for (const slot of this.soundSlots) this.audio.apply(slot, sound[this.soundAt + slot]);
+    }
+    this.followDoors();
+    const [from, to] = this.train.advance(this.given);
+    for (const b of beaconsPassed(this.beacons, from, to)) this.call("SetBeaconData", b.type, b.value);
+    if (this.autoDoors) this.hostDoorsByStation();
+    if (this.firstFrameAt === null) this.firstFrameAt = performance.now();
+  }
+
+  lamp(alias) {
+    return this.M.HEAP32[this.panelAt + this.slot[alias]] !== 0;
+  }
+
+  // The doors as the desk reads them from its lamps and its keys: a side
+  // released with both release switches off is closing, unless a re-open
+  // holds it (the re-open key went down during a closing and is still down);
+  // a closing begins in the first such frame.
+  doors() {
+    const side = this.lamp("left-released") ? "left" : this.lamp("right-released") ? "right" : null;
+    const switches = this.lamp("left-switch") || this.lamp("right-switch");
+    const reopenHeld = !!side && !switches && this.reopenHeld;
+    return { side, closing: !!side && !switches && !reopenHeld, reopenHeld };
+  }
+
+  followDoors() {
+    const d = this.doors();
+    if (!d.closing) this.closingSince = null;
+    else if (this.closingSince === null) this.closingSince = this.t;
+  }
+
+  // The host opens its doors a second after the plugin releases a side at a
+  // platform, and closes them after its dwell: once per stop, so a side still
+  // released after the dwell does not open them again before the train moves.
+  hostDoorsByStation() {
+    const released = this.lamp("left-released") || this.lamp("right-released");
+    const atPlatform = this.train.standing() && this.train.station() !== null;
+    if (!this.train.standing()) this.served = false;
+    this.releasedFor = released && atPlatform && !this.served ? this.releasedFor + this.frameMs : 0;
+    if (this.hostDoors === "closed" && this.releasedFor >= 1000) {
+      this.setHostDoors("open");
+      this.served = true;
+    } else if (this.hostDoors === "open" && this.served && this.t - this.hostOpenedAt >= this.dwell) {
+      this.setHostDoors("closed");
+    }
+  }
+
+  setHostDoors(state) {
+    if (state === this.hostDoors) return;
+    this.hostDoors = state;
+    this.call(state === "open" ? "DoorOpen" : "DoorClose");
+    if (state === "open") this.hostOpenedAt = this.t;
+    this.releasedFor = 0;
+    this.render();
+  }
+
+  step(n) {
+    for (let i = 0; i < n; ++i) this.frame();
+    this.render();
+    if (performance.now() - this.lastPicture > TIMELINE_EVERY) this.drawTimeline();
+  }
+
+  run() {
+    let last = performance.now();
+    let owed = 0;
+    const tick = (now) => {
+      owed += Math.min(250, now - last);
+      last = now;
+      if (!this.paused && this.M) {
+        let n = 0;
+        for (; owed >= this.frameMs && n < 16; owed -= this.frameMs, ++n) this.frame();
+        if (n > 0) this.render();
+        if (now - this.lastPicture > TIMELINE_EVERY) this.drawTimeline();
+      } else {
+        owed = 0;
+      }
+      requestAnimationFrame(tick);
+    };
+    requestAnimationFrame(tick);
+  }
+
+  scenario() {
+    return this.M.ccall("cab_scenario", "string", ["string"], [TITLE]);
+  }
+
+  // Sets the binding in the editor's doorctl.ini, as the plugin's writer
+  // would, and reloads with it; the plugin's default stays as it is.
+  async bind(binding, key) {
+    const section = this.bindings.find((k) => k.name === binding).section;
+    const text = this.M.ccall("cab_ini_set", "string", ["string", "string", "string", "string"],
+      [this.editor.texts().plugin, section, binding, key]);
+    this.editor.setPluginText(text);
+    await this.reload(`${binding}=${key} set in doorctl.ini; the plugin was reloaded with it`);
+  }
+
+  async reload(note = "The plugin was reloaded with the files as edited") {
+    await this.load();
+    $("#reloaded").textContent = note;
+    // Back to the desk, where the reload shows.
+    $("#cab").scrollIntoView({ block: "start" });
+    this.focusDesk();
+  }
+}
