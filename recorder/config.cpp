@@ -1,26 +1,14 @@
 #include "recorder/config.h"
 
-#include <algorithm>
-#include <cctype>
 #include <charconv>
+#include <iterator>
 
+#include "ini/encoding.h"
+#include "ini/ini.h"
 #include "recorder/log.h"
 
 namespace rec {
 namespace {
-
-std::string_view trim(std::string_view s) {
-    while (!s.empty() && std::isspace(static_cast<unsigned char>(s.front()))) s.remove_prefix(1);
-    while (!s.empty() && std::isspace(static_cast<unsigned char>(s.back()))) s.remove_suffix(1);
-    return s;
-}
-
-bool same(std::string_view a, std::string_view b) {
-    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
-               return std::tolower(static_cast<unsigned char>(x)) ==
-                      std::tolower(static_cast<unsigned char>(y));
-           });
-}
 
 bool number(std::string_view v, std::uint64_t low, std::uint64_t high, std::uint64_t& out) {
     std::uint64_t n = 0;
@@ -30,69 +18,101 @@ bool number(std::string_view v, std::uint64_t low, std::uint64_t high, std::uint
     return true;
 }
 
+std::string_view trimBlanks(std::string_view s) {
+    while (!s.empty() && (s.front() == ' ' || s.front() == '\t')) s.remove_prefix(1);
+    while (!s.empty() && (s.back() == ' ' || s.back() == '\t')) s.remove_suffix(1);
+    return s;
+}
+
+std::vector<std::string> commaList(std::string_view value) {
+    std::vector<std::string> items;
+    while (!value.empty()) {
+        const std::size_t comma = value.find(',');
+        const std::string_view item = trimBlanks(value.substr(0, comma));
+        if (!item.empty()) items.emplace_back(item);
+        value = comma == std::string_view::npos ? std::string_view() : value.substr(comma + 1);
+    }
+    return items;
+}
+
+// The keys, as the log names them. A later line of a name overrides an
+// earlier one, as it always has here: files written by scripts add a line
+// rather than edit one.
+enum Key : std::size_t { kPlugin, kFolder, kMaxSize, kCapture, kPanelSlots, kSoundSlots, kBuffer };
+constexpr std::string_view kKeys[] = {"Plugin",     "Folder",     "MaxSizeMB", "Capture",
+                                      "PanelSlots", "SoundSlots", "BufferKB"};
+static_assert(std::size(kKeys) == kBuffer + 1);
+
 }  // namespace
 
-Config parseConfig(std::string_view text) {
+Config parseConfig(std::string_view file) {
     Config c;
+    const Config defaults;
     // A file that is not text at all would otherwise fill the log line by line.
     constexpr std::size_t kWarningsShown = 10;
     std::size_t unshown = 0;
-    if (text.substr(0, 3) == "\xEF\xBB\xBF") text.remove_prefix(3);
-    int lineNumber = 0;
-    while (!text.empty()) {
-        // LF or CR LF; the CR goes with the trimmed blanks.
-        const std::size_t end = text.find('\n');
-        const std::string_view line = trim(text.substr(0, end));
-        text = end == std::string_view::npos ? std::string_view() : text.substr(end + 1);
-        ++lineNumber;
-        if (line.empty() || line.front() == ';' || line.front() == '#' || line.front() == '[')
-            continue;
-        const std::size_t eq = line.find('=');
+    const std::string text = ini::decode(file);
+    ini::scan(text, [&](const ini::Line& line) {
         auto warn = [&](const std::string& why) {
             if (c.warnings.size() < kWarningsShown)
-                c.warnings.push_back("atsrec.ini:" + std::to_string(lineNumber) + ": " + why);
+                c.warnings.push_back("atsrec.ini:" + std::to_string(line.number) + ": " + why);
             else
                 ++unshown;
         };
-        if (eq == std::string_view::npos) {
-            warn("not a KEY=VALUE line, ignored: " + quoted(line));
-            continue;
+        // Section headers do not matter: the file is one list of keys.
+        if (line.kind == ini::Kind::blank || line.kind == ini::Kind::comment ||
+            line.kind == ini::Kind::section)
+            return;
+        if (line.kind == ini::Kind::key && !line.name.empty() && line.name.front() == '#') {
+            warn("'#' does not start a comment (';' does), ignored: " + quoted(line.text));
+            return;
         }
-        const std::string_view key = trim(line.substr(0, eq));
-        std::string_view value = trim(line.substr(eq + 1));
+        if (line.kind == ini::Kind::other || !line.value) {
+            warn("not a KEY=VALUE line, ignored: " + quoted(line.text));
+            return;
+        }
+        std::size_t k = kPlugin;
+        while (k < std::size(kKeys) && !ini::sameName(line.name, kKeys[k])) ++k;
+        if (k == std::size(kKeys)) {
+            warn("unknown key " + quoted(line.name) + ", ignored");
+            return;
+        }
+        const std::string_view value = *line.value;
         std::uint64_t n = 0;
-        if (same(key, "Plugin")) {
-            c.plugin = std::string(value);
-        } else if (same(key, "Folder")) {
-            c.folder = std::string(value);
-        } else if (same(key, "MaxSizeMB")) {
-            if (number(value, 1, 1u << 20, n))
-                c.maxBytes = n << 20;
-            else
-                warn("MaxSizeMB takes 1 to 1048576, not " + quoted(value) + "; kept 200");
-        } else if (same(key, "Capture")) {
-            c.capture.clear();
-            while (!trim(value).empty()) {
-                const std::size_t comma = value.find(',');
-                const std::string_view item = trim(value.substr(0, comma));
-                if (!item.empty()) c.capture.emplace_back(item);
-                value =
-                    comma == std::string_view::npos ? std::string_view() : value.substr(comma + 1);
-            }
-        } else if (same(key, "PanelSlots") || same(key, "SoundSlots")) {
-            if (number(value, 1, 4096, n))
-                (same(key, "PanelSlots") ? c.panelSlots : c.soundSlots) = static_cast<int>(n);
-            else
-                warn(std::string(key) + " takes 1 to 4096, not " + quoted(value) + "; kept 256");
-        } else if (same(key, "BufferKB")) {
-            if (number(value, 64, 1u << 20, n))
-                c.bufferBytes = static_cast<std::size_t>(n) << 10;
-            else
-                warn("BufferKB takes 64 to 1048576, not " + quoted(value) + "; kept 4096");
-        } else {
-            warn("unknown key " + quoted(key) + ", ignored");
+        switch (k) {
+            case kPlugin:
+                c.plugin = std::string(value);
+                break;
+            case kFolder:
+                c.folder = std::string(value);
+                break;
+            case kMaxSize:
+                if (number(value, 1, 1u << 20, n))
+                    c.maxBytes = n << 20;
+                else
+                    warn("MaxSizeMB takes 1 to 1048576, not " + quoted(value) + "; kept " +
+                         std::to_string(defaults.maxBytes >> 20));
+                break;
+            case kCapture:
+                c.capture = commaList(value);
+                break;
+            case kPanelSlots:
+            case kSoundSlots:
+                if (number(value, 1, 4096, n))
+                    (k == kPanelSlots ? c.panelSlots : c.soundSlots) = static_cast<int>(n);
+                else
+                    warn(std::string(kKeys[k]) + " takes 1 to 4096, not " + quoted(value) +
+                         "; kept " + std::to_string(slot::kArraySize));
+                break;
+            case kBuffer:
+                if (number(value, 64, 1u << 20, n))
+                    c.bufferBytes = static_cast<std::size_t>(n) << 10;
+                else
+                    warn("BufferKB takes 64 to 1048576, not " + quoted(value) + "; kept " +
+                         std::to_string(defaults.bufferBytes >> 10));
+                break;
         }
-    }
+    });
     if (unshown > 0)
         c.warnings.push_back("atsrec.ini: " + std::to_string(unshown) +
                              " more lines not taken (is it a text file?)");

@@ -6,9 +6,21 @@
 #include <fstream>
 #include <sstream>
 
+#include "ini/encoding.h"
+#include "ini/profile_text.h"
 #include "recorder/log.h"
 
 namespace {
+
+// ASCII text as UTF-16 with its byte-order mark, as Notepad saves "Unicode".
+std::string utf16(std::string_view ascii, bool bigEndian) {
+    std::string out = bigEndian ? "\xFE\xFF" : "\xFF\xFE";
+    for (char ch : ascii) {
+        out += bigEndian ? '\0' : ch;
+        out += bigEndian ? ch : '\0';
+    }
+    return out;
+}
 
 // The commented file that ships states every default, and nothing else.
 TEST(ProxyConfig, TheShippedFileHoldsTheDefaults) {
@@ -43,6 +55,67 @@ TEST(ProxyConfig, ReadsEachKeyAndKeepsTheDefaultForABadValue) {
     EXPECT_EQ(c.warnings[0], "atsrec.ini:5: MaxSizeMB takes 1 to 1048576, not \"0\"; kept 200");
     EXPECT_EQ(c.warnings[1], "atsrec.ini:8: SoundSlots takes 1 to 4096, not \"x\"; kept 256");
     EXPECT_EQ(c.warnings[2], "atsrec.ini:10: not a KEY=VALUE line, ignored: \"no equals sign\"");
+}
+
+// The file is split, commented, trimmed and decoded by the one INI scanner, so
+// each key reads as the profile functions read it in [atsrec].
+TEST(ProxyConfig, ReadsTheFileAsEveryOtherIniFileIsRead) {
+    struct Case {
+        const char* name;
+        std::string file;
+        std::string plugin;
+        std::string folder;
+        std::vector<std::string> warnings;
+        bool inSection = true;  // the keys are in a whole [atsrec] section
+    };
+    const std::string both = "[atsrec]\r\nPlugin=p.dll\r\nFolder=out\r\n";
+    const Case cases[] = {
+        {"LF", "[atsrec]\nPlugin=p.dll\nFolder=out\n", "p.dll", "out", {}},
+        {"CR LF", both, "p.dll", "out", {}},
+        {"lone CR", "[atsrec]\rPlugin=p.dll\rFolder=out", "p.dll", "out", {}},
+        {"UTF-8 mark", "\xEF\xBB\xBF" + both, "p.dll", "out", {}},
+        {"UTF-16 LE", utf16(both, false), "p.dll", "out", {}},
+        {"UTF-16 BE", utf16(both, true), "p.dll", "out", {}},
+        {"blanks and quotes",
+         "[atsrec]\n \tPlugin \t= \"my p.dll\" \t\n\t; Folder=x\n",
+         "my p.dll",
+         "recordings",
+         {}},
+        {"'#' is no comment",
+         "[atsrec]\n#Folder=x\n# note\nPlugin=p.dll\n",
+         "p.dll",
+         "recordings",
+         {"atsrec.ini:2: '#' does not start a comment (';' does), ignored: \"#Folder=x\"",
+          "atsrec.ini:3: '#' does not start a comment (';' does), ignored: \"# note\""}},
+        {"broken header",
+         "[atsrec\nPlugin=p.dll\n",
+         "p.dll",
+         "recordings",
+         {"atsrec.ini:1: not a KEY=VALUE line, ignored: \"[atsrec\""},
+         false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const rec::Config config = rec::parseConfig(c.file);
+        EXPECT_EQ(config.plugin, c.plugin);
+        EXPECT_EQ(config.folder, c.folder);
+        EXPECT_EQ(config.warnings, c.warnings);
+        const std::string text = ini::decode(c.file);
+        if (c.inSection) {
+            EXPECT_EQ(config.plugin, ini::readText(text, "atsrec", "Plugin", ""));
+            EXPECT_EQ(config.folder, ini::readText(text, "atsrec", "Folder", "recordings"));
+        }
+    }
+}
+
+// Files written by hand or by scripts name their keys before any section,
+// or add a line to override one above it.
+TEST(ProxyConfig, TakesKeysWhateverTheSectionAndTheLastOfAName) {
+    const rec::Config c =
+        rec::parseConfig("Plugin=p.dll\n[other]\nFolder=out\n[atsrec]\nplugin=q.dll\n");
+    EXPECT_EQ(c.plugin, "q.dll");
+    EXPECT_EQ(c.folder, "out");
+    EXPECT_TRUE(c.warnings.empty());
 }
 
 // What the log quotes of a bad line is short and printable, whatever the
