@@ -86,37 +86,42 @@ struct Info {
     std::string_view meaning;  // what a 1 (panel) or a command (sound) means
     bool cue;                  // a one-shot sound cue, as opposed to a continuous sound
     std::string_view label;    // the meaning in a few letters, for a picture's margin or marks
+    std::string_view key;      // the settings file's key that moves this meaning to another slot
 };
 
 inline constexpr std::array<Info, 11> kPanel = {{
-    {kDoorsShut, "doors-shut", "doors shut", false, "doors shut"},
-    {kRightReleased, "right-released", "right side released", false, "R released"},
-    {kLeftReleased, "left-released", "left side released", false, "L released"},
-    {kRightIndicator, "right-indicator", "right indicator", false, "R indicator"},
-    {kLeftIndicator, "left-indicator", "left indicator", false, "L indicator"},
-    {kDoorCarMode, "car-mode", "door-car mode", false, "door-car mode"},
-    {kLeftSwitch, "left-switch", "left release switch", false, "L release switch"},
-    {kRightSwitch, "right-switch", "right release switch", false, "R release switch"},
-    {kHostOpenBlink, "host-open-blink", "host doors open (blinking)", false, "host open, blink"},
+    {kDoorsShut, "doors-shut", "doors shut", false, "doors shut", "DoorsShut"},
+    {kRightReleased, "right-released", "right side released", false, "R released", "RightReleased"},
+    {kLeftReleased, "left-released", "left side released", false, "L released", "LeftReleased"},
+    {kRightIndicator, "right-indicator", "right indicator", false, "R indicator", "RightIndicator"},
+    {kLeftIndicator, "left-indicator", "left indicator", false, "L indicator", "LeftIndicator"},
+    {kDoorCarMode, "car-mode", "door-car mode", false, "door-car mode", "DoorCarMode"},
+    {kLeftSwitch, "left-switch", "left release switch", false, "L release switch", "LeftSwitch"},
+    {kRightSwitch, "right-switch", "right release switch", false, "R release switch",
+     "RightSwitch"},
+    {kHostOpenBlink, "host-open-blink", "host doors open (blinking)", false, "host open, blink",
+     "HostOpenBlink"},
     {kShutWhileHostOpen, "shut-while-host-open", "shut, host doors not reported closed", false,
-     "shut, host open"},
-    {kMoving, "moving", "moving", false, "moving"},
+     "shut, host open", "ShutWhileHostOpen"},
+    {kMoving, "moving", "moving", false, "moving", "Moving"},
 }};
 
 inline constexpr std::array<Info, 13> kSound = {{
-    {kDepart, "depart", "departure cue", true, "depart"},
-    {kStopCue, "stop", "stop cue", true, "stop"},
-    {kOpenLeft, "open-left", "left opening cue", true, "open L"},
-    {kOpenRight, "open-right", "right opening cue", true, "open R"},
-    {kCloseLeft, "close-left", "left closing cue", true, "close L"},
-    {kCloseRight, "close-right", "right closing cue", true, "close R"},
-    {kShut, "shut", "shut cue", true, "shut"},
-    {kRelease, "release", "release cue", true, "release"},
-    {kSwitch, "switch", "switch click", true, "switch"},
-    {kModeSwitch, "mode-switch", "mode switch click", true, "mode"},
-    {kReleasedMode0, "released-mode-0", "released sound, mode 0", false, "released 0"},
-    {kReleasedMode1, "released-mode-1", "released sound, mode 1", false, "released 1"},
-    {kDelayed, "delayed", "delayed cue", true, "delayed"},
+    {kDepart, "depart", "departure cue", true, "depart", "Depart"},
+    {kStopCue, "stop", "stop cue", true, "stop", "Stop"},
+    {kOpenLeft, "open-left", "left opening cue", true, "open L", "OpenLeft"},
+    {kOpenRight, "open-right", "right opening cue", true, "open R", "OpenRight"},
+    {kCloseLeft, "close-left", "left closing cue", true, "close L", "CloseLeft"},
+    {kCloseRight, "close-right", "right closing cue", true, "close R", "CloseRight"},
+    {kShut, "shut", "shut cue", true, "shut", "Shut"},
+    {kRelease, "release", "release cue", true, "release", "Release"},
+    {kSwitch, "switch", "switch click", true, "switch", "Switch"},
+    {kModeSwitch, "mode-switch", "mode switch click", true, "mode", "ModeSwitch"},
+    {kReleasedMode0, "released-mode-0", "released sound, mode 0", false, "released 0",
+     "ReleasedMode0"},
+    {kReleasedMode1, "released-mode-1", "released sound, mode 1", false, "released 1",
+     "ReleasedMode1"},
+    {kDelayed, "delayed", "delayed cue", true, "delayed", "Delayed"},
 }};
 }  // namespace slot
 

@@ -127,46 +127,83 @@ void updateMoving() {
     }
 }
 
-void writeOutputs(std::int32_t t, std::int32_t* panel, std::int32_t* sound) {
+constexpr std::size_t rowOf(const auto& table, int fixed) {
+    std::size_t i = 0;
+    while (table[i].slot != fixed) ++i;
+    return i;
+}
+
+// Puts each value at its meaning's slot: the fixed number when no file moved
+// any (the common case, where the compiler folds the slots into the stores),
+// else the resolved one, skipping a meaning that is off.
+template <bool kMoved>
+struct Outputs {
+    std::int32_t* panelArray;
+    std::int32_t* soundArray;
+    const slotmap::SlotMap& map;
+
+    template <int kFixed>
+    void panel(std::int32_t value) const {
+        put<kFixed>(panelArray, map.panel[rowOf(slot::kPanel, kFixed)], value);
+    }
+    template <int kFixed>
+    void sound(std::int32_t value) const {
+        put<kFixed>(soundArray, map.sound[rowOf(slot::kSound, kFixed)], value);
+    }
+
+private:
+    template <int kFixed>
+    static void put(std::int32_t* array, int moved, std::int32_t value) {
+        if constexpr (!kMoved) {
+            array[kFixed] = value;
+        } else if (moved != slotmap::kOff) {
+            array[moved] = value;
+        }
+    }
+};
+
+template <bool kMoved>
+void writeOutputs(std::int32_t t, const Outputs<kMoved>& out) {
     const RunState& s = runState;
+    using namespace slot;
     // This frame's door state set doorsShut together with openSide and
     // indicatorSide: shut means no side and no indicator, so those slots are
     // constants then.
     if (s.doorsShut) {
-        panel[slot::kRightReleased] = 0;
-        panel[slot::kLeftReleased] = 0;
-        panel[slot::kRightIndicator] = 0;
-        panel[slot::kLeftIndicator] = 0;
-        panel[slot::kHostOpenBlink] = 0;
-        sound[slot::kReleasedMode0] = sound::kStop;
-        sound[slot::kReleasedMode1] = sound::kStop;
+        out.template panel<kRightReleased>(0);
+        out.template panel<kLeftReleased>(0);
+        out.template panel<kRightIndicator>(0);
+        out.template panel<kLeftIndicator>(0);
+        out.template panel<kHostOpenBlink>(0);
+        out.template sound<kReleasedMode0>(sound::kStop);
+        out.template sound<kReleasedMode1>(sound::kStop);
     } else {
-        panel[slot::kRightReleased] = s.openSide > 0;
-        panel[slot::kLeftReleased] = s.openSide < 0;
-        panel[slot::kRightIndicator] = s.indicatorSide > 0;
-        panel[slot::kLeftIndicator] = s.indicatorSide < 0;
-        panel[slot::kHostOpenBlink] = !s.hostDoorsClosed && (t % 1000) / 500 != 0;
-        sound[slot::kReleasedMode0] = s.doorCarMode == 0 ? sound::kLoop : sound::kStop;
-        sound[slot::kReleasedMode1] = s.doorCarMode == 1 ? sound::kLoop : sound::kStop;
+        out.template panel<kRightReleased>(s.openSide > 0);
+        out.template panel<kLeftReleased>(s.openSide < 0);
+        out.template panel<kRightIndicator>(s.indicatorSide > 0);
+        out.template panel<kLeftIndicator>(s.indicatorSide < 0);
+        out.template panel<kHostOpenBlink>(!s.hostDoorsClosed && (t % 1000) / 500 != 0);
+        out.template sound<kReleasedMode0>(s.doorCarMode == 0 ? sound::kLoop : sound::kStop);
+        out.template sound<kReleasedMode1>(s.doorCarMode == 1 ? sound::kLoop : sound::kStop);
     }
-    panel[slot::kDoorsShut] = s.doorsShut;
-    panel[slot::kDoorCarMode] = s.doorCarMode;
-    panel[slot::kLeftSwitch] = s.leftSwitch;
-    panel[slot::kRightSwitch] = s.rightSwitch;
-    panel[slot::kShutWhileHostOpen] = s.shutWhileHostOpen;
-    panel[slot::kMoving] = s.moving;
+    out.template panel<kDoorsShut>(s.doorsShut);
+    out.template panel<kDoorCarMode>(s.doorCarMode);
+    out.template panel<kLeftSwitch>(s.leftSwitch);
+    out.template panel<kRightSwitch>(s.rightSwitch);
+    out.template panel<kShutWhileHostOpen>(s.shutWhileHostOpen);
+    out.template panel<kMoving>(s.moving);
 
-    sound[slot::kDepart] = s.cueDepart;
-    sound[slot::kStopCue] = s.cueStop;
-    sound[slot::kOpenLeft] = s.cueOpenLeft;
-    sound[slot::kOpenRight] = s.cueOpenRight;
-    sound[slot::kCloseLeft] = s.cueCloseLeft;
-    sound[slot::kCloseRight] = s.cueCloseRight;
-    sound[slot::kShut] = s.cueShut;
-    sound[slot::kRelease] = s.cueRelease;
-    sound[slot::kSwitch] = s.cueSwitch;
-    sound[slot::kModeSwitch] = s.cueModeSwitch;
-    sound[slot::kDelayed] = s.cueDelayed;
+    out.template sound<kDepart>(s.cueDepart);
+    out.template sound<kStopCue>(s.cueStop);
+    out.template sound<kOpenLeft>(s.cueOpenLeft);
+    out.template sound<kOpenRight>(s.cueOpenRight);
+    out.template sound<kCloseLeft>(s.cueCloseLeft);
+    out.template sound<kCloseRight>(s.cueCloseRight);
+    out.template sound<kShut>(s.cueShut);
+    out.template sound<kRelease>(s.cueRelease);
+    out.template sound<kSwitch>(s.cueSwitch);
+    out.template sound<kModeSwitch>(s.cueModeSwitch);
+    out.template sound<kDelayed>(s.cueDelayed);
 }
 
 void resetOneShotCues() {
@@ -202,7 +239,11 @@ Handles frameUpdate(float speed, std::int32_t t, std::int32_t* panel, std::int32
     // Shut here while the host reports its doors open, after a departure.
     s.shutWhileHostOpen = s.doorsShut && !s.hostDoorsClosed && s.hasDeparted;
 
-    writeOutputs(t, panel, sound);
+    const Settings& settingsNow = settings();
+    if (settingsNow.slotsMoved)
+        writeOutputs(t, Outputs<true>{panel, sound, settingsNow.slots});
+    else
+        writeOutputs(t, Outputs<false>{panel, sound, settingsNow.slots});
     resetOneShotCues();
     return s.outHandles;
 }

@@ -16,6 +16,23 @@ void Settings::setDefaults() {
         else
             this->*k.textField = std::string(k.textDefault);
     }
+    Panel = {};
+    Sound = {};
+    resolveSlots();
+}
+
+void Settings::resolveSlots() {
+    slots = slotmap::resolveSlotMap([this](std::string_view section, std::string_view key) {
+        const bool panel = section == slotmap::kPanelSection;
+        const auto find = [key](const auto& table, const auto& texts) {
+            for (std::size_t i = 0; i < table.size(); ++i) {
+                if (table[i].key == key) return texts[i];
+            }
+            return std::string();
+        };
+        return panel ? find(slot::kPanel, Panel) : find(slot::kSound, Sound);
+    });
+    slotsMoved = slots != slotmap::defaultSlotMap();
 }
 
 namespace settings_detail {

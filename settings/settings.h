@@ -2,9 +2,12 @@
 // are named exactly as their keys in the settings file.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <string>
 #include <string_view>
+
+#include "settings/slot_map.h"
 
 enum class Direction { load, save };
 
@@ -18,14 +21,25 @@ struct Settings {
     std::string DoorL;
     std::string DoorCar;
     std::string ReOpen;
+    // The [Panel] and [Sound] values as read, in the slot table's order
+    // (empty: not given), and the mapping they resolve to, which the frame
+    // writes by.
+    std::array<std::string, slot::kPanel.size()> Panel;
+    std::array<std::string, slot::kSound.size()> Sound;
+    slotmap::SlotMap slots = slotmap::defaultSlotMap();
+    bool slotsMoved = false;  // slots differs from the defaults
     std::string defaultPath = "./ATS.ini";
     std::string lastPath;
 
     // Defaults, then a load attempt on `path` (an empty path means defaultPath).
     explicit Settings(std::string path);
 
-    // The nine configurable fields to their defaults; the paths stay.
+    // The nine configurable fields to their defaults, no slot value given;
+    // the paths stay.
     void setDefaults();
+
+    // `slots` from the Panel and Sound values.
+    void resolveSlots();
 
     // Reads `path` (defaultPath when empty) if a file or directory of that
     // name exists; remembers the path tried in lastPath either way. A

@@ -18,6 +18,14 @@ void Settings::transfer(const std::string& path, Direction direction) {
                             k.isInt ? this->*k.intField : 0,
                             k.isInt ? std::string() : this->*k.textField});
         }
+        // Then the slot values, as texts: a value that is no number must
+        // leave its meaning alone, which an integer read cannot tell.
+        for (std::size_t i = 0; i < Panel.size(); ++i)
+            read.push_back(
+                {slotmap::kPanelSection.data(), slot::kPanel[i].key.data(), false, 0, Panel[i]});
+        for (std::size_t i = 0; i < Sound.size(); ++i)
+            read.push_back(
+                {slotmap::kSoundSection.data(), slot::kSound[i].key.data(), false, 0, Sound[i]});
         profile::readKeys(path, read);
         for (std::size_t i = 0; i < kSettingKeys.size(); ++i) {
             const SettingKey& k = kSettingKeys[i];
@@ -26,6 +34,10 @@ void Settings::transfer(const std::string& path, Direction direction) {
             else
                 this->*k.textField = std::move(read[i].text);
         }
+        std::size_t next = kSettingKeys.size();
+        for (std::string& text : Panel) text = std::move(read[next++].text);
+        for (std::string& text : Sound) text = std::move(read[next++].text);
+        resolveSlots();
         return;
     }
     // Saved keys are gathered and written in one go, in the table's order.
