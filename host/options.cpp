@@ -44,6 +44,11 @@ constexpr OptionEntry kOptions[] = {
     {"-o", "FILE.scn", "where to write the scenario"},
     {"--output", "FILE.scn", "", true},
     {"--expect", "", "add an expectation for every change the plugin made"},
+    {"--slots", "LIST",
+     "warn of slots the file's mapping shares with these, which the vehicle already uses "
+     "(e.g. panel:20,30-39,sound:95)"},
+    {"--against", "OTHER.ini",
+     "warn of slots the file's mapping shares with the mapping of this other settings file"},
 };
 
 const std::vector<CommandEntry>& commands() {
@@ -62,7 +67,12 @@ const std::vector<CommandEntry>& commands() {
           "--timeout", "--child", "--result-file", "--work-dir", "--help", "-h"},
          0,
          1},
-        {"lint", "INI", "check a settings file as the plugin reads it", {"--help", "-h"}, 1, 1},
+        {"lint",
+         "INI",
+         "check a settings file as the plugin reads it",
+         {"--slots", "--against", "--help", "-h"},
+         1,
+         1},
         {"replay",
          "RECORDING",
          "replay a drive recorded by atsrec and compare every frame with the recording",

@@ -4,12 +4,14 @@
 #include <charconv>
 #include <map>
 #include <optional>
+#include <span>
 
 #include "abi/keys.h"
 #include "host/lint/nearest.h"
 #include "ini/encoding.h"
 #include "ini/ini.h"
 #include "settings/keys.h"
+#include "settings/slot_map.h"
 
 namespace host {
 namespace {
@@ -24,9 +26,73 @@ const SettingKey* keyIn(std::string_view section, std::string_view name) {
     return nullptr;
 }
 
+// Every section the plugin reads: the key table's, then the slots'.
+constexpr std::array<std::string_view, kSettingSections.size() + 2> kSections = [] {
+    std::array<std::string_view, kSettingSections.size() + 2> out{};
+    for (std::size_t i = 0; i < kSettingSections.size(); ++i) out[i] = kSettingSections[i];
+    out[kSettingSections.size()] = slotmap::kPanelSection;
+    out[kSettingSections.size() + 1] = slotmap::kSoundSection;
+    return out;
+}();
+
 std::optional<std::string_view> knownSection(std::string_view name) {
-    for (std::string_view s : kSettingSections) {
+    for (std::string_view s : kSections) {
         if (ini::sameName(s, name)) return s;
+    }
+    return std::nullopt;
+}
+
+// The lint keys every value by its key's name alone, so no two keys of any
+// sections may share a name, as the reader compares names.
+constexpr bool sameLetters(std::string_view a, std::string_view b) {
+    if (a.size() != b.size()) return false;
+    const auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c + 32) : c; };
+    for (std::size_t i = 0; i < a.size(); ++i) {
+        if (lower(a[i]) != lower(b[i])) return false;
+    }
+    return true;
+}
+static_assert([] {
+    std::array<std::string_view, kSettingKeys.size() + slot::kPanel.size() + slot::kSound.size()>
+        names{};
+    std::size_t n = 0;
+    for (const SettingKey& k : kSettingKeys) names[n++] = k.name;
+    for (const slot::Info& i : slot::kPanel) names[n++] = i.key;
+    for (const slot::Info& i : slot::kSound) names[n++] = i.key;
+    for (std::size_t i = 0; i < n; ++i) {
+        for (std::size_t j = i + 1; j < n; ++j) {
+            if (sameLetters(names[i], names[j])) return false;
+        }
+    }
+    return true;
+}());
+
+bool isSlotSection(std::string_view section) {
+    return section == slotmap::kPanelSection || section == slotmap::kSoundSection;
+}
+
+std::span<const slot::Info> slotTable(std::string_view section) {
+    return section == slotmap::kPanelSection ? std::span<const slot::Info>(slot::kPanel)
+                                             : std::span<const slot::Info>(slot::kSound);
+}
+
+// The slot table's row `name` names in `section`, matched as the reader matches.
+const slot::Info* slotKeyIn(std::string_view section, std::string_view name) {
+    if (!isSlotSection(section)) return nullptr;
+    for (const slot::Info& i : slotTable(section)) {
+        if (ini::sameName(i.key, name)) return &i;
+    }
+    return nullptr;
+}
+
+// Which section other than `section` has a key of this name, for a hint.
+std::optional<std::string_view> sectionHolding(std::string_view section, std::string_view name) {
+    for (std::string_view other : kSections) {
+        if (other == section) continue;
+        for (const SettingKey& k : kSettingKeys) {
+            if (k.section == other && ini::sameName(k.name, name)) return other;
+        }
+        if (slotKeyIn(other, name) != nullptr) return other;
     }
     return std::nullopt;
 }
@@ -36,11 +102,21 @@ std::vector<std::string_view> namesIn(std::string_view section) {
     for (const SettingKey& k : kSettingKeys) {
         if (k.section == section) out.push_back(k.name);
     }
+    if (isSlotSection(section)) {
+        for (const slot::Info& i : slotTable(section)) out.push_back(i.key);
+    }
     return out;
 }
 
-std::string_view otherSection(std::string_view section) {
-    return section == kSettingSections[0] ? kSettingSections[1] : kSettingSections[0];
+std::string sectionList() {
+    std::string out;
+    for (std::size_t i = 0; i < kSections.size(); ++i) {
+        out += (i == 0                      ? ""
+                : i + 1 == kSections.size() ? " and "
+                                            : ", ") +
+               std::string("[") + std::string(kSections[i]) + "]";
+    }
+    return out;
 }
 
 // A ';' inside a value is part of it: the reader takes comments only on lines
@@ -95,6 +171,7 @@ public:
     std::vector<LintFinding> run();
     // Canonical key -> the value judged, for every key the file sets.
     const std::map<std::string_view, std::string>& values() const { return values_; }
+    const std::map<std::string_view, int>& lines() const { return keySeen_; }
 
 private:
     void add(LintFinding::Severity s, int line, std::string m) {
@@ -107,7 +184,9 @@ private:
     void line(const ini::Line& l);
     void integer(int line, const SettingKey& key, std::string_view value);
     void binding(int line, const SettingKey& key, std::string_view value);
+    void slotNumber(int line, const slot::Info& row, std::string_view value);
     void collisions();
+    void slotCollisions(std::string_view section);
 
     enum class In { nothing, known, ignored };
     In in_ = In::nothing;
@@ -211,6 +290,69 @@ void Linter::binding(int line, const SettingKey& k, std::string_view value) {
             commentHint(value));
 }
 
+void Linter::slotNumber(int line, const slot::Info& row, std::string_view value) {
+    if (slotmap::slotValue(value)) return;
+    const std::string key(row.key);
+    const std::string stays =
+        ": the plugin writes it to its default slot " + std::to_string(row.slot);
+    if (value.empty()) {
+        add(LintFinding::warning, line, key + " is empty" + stays);
+        return;
+    }
+    std::string_view digits = value;
+    if (digits.front() == '-') digits.remove_prefix(1);
+    const bool number = !digits.empty() && std::all_of(digits.begin(), digits.end(),
+                                                       [](char c) { return c >= '0' && c <= '9'; });
+    if (number) {
+        add(LintFinding::error, line,
+            key + " = " + std::string(value) + " is out of range (a slot is 0 to " +
+                std::to_string(slotmap::kHighest) + ", or -1 for none)" + stays);
+        return;
+    }
+    add(LintFinding::error, line,
+        key + " = " + q(value) + " is not a slot number" + stays + commentHint(value));
+}
+
+// A moved meaning that the plugin sends back to its default slot because
+// another meaning has its slot.
+void Linter::slotCollisions(std::string_view section) {
+    const auto given = [this](std::string_view key) -> std::optional<std::string> {
+        const auto it = values_.find(key);
+        if (it == values_.end()) return std::nullopt;
+        return it->second;
+    };
+    const slotmap::SlotMap map = slotMapOf(values_);
+    const auto table = slotTable(section);
+    const auto& resolved = section == slotmap::kPanelSection
+                               ? std::span<const std::int16_t>(map.panel)
+                               : std::span<const std::int16_t>(map.sound);
+    std::vector<std::optional<int>> chosen;
+    for (const slot::Info& row : table) {
+        const auto text = given(row.key);
+        chosen.push_back(text ? slotmap::slotValue(*text) : std::nullopt);
+    }
+    for (std::size_t i = 0; i < table.size(); ++i) {
+        if (!chosen[i] || *chosen[i] == resolved[i]) continue;
+        std::vector<std::string_view> others;
+        for (std::size_t j = 0; j < table.size(); ++j) {
+            if (j != i && (chosen[j] == chosen[i] || resolved[j] == *chosen[i]))
+                others.push_back(table[j].key);
+        }
+        std::string list;
+        for (std::size_t k = 0; k < others.size(); ++k)
+            list += (k == 0                   ? ""
+                     : k + 1 == others.size() ? " and "
+                                              : ", ") +
+                    std::string(others[k]);
+        add(LintFinding::warning, keySeen_.at(table[i].key),
+            std::string(table[i].key) + " = " + std::to_string(*chosen[i]) + ": " + list +
+                (others.size() == 1 ? " takes" : " take") + " slot " + std::to_string(*chosen[i]) +
+                " too, so the plugin writes " + std::string(table[i].key) +
+                " to its default slot " + std::to_string(table[i].slot) +
+                " (two meanings never share a slot)");
+    }
+}
+
 void Linter::collisions() {
     std::map<std::int32_t, std::vector<std::string_view>> byKey;
     bool anyDefault = false;
@@ -260,11 +402,11 @@ void Linter::line(const ini::Line& l) {
         case ini::Kind::section: {
             const auto canonical = knownSection(l.name);
             if (!canonical) {
-                const std::string hint = nearestName(l.name, kSettingSections);
+                const std::string hint = nearestName(l.name, kSections);
                 const bool proxy = ini::sameName(l.name, "atsrec");
                 add(LintFinding::error, l.number,
-                    "unknown section [" + std::string(l.name) +
-                        "]: the plugin reads only [DATA] and [Key]" +
+                    "unknown section [" + std::string(l.name) + "]: the plugin reads only " +
+                        sectionList() +
                         (proxy          ? "; [atsrec] is the recording proxy's, in its atsrec.ini "
                                           "(atshost run --record writes one)"
                          : hint.empty() ? ""
@@ -300,24 +442,27 @@ void Linter::line(const ini::Line& l) {
         return;
     }
     const SettingKey* key = keyIn(section_, l.name);
+    const slot::Info* slotKey = slotKeyIn(section_, l.name);
+    const std::string_view name = key != nullptr       ? key->name
+                                  : slotKey != nullptr ? slotKey->key
+                                                       : std::string_view();
     if (!l.value) {
-        if (key != nullptr && keySeen_.count(key->name) == 0) {
+        if (!name.empty() && keySeen_.count(name) == 0) {
             // The reader stops at the first line of the name, '=' or not.
-            keySeen_[key->name] = l.number;
+            keySeen_[name] = l.number;
             add(LintFinding::warning, l.number,
-                std::string(key->name) +
+                std::string(name) +
                     " has no '=': the plugin keeps the value it had, and reads no later " +
-                    std::string(key->name) + " line");
+                    std::string(name) + " line");
             return;
         }
         add(LintFinding::warning, l.number, q(l.name) + " has no '=': the line is ignored");
         return;
     }
-    if (key == nullptr) {
+    if (name.empty()) {
         std::string hint;
-        if (const SettingKey* elsewhere = keyIn(otherSection(section_), l.name)) {
-            hint = "; " + std::string(elsewhere->name) + " belongs in [" +
-                   std::string(elsewhere->section) + "]";
+        if (const auto elsewhere = sectionHolding(section_, l.name)) {
+            hint = "; " + std::string(l.name) + " belongs in [" + std::string(*elsewhere) + "]";
         } else {
             const std::string n = nearestName(l.name, namesIn(section_));
             if (!n.empty()) hint = "; did you mean " + q(n) + "?";
@@ -327,17 +472,19 @@ void Linter::line(const ini::Line& l) {
                 "]: the plugin ignores it" + hint);
         return;
     }
-    if (const auto seen = keySeen_.find(key->name); seen != keySeen_.end()) {
+    if (const auto seen = keySeen_.find(name); seen != keySeen_.end()) {
         add(LintFinding::warning, l.number,
-            "duplicate " + std::string(key->name) + " (first on line " +
-                std::to_string(seen->second) + "): only the first is read");
+            "duplicate " + std::string(name) + " (first on line " + std::to_string(seen->second) +
+                "): only the first is read");
         return;
     }
-    keySeen_[key->name] = l.number;
-    values_[key->name] = std::string(*l.value);
+    keySeen_[name] = l.number;
+    values_[name] = std::string(*l.value);
     // The scanner's value is exactly what the plugin's reader returns: this is
     // the first key of its name in the first section of its name.
-    if (key->isInt)
+    if (slotKey != nullptr)
+        slotNumber(l.number, *slotKey, *l.value);
+    else if (key->isInt)
         integer(l.number, *key, *l.value);
     else
         binding(l.number, *key, *l.value);
@@ -362,6 +509,8 @@ std::vector<LintFinding> Linter::run() {
     }
     ini::scan(text_, [this](const ini::Line& l) { line(l); });
     collisions();
+    slotCollisions(slotmap::kPanelSection);
+    slotCollisions(slotmap::kSoundSection);
     std::stable_sort(findings_.begin(), findings_.end(),
                      [](const LintFinding& a, const LintFinding& b) { return a.line < b.line; });
     for (const auto s : {LintFinding::error, LintFinding::warning, LintFinding::note}) {
@@ -389,6 +538,20 @@ std::map<std::string_view, std::string> lintedValues(std::string_view text) {
     Linter linter(text);
     linter.run();
     return linter.values();
+}
+
+slotmap::SlotMap slotMapOf(const std::map<std::string_view, std::string>& values) {
+    // The slot keys are unique over both sections, so a key finds its value.
+    return slotmap::resolveSlotMap([&](std::string_view, std::string_view key) {
+        const auto it = values.find(key);
+        return it == values.end() ? std::string() : it->second;
+    });
+}
+
+std::map<std::string_view, int> lintedLines(std::string_view text) {
+    Linter linter(text);
+    linter.run();
+    return linter.lines();
 }
 
 }  // namespace host

@@ -8,6 +8,8 @@
 #include <string_view>
 #include <vector>
 
+#include "settings/slot_map.h"
+
 namespace host {
 
 struct LintFinding {
@@ -30,5 +32,12 @@ const char* severityName(LintFinding::Severity severity);
 // The value the lint judged for each key of the table the file sets, by the
 // key's canonical name: what the plugin's reader returns for it.
 std::map<std::string_view, std::string> lintedValues(std::string_view text);
+
+// The panel and sound slots the plugin takes from `values` (as lintedValues
+// gives them): the values of one file, with nothing from an earlier one.
+slotmap::SlotMap slotMapOf(const std::map<std::string_view, std::string>& values);
+
+// The line of each key of the table the file sets, by the same names.
+std::map<std::string_view, int> lintedLines(std::string_view text);
 
 }  // namespace host

@@ -1,7 +1,10 @@
+#include <algorithm>
 #include <iostream>
+#include <vector>
 
 #include "host/commands.h"
 #include "host/lint/lint.h"
+#include "host/lint/slot_overlap.h"
 #include "host/load/input_file.h"
 #include "host/load/utf8_path.h"
 #include "host/options.h"
@@ -21,8 +24,31 @@ int lintCommand(const Args& args) {
         std::cerr << printable(text.error) << "\n";
         return 2;
     }
+    // The slots the vehicle already uses, when the author says which.
+    UsedSlots used;
+    for (const std::string& list : parsed.values.count("--slots") != 0
+                                       ? parsed.values.at("--slots")
+                                       : std::vector<std::string>()) {
+        if (const auto error = addSlotList(list, used)) throw UsageError("--slots: " + *error);
+    }
+    if (parsed.has("--against")) {
+        const std::string other = parsed.value("--against");
+        const InputFile otherText = readInputFile(pathFromUtf8(other), "settings file");
+        if (!otherText.bytes) {
+            std::cerr << printable(otherText.error) << "\n";
+            return 2;
+        }
+        addSlotsOf(*otherText.bytes, other, used);
+    }
+    std::vector<LintFinding> findings = lintSettings(*text.bytes);
+    if (!used.panel.empty() || !used.sound.empty()) {
+        for (LintFinding& f : slotOverlaps(*text.bytes, used)) findings.push_back(std::move(f));
+        std::stable_sort(
+            findings.begin(), findings.end(),
+            [](const LintFinding& a, const LintFinding& b) { return a.line < b.line; });
+    }
     int counts[3] = {};
-    for (const LintFinding& f : lintSettings(*text.bytes)) {
+    for (const LintFinding& f : findings) {
         counts[f.severity] += f.count;
         std::cout << printable(file) << (f.line > 0 ? ":" + std::to_string(f.line) : std::string())
                   << ": " << severityName(f.severity) << ": " << printable(f.message) << "\n";

@@ -11,6 +11,7 @@
 #include "ini/ini.h"
 #include "ini/profile_text.h"
 #include "settings/keys.h"
+#include "settings/slot_map.h"
 
 namespace {
 
@@ -20,6 +21,20 @@ std::string sourceFile(const std::string& relative) {
     std::ostringstream text;
     text << in.rdbuf();
     return text.str();
+}
+
+// Whether the file holds ";name=value" as a comment in `section`.
+bool commentedOut(const std::string& file, std::string_view section, std::string_view name,
+                  const std::string& value) {
+    bool found = false;
+    ini::scan(file, [&](const ini::Line& l) {
+        if (l.kind != ini::Kind::comment || !ini::sameName(l.section, section)) return;
+        const std::string_view text = l.text.substr(l.text.find(';') + 1);
+        if (value.empty() ? text.substr(0, name.size() + 1) == std::string(name) + "="
+                          : text == std::string(name) + "=" + value)
+            found = true;
+    });
+    return found;
 }
 
 std::string defaultText(const SettingKey& k) {
@@ -38,17 +53,24 @@ TEST(Documents, PackagedSettingsFileHoldsEveryKeyWithItsDefault) {
             continue;
         }
         EXPECT_FALSE(k.saved) << k.name << " is missing from packaging/doorctl.ini";
-        bool example = false;
-        ini::scan(file, [&](const ini::Line& l) {
-            if (l.kind != ini::Kind::comment || !ini::sameName(l.section, k.section)) return;
-            const std::string_view text = l.text.substr(l.text.find(';') + 1);
-            if (text.substr(0, k.name.size() + 1) == std::string(k.name) + "=") example = true;
-        });
-        EXPECT_TRUE(example) << k.name << ": neither a key line nor a commented-out example";
+        EXPECT_TRUE(commentedOut(file, k.section, k.name, ""))
+            << k.name << ": neither a key line nor a commented-out example";
         // What the plugin reads from the file is the default all the same.
         EXPECT_EQ(ini::readText(std::string_view(file), k.section, k.name, k.textDefault),
                   k.textDefault);
     }
+    // Every slot key, commented out with its default slot in its section, so
+    // that the file moves nothing.
+    const auto slotKeys = [&](std::string_view section, const auto& table) {
+        for (const slot::Info& i : table) {
+            EXPECT_FALSE(ini::find(file, section, i.key)) << i.key << " is set";
+            EXPECT_TRUE(commentedOut(file, section, i.key, std::to_string(i.slot)))
+                << i.key << ": no \";" << i.key << "=" << i.slot << "\" line in [" << section
+                << "]";
+        }
+    };
+    slotKeys(slotmap::kPanelSection, slot::kPanel);
+    slotKeys(slotmap::kSoundSection, slot::kSound);
     // Nothing else: every key line is one of the table's, and the file is clean.
     for (const host::LintFinding& f : host::lintSettings(file))
         ADD_FAILURE() << "packaging/doorctl.ini:" << f.line << ": " << f.message;
