@@ -14,10 +14,9 @@
 namespace {
 
 TEST(Host, FreshFolderGetsTheSevenSavedKeysBesideTheDll) {
-    const Site site;
-    const fs::path dll = site.copyDll(site.folder("plugin") / "doorctl.dll");
-    const CurrentDir cwd(site.host);
-    PluginHost plugin(dll);
+    LoadedDll loaded;
+    const Site& site = loaded.site;
+    PluginHost& plugin = loaded.plugin;
     ASSERT_TRUE(plugin.loaded()) << plugin.error();
     EXPECT_TRUE(plugin.missing().empty()) << plugin.missing().front();
     EXPECT_EQ(plugin.GetPluginVersion(), 131072);

@@ -49,4 +49,13 @@ struct Site {
     Site() { fs::create_directory(host); }
 };
 
+// As most tests begin: the DLL copied to plugin\doorctl.dll of a fresh site
+// and loaded from the host's current directory.
+struct LoadedDll {
+    Site site;
+    fs::path dll = site.copyDll(site.folder("plugin") / "doorctl.dll");
+    CurrentDir cwd{site.host};
+    PluginHost plugin{dll};
+};
+
 std::string readBytes(const fs::path& path);

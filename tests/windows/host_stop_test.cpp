@@ -7,10 +7,8 @@
 namespace {
 
 TEST(Host, ShortStopThroughElapse) {
-    const Site site;
-    const fs::path dll = site.copyDll(site.folder("plugin") / "doorctl.dll");
-    const CurrentDir cwd(site.host);
-    PluginHost plugin(dll);
+    LoadedDll loaded;
+    PluginHost& plugin = loaded.plugin;
     ASSERT_TRUE(plugin.loaded());
     plugin.startRun();
     plugin.SetPower(3);
