@@ -24,7 +24,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             FUZZ_CHECK(e.frame == frames);
             ++frames;
         } else {
-            FUZZ_CHECK(e.tag < rec::kExportTags || e.tag == rec::kTagGap);
+            FUZZ_CHECK(e.tag < kExportCount || e.tag == rec::kTagGap);
             FUZZ_CHECK(e.frame == frames);
         }
     }

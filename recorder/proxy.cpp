@@ -321,28 +321,31 @@ bool Proxy::reserve(std::size_t size) {
     return false;
 }
 
-void Proxy::record(Export e, const std::int32_t* args, int count) {
+void Proxy::record(CallId e, const std::int32_t* words) {
     if (!live()) return;
     if (!reserve(sizeof(CallRecord))) {
         ++droppedCalls_;
         return;
     }
     CallRecord r{{sizeof(CallRecord), static_cast<std::uint32_t>(e)}, {}};
-    for (int i = 0; i < count; ++i) r.args[i] = args[i];
+    const int count = eventWords(e);
+    for (int i = 0; i < count; ++i) r.args[i] = words[i];
     channel_->ring.put(&r, sizeof r);
+}
+
+void Proxy::forward(CallId e, const std::int32_t* words) {
+    start();
+    record(e, words);
+    calls::invoke(api_, e, words);
 }
 
 void Proxy::load() {
     if (finished_) restart();
-    start();
-    record(Export::Load, nullptr, 0);
-    if (api_.Load) api_.Load();
+    call<CallId::Load>();
 }
 
 void Proxy::dispose() {
-    start();
-    record(Export::Dispose, nullptr, 0);
-    if (api_.Dispose) api_.Dispose();
+    call<CallId::Dispose>();
     finish(EndReason::disposed);
 }
 
@@ -350,61 +353,8 @@ std::int32_t Proxy::getPluginVersion() {
     start();
     // With no plugin behind it the proxy still answers as one of its kind.
     const std::int32_t v = api_.GetPluginVersion ? api_.GetPluginVersion() : kPluginVersion;
-    record(Export::GetPluginVersion, &v, 1);
+    record(CallId::GetPluginVersion, &v);
     return v;
-}
-
-void Proxy::setVehicleSpec(VehicleSpec spec) {
-    start();
-    record(Export::SetVehicleSpec, spec.hostOnly, 5);
-    if (api_.SetVehicleSpec) api_.SetVehicleSpec(spec);
-}
-
-void Proxy::setBeaconData(BeaconData beacon) {
-    start();
-    std::int32_t words[4];
-    std::memcpy(words, &beacon, sizeof words);
-    record(Export::SetBeaconData, words, 4);
-    if (api_.SetBeaconData) api_.SetBeaconData(beacon);
-}
-
-void Proxy::call(Export e, std::int32_t argument) {
-    start();
-    record(e, &argument, argumentCount(e));
-    switch (e) {
-        case Export::Initialize:
-            if (api_.Initialize) api_.Initialize(argument);
-            break;
-        case Export::SetPower:
-            if (api_.SetPower) api_.SetPower(argument);
-            break;
-        case Export::SetBrake:
-            if (api_.SetBrake) api_.SetBrake(argument);
-            break;
-        case Export::SetReverser:
-            if (api_.SetReverser) api_.SetReverser(argument);
-            break;
-        case Export::KeyDown:
-            if (api_.KeyDown) api_.KeyDown(argument);
-            break;
-        case Export::KeyUp:
-            if (api_.KeyUp) api_.KeyUp(argument);
-            break;
-        case Export::HornBlow:
-            if (api_.HornBlow) api_.HornBlow(argument);
-            break;
-        case Export::DoorOpen:
-            if (api_.DoorOpen) api_.DoorOpen();
-            break;
-        case Export::DoorClose:
-            if (api_.DoorClose) api_.DoorClose();
-            break;
-        case Export::SetSignal:
-            if (api_.SetSignal) api_.SetSignal(argument);
-            break;
-        default:
-            break;
-    }
 }
 
 Handles Proxy::elapse(VehicleState state, std::int32_t* panel, std::int32_t* sound) {

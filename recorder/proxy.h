@@ -8,12 +8,15 @@
 
 #include <atomic>
 #include <cstdint>
+#include <cstring>
 #include <filesystem>
 #include <memory>
 #include <string>
+#include <tuple>
+#include <type_traits>
 #include <vector>
 
-#include "abi/exports.h"
+#include "abi/calls.h"
 #include "recorder/config.h"
 #include "recorder/format/format.h"
 #include "recorder/log.h"
@@ -43,11 +46,19 @@ public:
     void load();
     void dispose();
     std::int32_t getPluginVersion();
-    void setVehicleSpec(VehicleSpec spec);
     Handles elapse(VehicleState state, std::int32_t* panel, std::int32_t* sound);
-    void setBeaconData(BeaconData beacon);
-    // The calls with one int32 argument, and those with none.
-    void call(Export e, std::int32_t argument);
+    // Every other call: its arguments, as their words, are recorded, then
+    // made on the plugin.
+    template <CallId id, class... A>
+    void call(A... args) {
+        static_assert(
+            std::is_same_v<std::tuple<A...>, typename calls::Export<id>::Shape::Arguments>,
+            "the export's own arguments");
+        std::int32_t words[kMaxEventWords] = {};
+        [[maybe_unused]] auto* at = reinterpret_cast<unsigned char*>(words);
+        ((std::memcpy(at, &args, sizeof args), at += sizeof args), ...);
+        forward(id, words);
+    }
 
     // For tests and benchmarks.
     const std::filesystem::path& recordingFile() const { return recordingFile_; }
@@ -75,7 +86,8 @@ private:
     std::string loopThrough(const std::filesystem::path& plugin) const;
     bool openRecording(const Header& header);
     bool reserve(std::size_t size);
-    void record(Export e, const std::int32_t* args, int count);
+    void forward(CallId e, const std::int32_t* words);
+    void record(CallId e, const std::int32_t* words);
 
     std::filesystem::path folder_;
     Log log_;

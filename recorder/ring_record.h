@@ -10,9 +10,9 @@
 namespace rec {
 
 enum class RecordKind : std::uint32_t {
-    // 0..15: a call of that export (Elapse excepted)
-    frame = 16,
-    gap = 17,
+    // Below kExportCount: a call of that export (Elapse excepted).
+    frame = kExportCount,
+    gap = kExportCount + 1,
 };
 
 struct RecordHead {
@@ -22,7 +22,7 @@ struct RecordHead {
 
 struct CallRecord {
     RecordHead head;
-    std::int32_t args[5];
+    std::int32_t args[kMaxEventWords];
 };
 
 // Followed by hostCount + changeCount SlotValues.

@@ -74,7 +74,7 @@ void Writer::encode(const std::uint8_t* record) {
     if (head.kind < 16) {
         CallRecord c;
         std::memcpy(&c, record, sizeof c);
-        encoder_.call(block_, static_cast<Export>(head.kind), c.args);
+        encoder_.call(block_, static_cast<CallId>(head.kind), c.args);
         ++calls_;
     } else if (head.kind == static_cast<std::uint32_t>(RecordKind::frame)) {
         FrameRecord f;

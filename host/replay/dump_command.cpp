@@ -89,7 +89,7 @@ std::string leftOut(const rec::Recording& r, std::size_t first, std::size_t last
     const rec::Frame* previous = nullptr;
     for (std::size_t i = first; i <= last && i < r.events.size(); ++i) {
         const rec::Event& e = r.events[i];
-        const auto x = static_cast<rec::Export>(e.tag);
+        const auto x = static_cast<CallId>(e.tag);
         if (e.tag == rec::kTagElapseIndex) {
             const rec::Frame& f = r.frames[e.frame];
             hostWrites += f.hostCount;
@@ -100,11 +100,11 @@ std::string leftOut(const rec::Recording& r, std::size_t first, std::size_t last
             if (shownFrame && f.changeCount == 0 && sameHandles) ++unchanged;
             shownFrame = true;
             previous = &f;
-        } else if (x == rec::Export::GetPluginVersion) {
+        } else if (x == CallId::GetPluginVersion) {
             if (versions++ == 0) results = std::to_string(e.args[0]);
         } else {
-            spec = spec || x == rec::Export::SetVehicleSpec;
-            beacon = beacon || x == rec::Export::SetBeaconData;
+            spec = spec || x == CallId::SetVehicleSpec;
+            beacon = beacon || x == CallId::SetBeaconData;
         }
     }
     std::vector<std::string> parts;

@@ -2,37 +2,24 @@
 
 #include <algorithm>
 
+#include "host/run/call_values.h"
+
 namespace host {
 
 std::optional<CallAction> callAction(const rec::Event& e) {
-    using rec::Export;
-    static constexpr Call kCalls[] = {
-        Call::load,        Call::dispose,         Call::load /*unused*/, Call::setVehicleSpec,
-        Call::initialize,  Call::load /*unused*/, Call::setPower,        Call::setBrake,
-        Call::setReverser, Call::keyDown,         Call::keyUp,           Call::hornBlow,
-        Call::doorOpen,    Call::doorClose,       Call::setSignal,       Call::setBeaconData};
-    const auto x = static_cast<Export>(e.tag);
-    if (e.tag >= rec::kExportTags || x == Export::GetPluginVersion || x == Export::Elapse)
-        return std::nullopt;
-    CallAction c{kCalls[e.tag], 0, 0, ""};
-    if (x == Export::SetBeaconData) {
-        c.a = e.args[0];
-        c.b = e.args[3];
-    } else if (rec::argumentCount(x) == 1) {
-        c.a = e.args[0];
-    }
-    return c;
+    const auto call = static_cast<CallId>(e.tag);
+    if (e.tag >= kExportCount || !scenarioCall(call)) return std::nullopt;
+    return callFromWords(call, e.args);
 }
 
 std::string recordedCallText(const rec::Event& e) {
-    const auto x = static_cast<rec::Export>(e.tag);
-    std::string text = rec::exportName(x);
+    const auto call = static_cast<CallId>(e.tag);
+    std::string text(callName(call));
     text += "(";
-    for (int i = 0; i < rec::argumentCount(x); ++i)
-        text += (i ? ", " : "") + std::to_string(e.args[i]);
+    const int arguments = calls::shape(call).words;
+    for (int i = 0; i < arguments; ++i) text += (i ? ", " : "") + std::to_string(e.args[i]);
     text += ")";
-    if (x == rec::Export::GetPluginVersion)
-        text = "GetPluginVersion() = " + std::to_string(e.args[0]);
+    if (calls::shape(call).answers) text += " = " + std::to_string(e.args[arguments]);
     return text;
 }
 

@@ -3,6 +3,7 @@
 #include <chrono>
 #include <cstring>
 
+#include "abi/calls.h"
 #include "host/load/plugin.h"
 #include "host/load/process.h"
 #include "host/load/sandbox.h"
@@ -11,65 +12,6 @@
 
 namespace host {
 namespace {
-
-void invoke(const PluginApi& api, const rec::Event& e) {
-    using rec::Export;
-    switch (static_cast<Export>(e.tag)) {
-        case Export::Load:
-            api.Load();
-            break;
-        case Export::Dispose:
-            api.Dispose();
-            break;
-        case Export::GetPluginVersion:
-            api.GetPluginVersion();
-            break;
-        case Export::SetVehicleSpec: {
-            VehicleSpec spec;
-            std::memcpy(&spec, e.args, sizeof spec);
-            api.SetVehicleSpec(spec);
-            break;
-        }
-        case Export::Initialize:
-            api.Initialize(e.args[0]);
-            break;
-        case Export::SetPower:
-            api.SetPower(e.args[0]);
-            break;
-        case Export::SetBrake:
-            api.SetBrake(e.args[0]);
-            break;
-        case Export::SetReverser:
-            api.SetReverser(e.args[0]);
-            break;
-        case Export::KeyDown:
-            api.KeyDown(e.args[0]);
-            break;
-        case Export::KeyUp:
-            api.KeyUp(e.args[0]);
-            break;
-        case Export::HornBlow:
-            api.HornBlow(e.args[0]);
-            break;
-        case Export::DoorOpen:
-            api.DoorOpen();
-            break;
-        case Export::DoorClose:
-            api.DoorClose();
-            break;
-        case Export::SetSignal:
-            api.SetSignal(e.args[0]);
-            break;
-        case Export::SetBeaconData: {
-            BeaconData b;
-            std::memcpy(&b, e.args, sizeof b);
-            api.SetBeaconData(b);
-            break;
-        }
-        case Export::Elapse:
-            break;
-    }
-}
 
 bool sameHandles(const Handles& a, const Handles& b) {
     return a.brake == b.brake && a.power == b.power && a.reverser == b.reverser &&
@@ -138,7 +80,7 @@ ReplayOutcome replayRecording(const rec::Recording& r, const std::filesystem::pa
             }
             if (e.tag != rec::kTagElapseIndex) {
                 if (options.trace) builder.call(e, time);
-                invoke(api, e);
+                calls::invoke(api, static_cast<CallId>(e.tag), e.args);
                 ++out.callsMade;
                 continue;
             }

@@ -70,55 +70,54 @@ std::string valueWord(Array array, std::int32_t v) {
 }
 
 void call(std::ostream& out, const rec::Event& e) {
-    using rec::Export;
     const std::int32_t a = e.args[0];
-    switch (static_cast<Export>(e.tag)) {
-        case Export::Load:
+    switch (static_cast<CallId>(e.tag)) {
+        case CallId::Load:
             out << "load\n";
             break;
-        case Export::Dispose:
+        case CallId::Dispose:
             out << "dispose\n";
             break;
-        case Export::GetPluginVersion:
+        case CallId::GetPluginVersion:
             out << "# GetPluginVersion() answered " << a << "\n";
             break;
-        case Export::SetVehicleSpec:
+        case CallId::SetVehicleSpec:
             out << "SetVehicleSpec\n";
             break;
-        case Export::Initialize:
+        case CallId::Initialize:
             out << "Initialize " << a << "\n";
             break;
-        case Export::SetPower:
+        case CallId::SetPower:
             out << "power " << a << "\n";
             break;
-        case Export::SetBrake:
+        case CallId::SetBrake:
             out << "brake " << a << "\n";
             break;
-        case Export::SetReverser:
+        case CallId::SetReverser:
             out << "reverser " << a << "\n";
             break;
-        case Export::KeyDown:
+        case CallId::KeyDown:
             out << "key down " << a << "\n";
             break;
-        case Export::KeyUp:
+        case CallId::KeyUp:
             out << "key up " << a << "\n";
             break;
-        case Export::HornBlow:
+        case CallId::HornBlow:
             out << "horn " << a << "\n";
             break;
-        case Export::DoorOpen:
+        case CallId::DoorOpen:
             out << "door open\n";
             break;
-        case Export::DoorClose:
+        case CallId::DoorClose:
             out << "door close\n";
             break;
-        case Export::SetSignal:
+        case CallId::SetSignal:
             out << "signal " << a << "\n";
             break;
-        case Export::SetBeaconData:
+        case CallId::SetBeaconData:
             out << "beacon " << a << " " << e.args[3] << "\n";
             break;
-        case Export::Elapse:
+        case CallId::Elapse:
             break;
     }
 }
@@ -139,8 +138,7 @@ std::string scenarioText(const rec::Recording& r, const ConvertOptions& options)
     // The runner calls Dispose after the scenario: a recorded one at the
     // very end would come twice.
     std::size_t end = r.events.size();
-    while (end > 0 && r.events[end - 1].tag == static_cast<std::uint8_t>(rec::Export::Dispose))
-        --end;
+    while (end > 0 && r.events[end - 1].tag == static_cast<std::uint8_t>(CallId::Dispose)) --end;
     // Frames a fixed step apart at one speed with nothing between them
     // become one `run`; any other frame is a `frame` statement of its own.
     std::int64_t now = 0, step = 16, pendingStep = 0, pendingCount = 0, lastTime = 0;

@@ -181,12 +181,12 @@ double Picture::keyLane(double top) {
     int shown = -1;  // the latest press with a label
     for (std::size_t k = 0; k < trace_.calls.size(); ++k) {
         const TraceCall& c = trace_.calls[k];
-        if (c.call.call != Call::keyDown) continue;
+        if (c.call.call != CallId::KeyDown) continue;
         Press p{x(c.time), c.call.note.empty() ? std::to_string(c.call.a) : c.call.note, acted(c),
                 -1, -1};
         for (std::size_t u = k + 1; u < trace_.calls.size(); ++u) {
             const TraceCall& up = trace_.calls[u];
-            if (up.call.call != Call::keyUp || up.call.a != c.call.a) continue;
+            if (up.call.call != CallId::KeyUp || up.call.a != c.call.a) continue;
             if (up.beforeFrame > c.beforeFrame) p.barEnd = x(up.time);
             break;
         }
@@ -195,7 +195,7 @@ double Picture::keyLane(double top) {
         // them: each is marked as sharing the credit.
         const auto sameFrame =
             std::count_if(trace_.calls.begin(), trace_.calls.end(), [&](const TraceCall& other) {
-                return other.call.call == Call::keyDown && other.beforeFrame == c.beforeFrame;
+                return other.call.call == CallId::KeyDown && other.beforeFrame == c.beforeFrame;
             });
         if (p.acted && sameFrame > 1) p.label += " (same frame)";
         p.textWidth = textWidth(p.label);

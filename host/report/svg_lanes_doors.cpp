@@ -123,8 +123,8 @@ void Picture::hostLane(double top, double height) {
     std::size_t c = 0;
     for (std::size_t i = 0; i < f.size(); ++i) {
         for (; c < trace_.calls.size() && trace_.calls[c].beforeFrame <= i; ++c) {
-            if (trace_.calls[c].call.call == Call::doorOpen) current = 0;
-            if (trace_.calls[c].call.call == Call::doorClose) current = 1;
+            if (trace_.calls[c].call.call == CallId::DoorOpen) current = 0;
+            if (trace_.calls[c].call.call == CallId::DoorClose) current = 1;
         }
         state[i] = current;
     }

@@ -49,7 +49,7 @@ void Picture::speedLane(double top, double height) {
     // Beacons: a tick with the type and the value, in rows where they crowd.
     Rows rows;
     for (const TraceCall& c : trace_.calls) {
-        if (c.call.call != Call::setBeaconData) continue;
+        if (c.call.call != CallId::SetBeaconData) continue;
         const double xx = x(c.time);
         const std::string label = std::to_string(c.call.a) + ": " + std::to_string(c.call.b);
         const int row = rows.place(xx, xx + textWidth(label, 9) + 8);
@@ -73,7 +73,7 @@ void Picture::handlesLane(double top, double height) {
     int most = 1;
     for (std::size_t i = 0; i < f.size(); ++i) {
         for (; c < trace_.calls.size() && trace_.calls[c].beforeFrame <= i; ++c) {
-            if (trace_.calls[c].call.call == Call::setPower) current = trace_.calls[c].call.a;
+            if (trace_.calls[c].call.call == CallId::SetPower) current = trace_.calls[c].call.a;
         }
         notch[i] = current;
         given[i] = f[i].handles.power;

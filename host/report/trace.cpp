@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cstdio>
 
+#include "host/run/call_values.h"
+
 namespace host {
 
 std::int32_t Trace::valueAt(Array array, int slot, std::size_t frame) const {
@@ -30,24 +32,9 @@ bool shownFrame(const Trace& trace, std::size_t frame) {
     return std::any_of(f.changes.begin(), f.changes.end(), shownChange);
 }
 
-int argumentCount(Call call) {
-    switch (call) {
-        case Call::setBeaconData:
-            return 2;
-        case Call::load:
-        case Call::dispose:
-        case Call::setVehicleSpec:
-        case Call::doorOpen:
-        case Call::doorClose:
-            return 0;
-        default:
-            return 1;
-    }
-}
-
 std::string callText(const CallAction& c) {
     std::string text(callName(c.call));
-    switch (argumentCount(c.call)) {
+    switch (callValueCount(c.call)) {
         case 2:
             text += "(type " + std::to_string(c.a) + ", value " + std::to_string(c.b) + ")";
             break;

@@ -70,10 +70,6 @@ bool shownChange(const SlotChange& change);
 // or a shown slot changed.
 bool shownFrame(const Trace& trace, std::size_t frame);
 
-// How many arguments the export takes: 0 (Load, DoorOpen, ...), 1, or 2
-// for SetBeaconData (type and value).
-int argumentCount(Call call);
-
 // "D = DoorL" style text for a call.
 std::string callText(const CallAction& call);
 // "12.016" (seconds with milliseconds).

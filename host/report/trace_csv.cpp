@@ -3,6 +3,7 @@
 
 #include "host/report/clean_text.h"
 #include "host/report/trace.h"
+#include "host/run/call_values.h"
 
 namespace host {
 namespace {
@@ -26,7 +27,7 @@ void writeCsv(std::ostream& out, const Trace& trace) {
             const TraceCall& c = trace.calls[call];
             // The value column holds the first argument, empty for a call without one.
             out << c.time << ",call,,,,,,,,"
-                << (argumentCount(c.call.call) > 0 ? std::to_string(c.call.a) : std::string())
+                << (callValueCount(c.call.call) > 0 ? std::to_string(c.call.a) : std::string())
                 << "," << csvField(callText(c.call)) << "," << c.line << "\n";
         }
     };

@@ -4,6 +4,7 @@
 
 #include "host/report/json.h"
 #include "host/report/trace.h"
+#include "host/run/call_values.h"
 
 namespace host {
 
@@ -14,7 +15,7 @@ void writeJsonl(std::ostream& out, const Trace& trace) {
             const TraceCall& c = trace.calls[call];
             out << "{\"type\":\"call\",\"time_ms\":" << c.time
                 << ",\"call\":" << jsonString(callName(c.call.call)) << ",\"args\":[";
-            const int n = argumentCount(c.call.call);
+            const int n = callValueCount(c.call.call);
             if (n > 0) out << c.call.a;
             if (n > 1) out << "," << c.call.b;
             out << "],\"note\":" << jsonString(c.call.note) << ",\"line\":" << c.line << "}\n";

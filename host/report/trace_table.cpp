@@ -57,10 +57,10 @@ const SlotChange* loneLampChange(const Trace& trace, std::size_t i) {
 // all: the handle it returns did not change.
 std::string notchNote(const Trace& trace, std::size_t index) {
     const TraceCall& c = trace.calls[index];
-    if (c.call.call != Call::setPower || c.beforeFrame >= trace.frames.size()) return {};
+    if (c.call.call != CallId::SetPower || c.beforeFrame >= trace.frames.size()) return {};
     for (std::size_t k = index + 1;
          k < trace.calls.size() && trace.calls[k].beforeFrame == c.beforeFrame; ++k) {
-        if (trace.calls[k].call.call == Call::setPower) return {};  // a later notch counts
+        if (trace.calls[k].call.call == CallId::SetPower) return {};  // a later notch counts
     }
     const std::int32_t given = trace.frames[c.beforeFrame].handles.power;
     if (given == c.call.a) return {};

@@ -10,7 +10,7 @@
 #include "host/load/process.h"
 #include "host/load/sandbox.h"
 #include "host/load/utf8_path.h"
-#include "host/run/invoke.h"
+#include "host/run/call_values.h"
 #include "host/run/recording_proxy.h"
 #include "host/run/settings_files.h"
 #include "recorder/format/reader.h"
@@ -143,10 +143,10 @@ RunOutcome runScenario(const Scenario& scenario, const std::filesystem::path& pl
         Recorder recorder(outcome.trace);
         process::setCrashContext("in SetVehicleSpec or Initialize, called before the scenario");
         if (scenario.autoStart) {
-            for (const Call c : {Call::setVehicleSpec, Call::initialize}) {
+            for (const CallId c : {CallId::SetVehicleSpec, CallId::Initialize}) {
                 const CallAction action{c, 0, 0, "(by the host, before the scenario)"};
                 recorder.call(0, 0, action);
-                invokeCall(plugin.api(), action);
+                invoke(plugin.api(), action);
             }
         }
         // A crash inside the plugin names the call, the scenario line and the
@@ -160,7 +160,7 @@ RunOutcome runScenario(const Scenario& scenario, const std::filesystem::path& pl
                               std::string(callName(c->call)).c_str(), c->a, scenario.file.c_str(),
                               a.line, folder.c_str());
                 process::setCrashContext(where);
-                invokeCall(plugin.api(), *c);
+                invoke(plugin.api(), *c);
             } else {
                 const FrameAction& f = std::get<FrameAction>(a.what);
                 std::snprintf(where, sizeof where, "in Elapse at %s s, %s:%d; its folder stays: %s",

@@ -14,32 +14,14 @@
 #include <variant>
 #include <vector>
 
+#include "abi/calls.h"
 #include "abi/records.h"
 #include "host/report/slots.h"
 
 namespace host {
 
-enum class Call {
-    load,
-    dispose,
-    setVehicleSpec,
-    initialize,
-    setPower,
-    setBrake,
-    setReverser,
-    keyDown,
-    keyUp,
-    hornBlow,
-    doorOpen,
-    doorClose,
-    setSignal,
-    setBeaconData
-};
-// The export's name.
-std::string_view callName(Call call);
-
 struct CallAction {
-    Call call;
+    CallId call;         // a call made from words that answers nothing
     std::int32_t a = 0;  // the argument (key code, notch, beacon type)
     std::int32_t b = 0;  // the beacon's value
     std::string note;    // how the scenario named it, e.g. "D = DoorL"

@@ -46,7 +46,7 @@ std::size_t StatementParser::frameAtOrBefore(std::int64_t t) const {
 }
 
 std::pair<std::size_t, std::size_t> StatementParser::framesBetween(std::int64_t from,
-                                                          std::int64_t to) const {
+                                                                   std::int64_t to) const {
     if (to < from)
         throw Error{"the interval ends (" + timeText(to) + ") before it begins (" + timeText(from) +
                     ")"};

@@ -61,7 +61,7 @@ public:
 
 private:
     void beginEvents() { eventsBegun_ = true; }
-    void call(int line, Call c, std::int32_t a = 0, std::int32_t b = 0, std::string note = {});
+    void call(int line, CallId c, std::int32_t a = 0, std::int32_t b = 0, std::string note = {});
     void frames(int line, std::int64_t until, std::optional<std::pair<float, float>> ramp);
     // `run` and `until` after their time: held, at a speed, or a ramp.
     void drive(int line, const Words& w, std::int64_t until);

@@ -17,8 +17,8 @@ using Error = ScenarioError;
 
 struct StatementRule {
     Verb verb;
-    std::size_t minWords;  // the verb included
-    std::size_t maxWords;  // 0: any number
+    std::size_t minWords;    // the verb included
+    std::size_t maxWords;    // 0: any number
     std::string_view usage;  // after the verb
     void (StatementParser::*handler)(int line, const Words& w);
 };
@@ -113,7 +113,7 @@ void StatementParser::statement(int line, const Words& w) {
     (this->*r.handler)(line, w);
 }
 
-void StatementParser::call(int line, Call c, std::int32_t a, std::int32_t b, std::string note) {
+void StatementParser::call(int line, CallId c, std::int32_t a, std::int32_t b, std::string note) {
     beginEvents();
     // Every call is kept for the timeline, like every frame.
     if (++calls_ > kScenarioCallLimit) {
@@ -233,31 +233,31 @@ void StatementParser::atsIniFile(int line, const Words& w) { namedOnce(line, w, 
 
 void StatementParser::setVehicleSpec(int line, const Words&) {
     scenario_.autoStart = false;
-    call(line, Call::setVehicleSpec);
+    call(line, CallId::SetVehicleSpec);
 }
 
 void StatementParser::initialize(int line, const Words& w) {
     scenario_.autoStart = false;
-    call(line, Call::initialize, w.size() == 2 ? parseInt32(w[1], "mode") : 0);
+    call(line, CallId::Initialize, w.size() == 2 ? parseInt32(w[1], "mode") : 0);
 }
 
-void StatementParser::load(int line, const Words&) { call(line, Call::load); }
+void StatementParser::load(int line, const Words&) { call(line, CallId::Load); }
 
-void StatementParser::dispose(int line, const Words&) { call(line, Call::dispose); }
+void StatementParser::dispose(int line, const Words&) { call(line, CallId::Dispose); }
 
 void StatementParser::horn(int line, const Words& w) {
-    call(line, Call::hornBlow, w.size() == 2 ? parseInt32(w[1], "horn") : 0);
+    call(line, CallId::HornBlow, w.size() == 2 ? parseInt32(w[1], "horn") : 0);
 }
 
 void StatementParser::signal(int line, const Words& w) {
-    call(line, Call::setSignal, parseInt32(w[1], "signal"));
+    call(line, CallId::SetSignal, parseInt32(w[1], "signal"));
 }
 
 void StatementParser::notch(int line, const Words& w) {
     const Verb verb = *verbNamed(w[0]);
-    const Call c = verb == Verb::power   ? Call::setPower
-                   : verb == Verb::brake ? Call::setBrake
-                                         : Call::setReverser;
+    const CallId c = verb == Verb::power   ? CallId::SetPower
+                     : verb == Verb::brake ? CallId::SetBrake
+                                           : CallId::SetReverser;
     call(line, c, parseInt32(w[1], "notch"));
 }
 
@@ -270,23 +270,23 @@ void StatementParser::key(int line, const Words& w) {
     if (w[1] != "down" && w[1] != "up") throw usageError(Verb::key);
     std::string note;
     const std::int32_t code = keyCode(w[2], note);
-    call(line, w[1] == "down" ? Call::keyDown : Call::keyUp, code, 0, note);
+    call(line, w[1] == "down" ? CallId::KeyDown : CallId::KeyUp, code, 0, note);
 }
 
 void StatementParser::press(int line, const Words& w) {
     std::string note;
     const std::int32_t code = keyCode(w[1], note);
-    call(line, Call::keyDown, code, 0, note);
-    call(line, Call::keyUp, code, 0, note);
+    call(line, CallId::KeyDown, code, 0, note);
+    call(line, CallId::KeyUp, code, 0, note);
 }
 
 void StatementParser::door(int line, const Words& w) {
     if (w[1] != "open" && w[1] != "close") throw usageError(Verb::door);
-    call(line, w[1] == "open" ? Call::doorOpen : Call::doorClose);
+    call(line, w[1] == "open" ? CallId::DoorOpen : CallId::DoorClose);
 }
 
 void StatementParser::beacon(int line, const Words& w) {
-    call(line, Call::setBeaconData, parseInt32(w[1], "beacon type"),
+    call(line, CallId::SetBeaconData, parseInt32(w[1], "beacon type"),
          parseInt32(w[2], "beacon value"));
 }
 
@@ -301,8 +301,8 @@ void StatementParser::frame(int line, const Words& w) {
     checkFrames(1);
     now_ = t;
     lastRunFirst_ = frameTimes_.size();
-    scenario_.actions.push_back(
-        {line, static_cast<std::int32_t>(now_), FrameAction{static_cast<std::int32_t>(now_), speed_}});
+    scenario_.actions.push_back({line, static_cast<std::int32_t>(now_),
+                                 FrameAction{static_cast<std::int32_t>(now_), speed_}});
     frameTimes_.push_back(now_);
     lastRunEnd_ = frameTimes_.size();
 }

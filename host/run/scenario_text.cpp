@@ -52,9 +52,8 @@ bool sayable(std::string_view text) {
 }
 
 std::string quoteWord(std::string_view text) {
-    const bool plain = !text.empty() && std::none_of(text.begin(), text.end(), [](char c) {
-        return space(c) || c == '#';
-    });
+    const bool plain = !text.empty() && std::none_of(text.begin(), text.end(),
+                                                     [](char c) { return space(c) || c == '#'; });
     return plain ? std::string(text) : "\"" + std::string(text) + "\"";
 }
 

@@ -52,11 +52,14 @@ inline constexpr std::size_t kVerbCount = static_cast<std::size_t>(Verb::expect)
 
 // Each statement's word, by its Verb.
 inline constexpr std::array<std::string_view, kVerbCount> kVerbWords = {
-    "title", "step",   "setting", "ats-ini", "settings-file",  "ats-ini-file", "SetVehicleSpec",
-    "Initialize", "load", "dispose", "horn", "signal", "power", "brake", "reverser", "speed",
-    "key", "press", "door", "beacon", "frame", "run", "until", "time", "expect"};
+    "title",      "step",  "setting", "ats-ini", "settings-file", "ats-ini-file", "SetVehicleSpec",
+    "Initialize", "load",  "dispose", "horn",    "signal",        "power",        "brake",
+    "reverser",   "speed", "key",     "press",   "door",          "beacon",       "frame",
+    "run",        "until", "time",    "expect"};
 
-constexpr std::string_view verbWord(Verb verb) { return kVerbWords[static_cast<std::size_t>(verb)]; }
+constexpr std::string_view verbWord(Verb verb) {
+    return kVerbWords[static_cast<std::size_t>(verb)];
+}
 // The statement `word` begins, if it is one (the words are case-sensitive).
 std::optional<Verb> verbNamed(std::string_view word);
 // The statements that the settings pre-pass reads, before any other.

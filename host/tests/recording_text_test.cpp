@@ -28,7 +28,7 @@ std::filesystem::path writeDirtyRecording(const std::filesystem::path& folder) {
     rec::appendBlock(file, rec::BlockType::header, header.data(), header.size());
     rec::Encoder enc(256, 256);
     std::vector<std::uint8_t> events;
-    enc.call(events, rec::Export::Load, nullptr);
+    enc.call(events, CallId::Load, nullptr);
     VehicleState state{};
     state.time = 16;
     enc.frame(events, rec::FrameInput{state, Handles{}, nullptr, 0, nullptr, 0});

@@ -68,7 +68,7 @@ TEST(ScenarioParser, KeysByBindingFollowTheSettingsLayers) {
     for (const Case& c : cases) {
         const auto calls = callsOf(parsed(std::string(c.settings) + "key down DoorL\nrun 1s\n"));
         ASSERT_EQ(calls.size(), 1u) << c.settings;
-        EXPECT_EQ(calls[0].call, Call::keyDown);
+        EXPECT_EQ(calls[0].call, CallId::KeyDown);
         EXPECT_EQ(calls[0].a, c.code) << c.settings;
     }
 }

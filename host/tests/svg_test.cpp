@@ -20,8 +20,8 @@ Trace ignoredPresses(const std::vector<std::int32_t>& times, std::int32_t end = 
         const std::size_t frame = static_cast<std::size_t>(times[i] / 100) + 1;
         const std::string note = i % 2 ? "F = DoorR" : "D = DoorL";
         const std::int32_t code = i % 2 ? 9 : 7;
-        t.calls.push_back({2, frame, times[i], {Call::keyDown, code, 0, note}});
-        t.calls.push_back({2, frame, times[i], {Call::keyUp, code, 0, note}});
+        t.calls.push_back({2, frame, times[i], {CallId::KeyDown, code, 0, note}});
+        t.calls.push_back({2, frame, times[i], {CallId::KeyUp, code, 0, note}});
     }
     return t;
 }

@@ -57,10 +57,10 @@ std::vector<std::uint8_t> endPayload(EndReason reason, std::uint64_t frames, std
     return out;
 }
 
-void Encoder::call(std::vector<std::uint8_t>& out, Export e, const std::int32_t* args) {
+void Encoder::call(std::vector<std::uint8_t>& out, CallId e, const std::int32_t* args) {
     ByteOut o(out);
     o.u8(static_cast<std::uint8_t>(e));
-    for (int i = 0; i < argumentCount(e); ++i) o.signedVarint(args[i]);
+    for (int i = 0; i < eventWords(e); ++i) o.signedVarint(args[i]);
 }
 
 void Encoder::gap(std::vector<std::uint8_t>& out, std::uint64_t frames, std::uint64_t calls) {

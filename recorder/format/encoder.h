@@ -39,8 +39,8 @@ std::vector<std::uint8_t> endPayload(EndReason reason, std::uint64_t frames, std
 class Encoder {
 public:
     Encoder(int panelSlots, int soundSlots) : s_(panelSlots, soundSlots) {}
-    // `args` holds argumentCount(e) values (GetPluginVersion: its result).
-    void call(std::vector<std::uint8_t>& out, Export e, const std::int32_t* args);
+    // `args` holds eventWords(e) values (GetPluginVersion: its result).
+    void call(std::vector<std::uint8_t>& out, CallId e, const std::int32_t* args);
     void frame(std::vector<std::uint8_t>& out, const FrameInput& f);
     void gap(std::vector<std::uint8_t>& out, std::uint64_t frames, std::uint64_t calls);
 

@@ -51,25 +51,42 @@ inline constexpr std::uint8_t hostWrites = 1 << 5;  // the host changed slots be
 inline constexpr std::uint8_t all = 0x3f;
 }  // namespace frame_flag
 
-// The export indices the events use: the interface's call numbers. Stored
-// recordings hold them, so each keeps its number for good.
-using Export = CallId;
-inline constexpr int kExportTags = kExportCount;
-static_assert(kExportTags == 16);
+// The events' call tags are the interface's call numbers. Stored recordings
+// hold them, so each keeps its number for good.
+static_assert(kExportCount == 16);
 static_assert(
-    static_cast<int>(Export::Load) == 0 && static_cast<int>(Export::Dispose) == 1 &&
-        static_cast<int>(Export::GetPluginVersion) == 2 &&
-        static_cast<int>(Export::SetVehicleSpec) == 3 &&
-        static_cast<int>(Export::Initialize) == 4 && static_cast<int>(Export::Elapse) == 5 &&
-        static_cast<int>(Export::SetPower) == 6 && static_cast<int>(Export::SetBrake) == 7 &&
-        static_cast<int>(Export::SetReverser) == 8 && static_cast<int>(Export::KeyDown) == 9 &&
-        static_cast<int>(Export::KeyUp) == 10 && static_cast<int>(Export::HornBlow) == 11 &&
-        static_cast<int>(Export::DoorOpen) == 12 && static_cast<int>(Export::DoorClose) == 13 &&
-        static_cast<int>(Export::SetSignal) == 14 && static_cast<int>(Export::SetBeaconData) == 15,
+    static_cast<int>(CallId::Load) == 0 && static_cast<int>(CallId::Dispose) == 1 &&
+        static_cast<int>(CallId::GetPluginVersion) == 2 &&
+        static_cast<int>(CallId::SetVehicleSpec) == 3 &&
+        static_cast<int>(CallId::Initialize) == 4 && static_cast<int>(CallId::Elapse) == 5 &&
+        static_cast<int>(CallId::SetPower) == 6 && static_cast<int>(CallId::SetBrake) == 7 &&
+        static_cast<int>(CallId::SetReverser) == 8 && static_cast<int>(CallId::KeyDown) == 9 &&
+        static_cast<int>(CallId::KeyUp) == 10 && static_cast<int>(CallId::HornBlow) == 11 &&
+        static_cast<int>(CallId::DoorOpen) == 12 && static_cast<int>(CallId::DoorClose) == 13 &&
+        static_cast<int>(CallId::SetSignal) == 14 && static_cast<int>(CallId::SetBeaconData) == 15,
     "a stored call tag keeps its number");
-const char* exportName(Export e);
-// How many int32 arguments (or results) a call event carries.
-int argumentCount(Export e);
+static_assert(static_cast<int>(CallId::Elapse) == kTagElapseIndex);
+
+// The int32 words a call event carries: the call's argument words (a record
+// as its words), then its answer, if it has one (GetPluginVersion's version).
+// The frame is not a call event.
+constexpr int eventWords(CallId call) {
+    const calls::Shape s = calls::shape(call);
+    return s.flat ? s.words + (s.answers ? 1 : 0) : 0;
+}
+inline constexpr int kMaxEventWords = [] {
+    int most = 0;
+    for (int i = 0; i < kExportCount; ++i) {
+        const int n = eventWords(static_cast<CallId>(i));
+        most = n > most ? n : most;
+    }
+    return most;
+}();
+// Stored files were written with these counts.
+static_assert(eventWords(CallId::SetVehicleSpec) == 5 && eventWords(CallId::SetBeaconData) == 4 &&
+                  eventWords(CallId::GetPluginVersion) == 1 && eventWords(CallId::KeyDown) == 1 &&
+                  eventWords(CallId::Load) == 0 && eventWords(CallId::DoorOpen) == 0,
+              "a stored call event keeps its words");
 
 // Why a recording was closed.
 enum class EndReason : std::uint8_t {

@@ -109,12 +109,12 @@ private:
         const std::uint64_t at = blockOffset + 5 + in.position();
         const std::uint8_t tag = in.u8();
         Event e{tag, static_cast<std::uint32_t>(r_.frames.size()), {}, blockOffset};
-        if (tag < kExportTags && tag != kTagElapseIndex) {
-            const int n = argumentCount(static_cast<Export>(tag));
+        if (tag < kExportCount && tag != kTagElapseIndex) {
+            const int n = eventWords(static_cast<CallId>(tag));
             for (int i = 0; i < n; ++i) e.args[i] = in.signedVarint();
             if (in.failed())
                 return Problem{at, "the arguments of a " +
-                                       std::string(exportName(static_cast<Export>(tag))) + " call"};
+                                       std::string(callName(static_cast<CallId>(tag))) + " call"};
         } else if (tag == kTagGap) {
             const std::uint64_t frames = in.varint(), calls = in.varint();
             if (in.failed()) return Problem{at, "the counts of a gap"};

@@ -35,10 +35,10 @@ struct Frame {
 };
 
 struct Event {
-    std::uint8_t tag;      // an Export index, or kTagGap
-    std::uint32_t frame;   // Elapse: its index in frames; otherwise frames before it
-    std::int32_t args[5];  // as many as argumentCount() says
-    std::uint64_t offset;  // where its block starts in the file
+    std::uint8_t tag;                   // a CallId, or kTagGap
+    std::uint32_t frame;                // Elapse: its index in frames; otherwise frames before it
+    std::int32_t args[kMaxEventWords];  // as many as eventWords() says
+    std::uint64_t offset;               // where its block starts in the file
 };
 
 struct Gap {

@@ -22,7 +22,7 @@
 #include <vector>
 
 #include "host/load/plugin.h"
-#include "host/run/invoke.h"
+#include "host/run/call_values.h"
 #include "host/run/scenario.h"
 #include "recorder/tests/host_faults.h"
 
@@ -88,7 +88,7 @@ int main(int argc, char** argv) {
     auto next = std::chrono::steady_clock::now();
     for (const host::Action& a : parsed.scenario->actions) {
         if (const auto* c = std::get_if<host::CallAction>(&a.what)) {
-            host::invokeCall(api, *c);
+            host::invoke(api, *c);
             continue;
         }
         const auto& f = std::get<host::FrameAction>(a.what);

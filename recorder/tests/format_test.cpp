@@ -14,8 +14,6 @@
 
 namespace {
 
-using rec::Export;
-
 struct Drive {
     std::vector<std::uint8_t> file;
     std::vector<VehicleState> states;
@@ -68,13 +66,13 @@ Drive makeDrive() {
     for (int block = 0; block < 3; ++block) {
         std::vector<std::uint8_t> events;
         if (block == 0) {
-            enc.call(events, Export::Load, nullptr);
-            enc.call(events, Export::GetPluginVersion, &version);
-            enc.call(events, Export::SetVehicleSpec, spec);
+            enc.call(events, CallId::Load, nullptr);
+            enc.call(events, CallId::GetPluginVersion, &version);
+            enc.call(events, CallId::SetVehicleSpec, spec);
         }
         if (block == 1) {
-            enc.call(events, Export::SetBeaconData, beacon);
-            enc.call(events, Export::KeyDown, &key);
+            enc.call(events, CallId::SetBeaconData, beacon);
+            enc.call(events, CallId::KeyDown, &key);
             enc.gap(events, 12, 3);
         }
         for (std::size_t i = 0; i < 3 && d.states.size() < frames.size(); ++i) {
@@ -125,7 +123,7 @@ TEST(RecordingFormat, ReadsBackWhatWasWritten) {
     EXPECT_EQ(g.events[1].args[0], 0x20000);
     EXPECT_EQ(g.events[2].args[1], -2);
     // Three calls, three frames, then the beacon.
-    EXPECT_EQ(g.events[6].tag, static_cast<std::uint8_t>(Export::SetBeaconData));
+    EXPECT_EQ(g.events[6].tag, static_cast<std::uint8_t>(CallId::SetBeaconData));
     EXPECT_EQ(g.events[6].args[3], -250);
 }
 
@@ -264,7 +262,7 @@ TEST(RecordingFormat, TheDocumentDescribesEveryField) {
             const doc::Call& c = t.calls[call++];
             EXPECT_EQ(c.tag, e.tag);
             EXPECT_EQ(c.framesBefore, e.frame);
-            ASSERT_EQ(c.args.size(), static_cast<std::size_t>(rec::argumentCount(Export(e.tag))));
+            ASSERT_EQ(c.args.size(), static_cast<std::size_t>(rec::eventWords(CallId(e.tag))));
             for (std::size_t k = 0; k < c.args.size(); ++k) EXPECT_EQ(c.args[k], e.args[k]);
         }
         EXPECT_EQ(call, t.calls.size());

@@ -40,13 +40,13 @@ TEST(ProxyNoAllocation, CallsAndFramesAfterTheFirst) {
     ASSERT_EQ(allocations - probe, 1);
 
     const long before = allocations;
-    proxy.setVehicleSpec(VehicleSpec{});
-    proxy.call(rec::Export::Initialize, 0);
-    proxy.call(rec::Export::DoorClose, 0);
+    proxy.call<CallId::SetVehicleSpec>(VehicleSpec{});
+    proxy.call<CallId::Initialize>(0);
+    proxy.call<CallId::DoorClose>();
     BeaconData b{};
     b.type = 87;
     b.value = -250;
-    proxy.setBeaconData(b);
+    proxy.call<CallId::SetBeaconData>(b);
     auto run = [&](int frames, float speed) {
         for (int i = 0; i < frames; ++i) {
             vs.time += 16;
@@ -56,15 +56,15 @@ TEST(ProxyNoAllocation, CallsAndFramesAfterTheFirst) {
     };
     for (int stop = 0; stop < 5; ++stop) {
         run(60, 0);
-        proxy.call(rec::Export::KeyDown, 7);  // release left
-        proxy.call(rec::Export::KeyUp, 7);
+        proxy.call<CallId::KeyDown>(7);  // release left
+        proxy.call<CallId::KeyUp>(7);
         run(600, 0);
-        proxy.call(rec::Export::KeyDown, 8);  // close
-        proxy.call(rec::Export::KeyUp, 8);
+        proxy.call<CallId::KeyDown>(8);  // close
+        proxy.call<CallId::KeyUp>(8);
         run(600, 0);
-        proxy.call(rec::Export::SetPower, 4);
+        proxy.call<CallId::SetPower>(4);
         run(300, 30);
-        proxy.call(rec::Export::SetPower, 0);
+        proxy.call<CallId::SetPower>(0);
         proxy.getPluginVersion();
     }
     EXPECT_EQ(allocations - before, 0);

@@ -68,10 +68,10 @@ TEST(Proxy, WhatGoesWrongIsLoggedAndTheHostDrivesOn) {
             rec::Proxy proxy(dir);
             EXPECT_EQ(proxy.getPluginVersion(), kPluginVersion) << c.name;
             proxy.load();
-            proxy.setVehicleSpec(VehicleSpec{});
-            proxy.call(rec::Export::Initialize, 0);
-            proxy.call(rec::Export::SetReverser, 1);
-            proxy.call(rec::Export::SetBrake, 4);
+            proxy.call<CallId::SetVehicleSpec>(VehicleSpec{});
+            proxy.call<CallId::Initialize>(0);
+            proxy.call<CallId::SetReverser>(1);
+            proxy.call<CallId::SetBrake>(4);
             std::int32_t panel[256] = {}, sound[256] = {};
             VehicleState vs{};
             vs.time = 16;
@@ -96,14 +96,14 @@ TEST(Proxy, AStalledWriterDropsWholeFramesAndSaysHowMany) {
     rec::Proxy proxy(dir);
     std::int32_t panel[256] = {}, sound[256] = {};
     VehicleState vs{};
-    proxy.call(rec::Export::Initialize, 0);
+    proxy.call<CallId::Initialize>(0);
     proxy.holdWriter(200);
     // Far more frames than the ring holds while the writer is held, then
     // more once it has caught up again.
     constexpr int kFrames = 30000;
     for (int i = 0; i < kFrames; ++i) {
         vs.time += 16;
-        if (i % 100 == 0) proxy.call(rec::Export::SetPower, i % 5);
+        if (i % 100 == 0) proxy.call<CallId::SetPower>(i % 5);
         proxy.elapse(vs, panel, sound);
         if (i == 20000) std::this_thread::sleep_for(std::chrono::milliseconds(300));
     }
@@ -149,7 +149,7 @@ TEST(Proxy, DisposeDoesNotWaitForAStalledWriter) {
         std::int32_t panel[256] = {}, sound[256] = {};
         VehicleState vs{};
         proxy.load();
-        proxy.call(rec::Export::Initialize, 0);
+        proxy.call<CallId::Initialize>(0);
         proxy.holdWriter(500);
         for (int i = 0; i < kFrames; ++i) {
             vs.time += 16;
@@ -188,8 +188,8 @@ TEST(Proxy, ALoadAfterDisposeStartsANewRecording) {
     std::vector<fs::path> files;
     for (int drive = 0; drive < 2; ++drive) {
         proxy.load();
-        proxy.call(rec::Export::Initialize, 0);
-        proxy.call(rec::Export::SetBrake, 4 + drive);
+        proxy.call<CallId::Initialize>(0);
+        proxy.call<CallId::SetBrake>(4 + drive);
         VehicleState vs{};
         Handles h{};
         for (int i = 0; i < 100 + drive; ++i) {

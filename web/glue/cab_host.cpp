@@ -11,9 +11,10 @@
 #include <fstream>
 #include <sstream>
 
+#include "abi/calls.h"
 #include "abi/exports.h"
 #include "abi/keys.h"
-#include "host/run/invoke.h"
+#include "host/run/call_values.h"
 #include "settings/keys.h"
 #include "settings/settings.h"
 
@@ -64,9 +65,9 @@ void diff(host::Array array, const std::array<std::int32_t, N>& now,
 }
 
 // The plugin's entry points, linked in, as a host's table of them.
-const host::PluginApi& linkedApi() {
-    static const host::PluginApi api = [] {
-        host::PluginApi a;
+const ExportTable& linkedApi() {
+    static const ExportTable api = [] {
+        ExportTable a;
 #define DOORCTL_LINKED(name) a.name = &::name;
         DOORCTL_FOR_EACH_EXPORT(DOORCTL_LINKED)
 #undef DOORCTL_LINKED
@@ -76,8 +77,8 @@ const host::PluginApi& linkedApi() {
 }
 
 void record(int line, host::CallAction c) {
-    if (c.call == host::Call::keyDown || c.call == host::Call::keyUp) c.note = keyNote(c.a);
-    host::invokeCall(linkedApi(), c);
+    if (c.call == CallId::KeyDown || c.call == CallId::KeyUp) c.note = keyNote(c.a);
+    host::invoke(linkedApi(), c);
     recorded.calls.push_back({line, recorded.frames.size(), clock, std::move(c)});
 }
 
@@ -111,16 +112,16 @@ EMSCRIPTEN_KEEPALIVE void cab_load() {
     ::umask(022);
     cab::loaded = {cab::readFile(cab::kPluginIniPath), cab::readFile(cab::kAtsIniPath)};
     settingsStartUpFrom(settings(), cab::kLibraryPath);
-    for (const host::Call c : {host::Call::setVehicleSpec, host::Call::initialize})
+    for (const CallId c : {CallId::SetVehicleSpec, CallId::Initialize})
         cab::record(0, {c, 0, 0, "(by the host, before the scenario)"});
 }
 
 // One call between frames, by the export's name ("SetPower", "KeyDown", ...);
 // false for a name that is not a host call.
 EMSCRIPTEN_KEEPALIVE bool cab_call(const char* name, std::int32_t a, std::int32_t b) {
-    for (int i = 0; i <= static_cast<int>(host::Call::setBeaconData); ++i) {
-        const auto call = static_cast<host::Call>(i);
-        if (host::callName(call) != name) continue;
+    for (int i = 0; i < kExportCount; ++i) {
+        const auto call = static_cast<CallId>(i);
+        if (callName(call) != name || !host::scenarioCall(call)) continue;
         cab::record(1, {call, a, b, {}});
         return true;
     }

@@ -65,9 +65,9 @@ host::Trace stretch(const host::Trace& all, std::int32_t from, bool thin) {
     const host::TraceCall* doors = nullptr;
     for (auto c = callsFrom; c != all.calls.begin() && (notch == nullptr || doors == nullptr);) {
         --c;
-        if (notch == nullptr && c->call.call == host::Call::setPower) notch = &*c;
+        if (notch == nullptr && c->call.call == CallId::SetPower) notch = &*c;
         if (doors == nullptr &&
-            (c->call.call == host::Call::doorOpen || c->call.call == host::Call::doorClose))
+            (c->call.call == CallId::DoorOpen || c->call.call == CallId::DoorClose))
             doors = &*c;
     }
     if (first > 0) {

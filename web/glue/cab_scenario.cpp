@@ -38,34 +38,37 @@ std::string key(std::int32_t code) {
 std::string statement(const host::CallAction& c) {
     const std::string a = std::to_string(c.a);
     switch (c.call) {
-        case host::Call::load:
+        case CallId::Load:
             return "load";
-        case host::Call::dispose:
+        case CallId::Dispose:
             return "dispose";
-        case host::Call::setVehicleSpec:
+        case CallId::SetVehicleSpec:
             return "SetVehicleSpec";
-        case host::Call::initialize:
+        case CallId::Initialize:
             return "Initialize " + a;
-        case host::Call::setPower:
+        case CallId::SetPower:
             return "power " + a;
-        case host::Call::setBrake:
+        case CallId::SetBrake:
             return "brake " + a;
-        case host::Call::setReverser:
+        case CallId::SetReverser:
             return "reverser " + a;
-        case host::Call::keyDown:
+        case CallId::KeyDown:
             return "key down " + key(c.a);
-        case host::Call::keyUp:
+        case CallId::KeyUp:
             return "key up " + key(c.a);
-        case host::Call::hornBlow:
+        case CallId::HornBlow:
             return "horn " + a;
-        case host::Call::doorOpen:
+        case CallId::DoorOpen:
             return "door open";
-        case host::Call::doorClose:
+        case CallId::DoorClose:
             return "door close";
-        case host::Call::setSignal:
+        case CallId::SetSignal:
             return "signal " + a;
-        case host::Call::setBeaconData:
+        case CallId::SetBeaconData:
             return "beacon " + a + " " + std::to_string(c.b);
+        case CallId::GetPluginVersion:  // no scenario statement makes these
+        case CallId::Elapse:
+            break;
     }
     return "";
 }
@@ -280,12 +283,11 @@ EMSCRIPTEN_KEEPALIVE const char* cab_scenario(const char* title) {
 
     // atshost makes the first two calls itself unless the scenario makes such
     // calls anywhere; then it must make them all.
-    const bool explicitStart =
-        std::any_of(t.calls.begin() + std::min<std::ptrdiff_t>(2, std::ssize(t.calls)),
-                    t.calls.end(), [](const host::TraceCall& c) {
-                        return c.call.call == host::Call::setVehicleSpec ||
-                               c.call.call == host::Call::initialize;
-                    });
+    const bool explicitStart = std::any_of(
+        t.calls.begin() + std::min<std::ptrdiff_t>(2, std::ssize(t.calls)), t.calls.end(),
+        [](const host::TraceCall& c) {
+            return c.call.call == CallId::SetVehicleSpec || c.call.call == CallId::Initialize;
+        });
     Writer writer(t);
     out += writer.frames(explicitStart ? 0 : std::min<std::size_t>(2, t.calls.size()));
     return cab::handOut(std::move(out));
