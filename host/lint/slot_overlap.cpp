@@ -47,11 +47,13 @@ void addSlotsOf(std::string_view text, std::string_view source, UsedSlots& to) {
     const slotmap::SlotMap map = slotMapOf(lintedValues(text));
     for (std::size_t i = 0; i < map.panel.size(); ++i) {
         if (map.panel[i] != slotmap::kOff)
-            to.panel.emplace(map.panel[i], std::string(source) + "'s " + std::string(slot::kPanel[i].key));
+            to.panel.emplace(map.panel[i],
+                             std::string(source) + "'s " + std::string(slot::kPanel[i].key));
     }
     for (std::size_t i = 0; i < map.sound.size(); ++i) {
         if (map.sound[i] != slotmap::kOff)
-            to.sound.emplace(map.sound[i], std::string(source) + "'s " + std::string(slot::kSound[i].key));
+            to.sound.emplace(map.sound[i],
+                             std::string(source) + "'s " + std::string(slot::kSound[i].key));
     }
 }
 
@@ -67,11 +69,11 @@ std::vector<LintFinding> slotOverlaps(std::string_view text, const UsedSlots& us
             if (slots[i] == slotmap::kOff || it == taken.end()) continue;
             const bool moved = slots[i] != table[i].slot;
             const auto line = lines.find(table[i].key);
-            out.push_back(
-                {LintFinding::warning, moved && line != lines.end() ? line->second : 0,
-                 std::string(table[i].key) + " is on " + std::string(array) + " slot " +
-                     std::to_string(slots[i]) + (moved ? "" : " (by default)") + ", which " +
-                     it->second + " writes too: the slot would flicker between the two values"});
+            out.push_back({LintFinding::warning, moved && line != lines.end() ? line->second : 0,
+                           std::string(table[i].key) + " is on " + std::string(array) + " slot " +
+                               std::to_string(slots[i]) + (moved ? "" : " (by default)") +
+                               ", which " + it->second +
+                               " writes too: the slot would flicker between the two values"});
         }
     };
     check(slot::kPanel, map.panel, used.panel, "panel");

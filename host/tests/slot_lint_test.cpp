@@ -39,8 +39,10 @@ TEST(SlotLint, FindingsOnTheLineTheyConcern) {
         const char* text;
         Expected expected;
     } cases[] = {
-        {"[Panel]\nDoorShut=100\n", {S::error, 2, "unknown key \"DoorShut\" in [Panel]: the "
-                                                  "plugin ignores it; did you mean \"DoorsShut\"?"}},
+        {"[Panel]\nDoorShut=100\n",
+         {S::error, 2,
+          "unknown key \"DoorShut\" in [Panel]: the "
+          "plugin ignores it; did you mean \"DoorsShut\"?"}},
         {"[Panel]\nDepart=5\n", {S::error, 2, "Depart belongs in [Sound]"}},
         {"[Sound]\nclosetime=5\n", {S::error, 2, "closetime belongs in [DATA]"}},
         {"[Sounds]\n", {S::error, 1, "[Panel] and [Sound]; did you mean [Sound]?"}},
@@ -50,24 +52,28 @@ TEST(SlotLint, FindingsOnTheLineTheyConcern) {
           "it to its default slot 238"}},
         {"[Sound]\nStop=-5\n", {S::error, 2, "Stop = -5 is out of range"}},
         {"[Panel]\nDoorsShut=abc\n",
-         {S::error, 2, "DoorsShut = \"abc\" is not a slot number: the plugin writes it to its "
-                       "default slot 20"}},
+         {S::error, 2,
+          "DoorsShut = \"abc\" is not a slot number: the plugin writes it to its "
+          "default slot 20"}},
         {"[Panel]\nDoorsShut=100 ; lamp\n",
-         {S::error, 2, "is not a slot number: the plugin writes it to its default slot 20 (the "
-                       "plugin reads everything after '='"}},
+         {S::error, 2,
+          "is not a slot number: the plugin writes it to its default slot 20 (the "
+          "plugin reads everything after '='"}},
         {"[Sound]\nDepart=\n",
          {S::warning, 2, "Depart is empty: the plugin writes it to its default slot 95"}},
         {"[Panel]\nDoorsShut=100\nDoorsShut=101\n",
          {S::warning, 3, "duplicate DoorsShut (first on line 2): only the first is read"}},
         // Two meanings on one slot: each that moved says where it goes instead.
         {"[Panel]\nDoorsShut=100\nMoving=100\n",
-         {S::warning, 2, "DoorsShut = 100: Moving takes slot 100 too, so the plugin writes "
-                         "DoorsShut to its default slot 20"}},
+         {S::warning, 2,
+          "DoorsShut = 100: Moving takes slot 100 too, so the plugin writes "
+          "DoorsShut to its default slot 20"}},
         {"[Panel]\nDoorsShut=100\nMoving=100\n",
          {S::warning, 3, "Moving = 100: DoorsShut takes slot 100 too"}},
         {"[Sound]\nSwitch=95\n",
-         {S::warning, 2, "Switch = 95: Depart takes slot 95 too, so the plugin writes Switch to "
-                         "its default slot 156"}},
+         {S::warning, 2,
+          "Switch = 95: Depart takes slot 95 too, so the plugin writes Switch to "
+          "its default slot 156"}},
         // Sent home, Moving takes back the slot LeftReleased asked for.
         {"[Panel]\nDoorsShut=100\nMoving=100\nLeftReleased=238\n",
          {S::warning, 4, "LeftReleased = 238: Moving takes slot 238 too"}},
@@ -96,8 +102,9 @@ TEST(SlotLint, OverlapsWithTheVehiclesSlots) {
     const auto findings = slotOverlaps(file, used);
     EXPECT_EQ(findings.size(), 3u) << listed(findings);
     for (const Expected& e : {
-             Expected{S::warning, 0, "DoorsShut is on panel slot 20 (by default), which the "
-                                     "vehicle (--slots) writes too"},
+             Expected{S::warning, 0,
+                      "DoorsShut is on panel slot 20 (by default), which the "
+                      "vehicle (--slots) writes too"},
              Expected{S::warning, 2, "LeftReleased is on panel slot 30, which the vehicle"},
              Expected{S::warning, 5, "Switch is on sound slot 5, which the vehicle"},
          })
@@ -109,15 +116,16 @@ TEST(SlotLint, OverlapsWithTheVehiclesSlots) {
     EXPECT_EQ(other.panel.count(20), 0u);
     EXPECT_EQ(other.sound.count(95), 0u);
     const auto against = slotOverlaps(file, other);
-    EXPECT_TRUE(has(against, {S::warning, 2, "LeftReleased is on panel slot 30, which rear.ini's "
-                                             "DoorsShut writes too"}))
+    EXPECT_TRUE(has(against, {S::warning, 2,
+                              "LeftReleased is on panel slot 30, which rear.ini's "
+                              "DoorsShut writes too"}))
         << listed(against);
     EXPECT_FALSE(has(against, {S::warning, 0, "DoorsShut is on panel slot 20"})) << listed(against);
 }
 
 TEST(SlotLint, SlotListsThatAreNotLists) {
-    for (const char* list : {"20", "panel:", "panel:20,,21", "panel:40-30", "sound:256",
-                             "panel:-1", "panel:20-", "lamps:20"}) {
+    for (const char* list : {"20", "panel:", "panel:20,,21", "panel:40-30", "sound:256", "panel:-1",
+                             "panel:20-", "lamps:20"}) {
         UsedSlots used;
         EXPECT_NE(addSlotList(list, used), std::nullopt) << list;
     }
