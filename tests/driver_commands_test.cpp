@@ -9,7 +9,7 @@ protected:
 
     void releasedLeft() {
         releaseLeft(2000);
-        ASSERT_EQ(runState.openSide, -1);
+        ASSERT_EQ(panel[slot::kLeftReleased], 1);
     }
 };
 
@@ -29,38 +29,44 @@ TEST_F(DriverCommands, KeyTable) {
 
 TEST_F(DriverCommands, ReleaseOnlyAtRestButTheClickAlways) {
     KeyDown(7);
-    EXPECT_EQ(runState.leftSwitch, 1);
-    EXPECT_EQ(runState.cueSwitch, 1);
+    next();
+    EXPECT_EQ(panel[slot::kLeftSwitch], 1);
+    EXPECT_EQ(sound[slot::kSwitch], sound::kPlayOnce);
 
     SetUp();
     frame(1500, 20.0f);
     KeyDown(7);
     KeyDown(9);
-    EXPECT_EQ(runState.leftSwitch, 0);
-    EXPECT_EQ(runState.rightSwitch, 0);
-    EXPECT_EQ(runState.cueSwitch, 1);
+    next(20.0f);
+    EXPECT_EQ(panel[slot::kLeftSwitch], 0);
+    EXPECT_EQ(panel[slot::kRightSwitch], 0);
+    EXPECT_EQ(sound[slot::kSwitch], sound::kPlayOnce);
 }
 
 TEST_F(DriverCommands, ReleaseRightAndNoSecondReleaseWhileReleased) {
     KeyDown(9);
-    EXPECT_EQ(runState.rightSwitch, 1);
     frame(2000);
-    EXPECT_EQ(panel[200], 1);
-    EXPECT_EQ(panel[202], 1);
-    EXPECT_EQ(sound[151], 1);
+    EXPECT_EQ(panel[slot::kRightSwitch], 1);
+    EXPECT_EQ(panel[slot::kRightReleased], 1);
+    EXPECT_EQ(panel[slot::kRightIndicator], 1);
+    EXPECT_EQ(sound[slot::kOpenRight], sound::kPlayOnce);
     KeyDown(7);
-    EXPECT_EQ(runState.leftSwitch, 0);
-    EXPECT_EQ(runState.rightSwitch, 1);
+    next();
+    EXPECT_EQ(panel[slot::kLeftSwitch], 0);
+    EXPECT_EQ(panel[slot::kRightSwitch], 1);
+    EXPECT_EQ(panel[slot::kLeftReleased], 0);
 }
 
 TEST_F(DriverCommands, CloseWaitsForTheHostsDoorReportWhenDoorlockIsSet) {
     releasedLeft();
     KeyDown(8);
-    EXPECT_EQ(runState.leftSwitch, 1);
-    EXPECT_EQ(runState.cueSwitch, 1);
+    next();
+    EXPECT_EQ(panel[slot::kLeftSwitch], 1);
+    EXPECT_EQ(sound[slot::kSwitch], sound::kPlayOnce);
     DoorClose();
     KeyDown(8);
-    EXPECT_EQ(runState.leftSwitch, 0);
+    next();
+    EXPECT_EQ(panel[slot::kLeftSwitch], 0);
 }
 
 TEST_F(DriverCommands, HostDoorReportSurvivesInitialize) {
@@ -69,7 +75,8 @@ TEST_F(DriverCommands, HostDoorReportSurvivesInitialize) {
     frame(1500);
     releasedLeft();
     KeyDown(8);
-    EXPECT_EQ(runState.leftSwitch, 0);
+    next();
+    EXPECT_EQ(panel[slot::kLeftSwitch], 0);
 }
 
 TEST_F(DriverCommands, CloseIsFreeWithoutDoorlock) {
@@ -77,7 +84,8 @@ TEST_F(DriverCommands, CloseIsFreeWithoutDoorlock) {
     SetVehicleSpec(VehicleSpec{});
     releasedLeft();
     KeyDown(8);
-    EXPECT_EQ(runState.leftSwitch, 0);
+    next();
+    EXPECT_EQ(panel[slot::kLeftSwitch], 0);
 }
 
 TEST_F(DriverCommands, CloseWorksWhileMovingButNotDuringAClosing) {
@@ -86,7 +94,8 @@ TEST_F(DriverCommands, CloseWorksWhileMovingButNotDuringAClosing) {
     releasedLeft();
     frame(3000, 30.0f);
     KeyDown(8);
-    EXPECT_EQ(runState.leftSwitch, 0);
+    next(30.0f);
+    EXPECT_EQ(panel[slot::kLeftSwitch], 0);
 
     SetUp();
     settings().doorlock = 0;
@@ -94,26 +103,31 @@ TEST_F(DriverCommands, CloseWorksWhileMovingButNotDuringAClosing) {
     releasedLeft();
     KeyDown(8);
     frame(3000);
-    ASSERT_NE(runState.closeDeadline, 0);
-    runState.cueSwitch = 2;
-    runState.leftSwitch = 1;  // as if a switch were still on: the close check must not touch it
+    ASSERT_EQ(sound[slot::kCloseLeft], sound::kPlayOnce);  // the closing runs
+    // No calls turn a switch on during a closing (turning one on ends it), so
+    // the record is set as if one were: the close check must not touch it.
+    runState.leftSwitch = 1;
     KeyDown(8);
-    EXPECT_EQ(runState.leftSwitch, 1);
-    EXPECT_EQ(runState.cueSwitch, 1);
+    next();
+    EXPECT_EQ(panel[slot::kLeftSwitch], 1);
+    EXPECT_EQ(sound[slot::kSwitch], sound::kPlayOnce);
 }
 
 TEST_F(DriverCommands, ModeTogglesOnlyWhileShut) {
-    EXPECT_EQ(runState.doorCarMode, 1);
+    EXPECT_EQ(panel[slot::kDoorCarMode], 1);
     KeyDown(10);
-    EXPECT_EQ(runState.doorCarMode, 0);
-    EXPECT_EQ(runState.cueModeSwitch, 1);
+    next();
+    EXPECT_EQ(panel[slot::kDoorCarMode], 0);
+    EXPECT_EQ(sound[slot::kModeSwitch], sound::kPlayOnce);
     KeyDown(10);
-    EXPECT_EQ(runState.doorCarMode, 1);
+    next();
+    EXPECT_EQ(panel[slot::kDoorCarMode], 1);
     frame(1500);
     releasedLeft();
     KeyDown(10);
-    EXPECT_EQ(runState.doorCarMode, 1);
-    EXPECT_EQ(runState.cueModeSwitch, 2);
+    next();
+    EXPECT_EQ(panel[slot::kDoorCarMode], 1);
+    EXPECT_EQ(sound[slot::kModeSwitch], sound::kLeave);
 }
 
 TEST_F(DriverCommands, ReOpenDuringAClosing) {
@@ -123,42 +137,46 @@ TEST_F(DriverCommands, ReOpenDuringAClosing) {
     releasedLeft();
     KeyDown(8);
     frame(3000);
-    ASSERT_EQ(runState.closeDeadline, 8000);
-    ASSERT_EQ(runState.openDoors, 0);
+    ASSERT_EQ(sound[slot::kCloseLeft], sound::kPlayOnce);  // closing until 8000
 
     KeyDown(1);
-    EXPECT_EQ(runState.openDoors, 1);
-    EXPECT_EQ(runState.closeDeadline, 0);
-    EXPECT_TRUE(runState.reopenHeld);
     frame(3500);
-    EXPECT_EQ(sound[150], 1);
-    EXPECT_EQ(sound[152], -10000);
-    EXPECT_EQ(sound[153], -10000);
+    EXPECT_EQ(sound[slot::kOpenLeft], sound::kPlayOnce);
+    EXPECT_EQ(sound[slot::kCloseLeft], sound::kStop);
+    EXPECT_EQ(sound[slot::kCloseRight], sound::kStop);
     frame(9000);  // held: still released long after the old deadline
-    EXPECT_EQ(panel[201], 1);
-    EXPECT_EQ(panel[20], 0);
+    EXPECT_EQ(panel[slot::kLeftReleased], 1);
+    EXPECT_EQ(panel[slot::kDoorsShut], 0);
 
+    // Let go, a full closing starts: the re-opened door is there to close.
     KeyUp(1);
-    EXPECT_FALSE(runState.reopenHeld);
     frame(9500);
-    EXPECT_EQ(runState.closeDeadline, 14500);
-    EXPECT_EQ(sound[152], 1);
-    frame(14500);
-    EXPECT_EQ(sound[154], 1);
+    EXPECT_EQ(sound[slot::kCloseLeft], sound::kPlayOnce);
+    expectShutAt(14500);
 }
 
 TEST_F(DriverCommands, ReOpenWithoutAClosingDoesNothing) {
     settings().ReOpen = "A1";
     releasedLeft();
     KeyDown(1);
-    EXPECT_FALSE(runState.reopenHeld);
-    EXPECT_EQ(runState.openDoors, 1);
-    runState.reopenHeld = true;
-    KeyUp(1);
-    EXPECT_FALSE(runState.reopenHeld);
-    runState.reopenHeld = true;
+    next();
+    EXPECT_EQ(sound[slot::kOpenLeft], sound::kLeave);
+    EXPECT_EQ(sound[slot::kCloseLeft], sound::kLeave);
+    // Nothing holds the doors: the close starts a closing of the one door open.
+    DoorClose();
+    KeyDown(8);
+    next();
+    EXPECT_EQ(sound[slot::kCloseLeft], sound::kPlayOnce);
+    EXPECT_EQ(panel[slot::kDoorsShut], 0);
+
+    // Only the re-open key coming up lets go of a hold.
+    KeyDown(1);
     KeyUp(2);
-    EXPECT_TRUE(runState.reopenHeld);
+    next();
+    EXPECT_EQ(sound[slot::kOpenLeft], sound::kPlayOnce);  // held, so heard
+    KeyUp(1);
+    next();
+    EXPECT_EQ(sound[slot::kCloseLeft], sound::kPlayOnce);  // let go: closing again
 }
 
 TEST_F(DriverCommands, UnboundNamesMatchNoKeyAtAll) {
@@ -167,41 +185,59 @@ TEST_F(DriverCommands, UnboundNamesMatchNoKeyAtAll) {
     DoorClose();
     KeyDown(8);
     frame(3000);
-    ASSERT_NE(runState.closeDeadline, 0);
+    ASSERT_EQ(sound[slot::kCloseLeft], sound::kPlayOnce);
     for (std::int32_t code : {-1, 16, -2147483647 - 1, 2147483647}) KeyDown(code);
-    EXPECT_NE(runState.closeDeadline, 0);
-    EXPECT_FALSE(runState.reopenHeld);
-    runState.reopenHeld = true;
+    next();
+    EXPECT_EQ(sound[slot::kOpenLeft], sound::kLeave);
+    EXPECT_EQ(sound[slot::kCloseLeft], sound::kLeave);
+    expectShutAt(8000);  // neither cancelled nor held
+
+    // A hold made while the key was bound outlasts the rebinding to "Z":
+    // code -1 coming up is not that key.
+    SetUp();
+    settings().ReOpen = "A1";
+    releasedLeft();
+    DoorClose();
+    KeyDown(8);
+    frame(3000);
+    KeyDown(1);
+    settings().ReOpen = "Z";
     KeyUp(-1);
-    EXPECT_TRUE(runState.reopenHeld);
+    next();
+    EXPECT_EQ(sound[slot::kOpenLeft], sound::kPlayOnce);  // still held, so heard
 
     SetUp();
     settings().DoorL = "";
     KeyDown(-1);
     KeyDown(7);
-    EXPECT_EQ(runState.leftSwitch, 0);
-    EXPECT_EQ(runState.cueSwitch, 2);
+    next();
+    EXPECT_EQ(panel[slot::kLeftSwitch], 0);
+    EXPECT_EQ(sound[slot::kSwitch], sound::kLeave);
 }
 
 TEST_F(DriverCommands, OneKeyBoundToSeveralCommandsRunsThemInOrder) {
     settings().DoorC = "D";  // close and release left on one key
     KeyDown(7);
-    EXPECT_EQ(runState.leftSwitch, 1);  // the close check found the doors shut
-    EXPECT_EQ(runState.cueSwitch, 1);
+    next();
+    EXPECT_EQ(panel[slot::kLeftSwitch], 1);  // the close check found the doors shut
+    EXPECT_EQ(sound[slot::kSwitch], sound::kPlayOnce);
 
     SetUp();
     settings().DoorR = "D";  // both release keys on one key: the left wins
     KeyDown(7);
-    EXPECT_EQ(runState.leftSwitch, 1);
-    EXPECT_EQ(runState.rightSwitch, 0);
+    next();
+    EXPECT_EQ(panel[slot::kLeftSwitch], 1);
+    EXPECT_EQ(panel[slot::kRightSwitch], 0);
 }
 
 TEST_F(DriverCommands, BindingsAreResolvedAtEachPress) {
     settings().DoorL = "S";
     KeyDown(7);
-    EXPECT_EQ(runState.leftSwitch, 0);
+    next();
+    EXPECT_EQ(panel[slot::kLeftSwitch], 0);
     KeyDown(0);
-    EXPECT_EQ(runState.leftSwitch, 1);
+    next();
+    EXPECT_EQ(panel[slot::kLeftSwitch], 1);
 }
 
 // The re-open acts on the key going down during a closing. A tap that comes
@@ -216,7 +252,7 @@ TEST_F(DriverCommands, ReOpenTapShorterThanAFrameRestartsTheClosingWithoutTheOpe
     releasedLeft();
     KeyDown(8);
     frame(3000);
-    ASSERT_EQ(runState.closeDeadline, 7000);
+    ASSERT_EQ(sound[slot::kCloseLeft], sound::kPlayOnce);  // closing until 7000
     frame(3016);
     KeyDown(1);
     KeyUp(1);
@@ -224,13 +260,8 @@ TEST_F(DriverCommands, ReOpenTapShorterThanAFrameRestartsTheClosingWithoutTheOpe
     EXPECT_EQ(sound[slot::kOpenLeft], sound::kStop);
     EXPECT_EQ(sound[slot::kOpenRight], sound::kStop);
     EXPECT_EQ(sound[slot::kCloseLeft], sound::kPlayOnce);
-    EXPECT_EQ(runState.closeDeadline, 7032);  // the full closing time from this frame
     EXPECT_EQ(panel[slot::kLeftReleased], 1);
-    frame(7016);
-    EXPECT_EQ(panel[slot::kDoorsShut], 0);
-    frame(7032);
-    EXPECT_EQ(panel[slot::kDoorsShut], 1);
-    EXPECT_EQ(sound[slot::kShut], sound::kPlayOnce);
+    expectShutAt(7032);  // the full closing time from this frame
 }
 
 // Held for one frame or more, the same press is heard and holds the doors.
@@ -245,11 +276,10 @@ TEST_F(DriverCommands, ReOpenHeldOverAFrameIsHeardAndHoldsTheDoors) {
     frame(3016);
     EXPECT_EQ(sound[slot::kOpenLeft], sound::kPlayOnce);
     EXPECT_EQ(sound[slot::kCloseLeft], sound::kStop);
-    EXPECT_EQ(runState.closeDeadline, 0);
     KeyUp(1);
     frame(3032);
-    EXPECT_EQ(sound[slot::kCloseLeft], sound::kPlayOnce);
-    EXPECT_EQ(runState.closeDeadline, 3032 + 5000);
+    EXPECT_EQ(sound[slot::kCloseLeft], sound::kPlayOnce);  // the old closing was cancelled
+    expectShutAt(3032 + 5000);
 }
 
 // A re-open key that is already down when the closing starts does nothing:
@@ -260,13 +290,13 @@ TEST_F(DriverCommands, ReOpenKeyAlreadyDownWhenAClosingStartsIsIgnored) {
     SetVehicleSpec(VehicleSpec{});  // the close lock follows doorlock from here
     releasedLeft();
     KeyDown(1);  // no closing yet: nothing
-    EXPECT_FALSE(runState.reopenHeld);
     KeyDown(8);
     frame(3000);
-    ASSERT_EQ(runState.closeDeadline, 8000);
-    frame(8000);
-    EXPECT_EQ(panel[slot::kDoorsShut], 1);
-    EXPECT_EQ(sound[slot::kShut], sound::kPlayOnce);
+    ASSERT_EQ(sound[slot::kCloseLeft], sound::kPlayOnce);  // nothing holds the doors
+    expectShutAt(8000);
     KeyUp(1);
-    EXPECT_FALSE(runState.reopenHeld);
+    releaseLeft(9000);
+    KeyDown(8);
+    next();
+    EXPECT_EQ(sound[slot::kCloseLeft], sound::kPlayOnce);  // nor after the key came up
 }

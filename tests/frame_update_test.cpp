@@ -2,6 +2,7 @@
 #include <cmath>
 #include <cstdint>
 #include <set>
+#include <string>
 
 #include "controller/delayed_cue.h"
 #include "controller_fixture.h"
@@ -10,22 +11,6 @@ namespace {
 
 const std::set<int> kPanelSlots{20, 200, 201, 202, 203, 204, 205, 206, 207, 210, 238};
 const std::set<int> kSoundSlots{95, 96, 150, 151, 152, 153, 154, 155, 156, 157, 158, 159, 160};
-
-// Seeds the generator so that its next draws are exactly `draws`; an
-// independent copy tells which seed gives them.
-void seedSoNextDrawsAre(std::initializer_list<bool (*)(std::int32_t)> draws) {
-    for (std::uint32_t seed = 1;; ++seed) {
-        std::minstd_rand probe(seed);
-        bool fits = true;
-        for (auto wanted : draws) fits = fits && wanted(static_cast<std::int32_t>(probe() % 1000u));
-        if (fits) {
-            drawGenerator().seed(seed);
-            return;
-        }
-    }
-}
-
-bool below100(std::int32_t r) { return r < 100; }
 
 }  // namespace
 
@@ -55,8 +40,8 @@ protected:
     void releasedLeftAt2000() {
         startRun(1000);
         releaseLeft(2000);
-        ASSERT_EQ(runState.openSide, -1);
-        ASSERT_EQ(runState.openDoors, 1);
+        ASSERT_EQ(panel[slot::kLeftReleased], 1);
+        ASSERT_EQ(sound[slot::kOpenLeft], sound::kPlayOnce);
     }
 
     // Drives the close key with the host's doors reported closed.
@@ -64,6 +49,27 @@ protected:
         DoorClose();
         key("E");
         frame(time);
+    }
+
+    // A closing left pending would be taken by the re-open key: pressed now,
+    // the next frame must hear no re-opening and keep the doors shut.
+    void expectNoClosingPending() {
+        const std::string binding = settings().ReOpen;
+        settings().ReOpen = "A1";
+        key("A1");
+        next();
+        settings().ReOpen = binding;
+        EXPECT_EQ(sound[slot::kOpenLeft], sound::kLeave);
+        EXPECT_EQ(sound[slot::kOpenRight], sound::kLeave);
+        EXPECT_EQ(panel[slot::kDoorsShut], 1);
+    }
+
+    // The delayed cue is heard in the first frame after `due`, not at it.
+    void expectDelayedCueAt(std::int32_t due) {
+        frame(due);
+        EXPECT_EQ(sound[slot::kDelayed], sound::kLeave) << "at " << due;
+        frame(wrap::add(due, 1));
+        EXPECT_EQ(sound[slot::kDelayed], sound::kPlayOnce) << "just after " << due;
     }
 };
 
@@ -111,8 +117,7 @@ TEST_F(FrameUpdate, TypicalStop) {
     EXPECT_EQ(sound[155], 2);
     EXPECT_EQ(sound[159], 0);
 
-    close(3000);
-    EXPECT_EQ(runState.closeDeadline, 8000);
+    close(3000);  // closing until 8000
     EXPECT_EQ(sound[152], 1);
     EXPECT_EQ(sound[150], -10000);
     EXPECT_EQ(sound[151], -10000);
@@ -128,7 +133,6 @@ TEST_F(FrameUpdate, TypicalStop) {
     EXPECT_EQ(panel[20], 1);
     EXPECT_EQ(panel[201], 0);
     EXPECT_EQ(sound[159], -10000);
-    EXPECT_EQ(runState.delayedCueTime, 21000);
     EXPECT_EQ(frame(8016).power, 2);
 
     frame(21000);
@@ -169,7 +173,8 @@ TEST_P(Moving, ThresholdIsAboveFiveKilometresAnHour) {
     frame(2000, GetParam().speed);
     EXPECT_EQ(panel[238], GetParam().moving ? 1 : 0);
     EXPECT_EQ(sound[95], GetParam().moving ? 1 : 2);
-    EXPECT_EQ(runState.hasDeparted, GetParam().moving);
+    // Departed, the doors shut with the host's not reported closed: warned.
+    EXPECT_EQ(panel[slot::kShutWhileHostOpen], GetParam().moving ? 1 : 0);
     frame(3000, 0.0f);
     EXPECT_EQ(sound[96], GetParam().moving ? 1 : 2);
 }
@@ -183,12 +188,12 @@ TEST_F(FrameUpdate, ClosingWithNoDoorOpenEndsAtOnceWithoutClosingCue) {
     startRun();
     beacon(87, 100);  // positive: no automatic first door
     releaseLeft(2000);
-    ASSERT_EQ(runState.openDoors, 0);
+    ASSERT_EQ(sound[slot::kOpenLeft], sound::kLeave);
     close(3000);
     EXPECT_EQ(sound[152], 2);
     EXPECT_EQ(sound[154], 1);
     EXPECT_EQ(panel[20], 1);
-    EXPECT_EQ(runState.closeDeadline, 0);
+    expectNoClosingPending();
 }
 
 TEST_F(FrameUpdate, ClosetimeZeroOrNegativeEndsAtOnceButStillCues) {
@@ -211,10 +216,11 @@ TEST_F(FrameUpdate, ClosingDeadlineWrapsAtTheEndOfTheClock) {
     // INT_MAX - 100 + 5000 wraps to a very early time, so the closing ends at once.
     EXPECT_EQ(sound[152], 1);
     EXPECT_EQ(sound[154], 1);
-    EXPECT_EQ(runState.closeDeadline, 0);
+    expectNoClosingPending();
 }
 
 TEST_F(FrameUpdate, ClosingThatStartsAtTimeZeroWithNoDoorOpenEndsOneFrameLater) {
+    settings().ReOpen = "A1";
     SetVehicleSpec(VehicleSpec{});
     Initialize(0);
     frame(-50);
@@ -223,10 +229,13 @@ TEST_F(FrameUpdate, ClosingThatStartsAtTimeZeroWithNoDoorOpenEndsOneFrameLater) 
     close(0);
     EXPECT_EQ(panel[201], 1);
     EXPECT_EQ(panel[20], 0);
-    EXPECT_EQ(runState.closeDeadline, 0);
+    // A deadline of 0 is no closing: the re-open key finds none, and the next
+    // frame closes anew.
+    key("A1");
     frame(16);
     EXPECT_EQ(panel[201], 0);
     EXPECT_EQ(sound[154], 1);
+    EXPECT_EQ(sound[slot::kOpenLeft], sound::kLeave);
 }
 
 TEST(DelayedCueDue, ThirteenSecondsPlusTwoHundredTimesTheLastTwoDigits) {
@@ -261,10 +270,10 @@ TEST_P(DelayedCue, IsScheduledAtTheShutOrFiresAtOnceWhenTheClockWrapped) {
     if (due < t) {
         // Wrapped past the end of the clock: already due, so it fires in the shut frame.
         EXPECT_EQ(sound[160], 1);
-        EXPECT_EQ(runState.delayedCueTime, 0);
+        frame(t);
+        EXPECT_EQ(sound[160], 2) << "once";
     } else {
         EXPECT_EQ(sound[160], 2);
-        EXPECT_EQ(runState.delayedCueTime, due);
         frame(due);
         EXPECT_EQ(sound[160], 2) << "not before its time has passed";
         if (due < INT_MAX) {
@@ -283,20 +292,18 @@ TEST_F(FrameUpdate, DelayedCueSpanAtNonNegativeTimes) {
     beacon(87, 100);
     releaseLeft(100);
     close(8000);
-    EXPECT_EQ(runState.delayedCueTime - 8000, 13000);
-    releaseLeft(9000);
-    close(9099);
-    EXPECT_EQ(runState.delayedCueTime - 9099, 32800);
+    expectDelayedCueAt(8000 + 13000);
+    releaseLeft(22000);
+    close(22099);
+    expectDelayedCueAt(22099 + 32800);
 }
 
 TEST_F(FrameUpdate, ReleaseDoesNotCancelAPendingDelayedCueButANewShutReplacesIt) {
     releasedLeftAt2000();
     close(3000);
-    frame(8000);
-    ASSERT_EQ(runState.delayedCueTime, 21000);
+    frame(8000);  // shut: due at 21000
     releaseLeft(10000);
-    frame(21001);
-    EXPECT_EQ(sound[160], 1);
+    expectDelayedCueAt(21000);
     EXPECT_EQ(panel[201], 1);
 
     close(22000);
@@ -397,7 +404,10 @@ TEST_F(FrameUpdate, TrialsNeverMoveDoorsWhenEitherChanceIsZero) {
         releaseLeft(2000);
         for (std::int32_t t = 2016; t < 200000; t += 250) {
             frame(t);
-            ASSERT_EQ(runState.openDoors, 1)
+            // A trial that moves a door cues it.
+            ASSERT_EQ(sound[slot::kOpenLeft], sound::kLeave)
+                << chances.first << "/" << chances.second << " at " << t;
+            ASSERT_EQ(sound[slot::kCloseLeft], sound::kLeave)
                 << chances.first << "/" << chances.second << " at " << t;
         }
     }
@@ -405,17 +415,23 @@ TEST_F(FrameUpdate, TrialsNeverMoveDoorsWhenEitherChanceIsZero) {
 
 TEST_F(FrameUpdate, TrialThatOpensADoorDoesNotAlsoClose) {
     startRun(1000);  // next trial after 5000
+    beacon(86, 2);
     beacon(87, -500);
     beacon(88, 500);
     seedSoNextDrawsAre({below100, below100});
     std::minstd_rand expected = drawGenerator();
     expected.discard(1);
     releaseLeft(6000);  // the first trial runs in the release frame itself
-    EXPECT_EQ(runState.openDoors, 2);
     EXPECT_EQ(sound[150], 1);
     EXPECT_EQ(sound[152], 2);
-    EXPECT_EQ(runState.nextTrial, 11000);
     EXPECT_EQ(drawGenerator(), expected);
+    // The door it opened counts: at the limit of two, the next trial, after
+    // 11000, only draws for closing.
+    frame(11000);
+    EXPECT_EQ(sound[slot::kCloseLeft], sound::kLeave);
+    frame(11001);
+    EXPECT_EQ(sound[slot::kCloseLeft], sound::kPlayOnce);
+    EXPECT_EQ(sound[slot::kOpenLeft], sound::kLeave);
 }
 
 TEST_F(FrameUpdate, TrialAtTheLimitOnlyDrawsForClosing) {
@@ -428,9 +444,11 @@ TEST_F(FrameUpdate, TrialAtTheLimitOnlyDrawsForClosing) {
     expected.discard(1);
     releaseLeft(6000);
     EXPECT_EQ(drawGenerator(), expected);
-    EXPECT_EQ(runState.openDoors, 0);  // the closing draw hit
-    EXPECT_EQ(sound[152], 1);
+    EXPECT_EQ(sound[152], 1);  // the closing draw hit
     EXPECT_EQ(panel[201], 1);  // still released: a trial closing is not a closing
+    close(7000);               // the only door is shut: nothing left to close
+    EXPECT_EQ(sound[slot::kCloseLeft], sound::kLeave);
+    EXPECT_EQ(panel[slot::kDoorsShut], 1);
 }
 
 TEST_F(FrameUpdate, TrialWithNothingToDoOnlyMovesTheTrialClock) {
@@ -441,15 +459,37 @@ TEST_F(FrameUpdate, TrialWithNothingToDoOnlyMovesTheTrialClock) {
     const std::minstd_rand expected = drawGenerator();
     releaseLeft(6000);
     EXPECT_EQ(drawGenerator(), expected);
-    EXPECT_EQ(runState.nextTrial, 11000);
+    // The clock moved all the same: with the limit raised, the next trial
+    // comes after 11000 and opens a door.
+    beacon(86, 3);
+    seedSoNextDrawsAre({below100});
+    frame(11000);
+    EXPECT_EQ(sound[slot::kOpenLeft], sound::kLeave);
+    frame(11001);
+    EXPECT_EQ(sound[slot::kOpenLeft], sound::kPlayOnce);
 }
 
+// While no trial runs the trial clock keeps a five-second beat, so the first
+// trial after a release comes within five seconds of it, and it shows as the
+// door that trial opens.
 TEST_F(FrameUpdate, TrialClockNeverRunsMoreThanFiveSecondsAheadWhileNoTrialRuns) {
-    startRun(0);
-    for (std::int32_t t = 16; t < 30000; t += 16) {
-        frame(t);
-        ASSERT_LE(runState.nextTrial - t, 5000) << t;
-        ASSERT_GE(runState.nextTrial + 5000 - t, 0) << t;
+    // Worked by hand for frames every 16 ms from 0: the shut frames move the
+    // clock from 0 to 5000 at 16, then at the first frame past it to five
+    // seconds after the frame before (9992 at 5008, 14984 at 10000, ...,
+    // 29960 at 24976); a trial runs at the first frame past the clock.
+    const struct {
+        std::int32_t release, firstTrial;
+    } cases[] = {{16, 16}, {4000, 5008}, {5008, 5008}, {5024, 10000}, {29008, 29968}};
+    for (const auto& c : cases) {
+        SetUp();
+        startRun(0);
+        for (std::int32_t t = kFrameStep; t < c.release; t += kFrameStep) frame(t);
+        beacon(87, 500);  // no automatic first door: an opening cue is a trial's
+        beacon(88, 500);
+        seedSoNextDrawsAre({below100});
+        releaseLeft(c.release);
+        while (sound[slot::kOpenLeft] != sound::kPlayOnce && lastFrame < c.release + 6000) next();
+        EXPECT_EQ(lastFrame, c.firstTrial) << "released at " << c.release;
     }
 }
 
@@ -457,20 +497,34 @@ TEST_F(FrameUpdate, InitializeDuringAClosingKeepsItsDeadline) {
     settings().ReOpen = "A1";
     releasedLeftAt2000();
     close(3000);
-    ASSERT_EQ(runState.closeDeadline, 8000);
+    ASSERT_EQ(sound[slot::kCloseLeft], sound::kPlayOnce);  // closing until 8000
     Initialize(0);
     frame(100);
     EXPECT_EQ(sound[154], 1);
-    EXPECT_TRUE(runState.doorsShut);
-    EXPECT_EQ(runState.closeDeadline, 8000);
+    EXPECT_EQ(panel[slot::kDoorsShut], 1);
 
     KeyDown(1);  // the re-open still acts on the kept deadline
-    EXPECT_EQ(runState.openDoors, 1);
-    EXPECT_EQ(runState.cueOpenRight, 1);
-    EXPECT_EQ(runState.cueCloseLeft, -10000);
-    EXPECT_EQ(runState.cueCloseRight, -10000);
-    EXPECT_TRUE(runState.reopenHeld);
-    EXPECT_EQ(runState.closeDeadline, 0);
+    next();
+    EXPECT_EQ(sound[slot::kOpenRight], sound::kPlayOnce);
+    EXPECT_EQ(sound[slot::kCloseLeft], sound::kStop);
+    EXPECT_EQ(sound[slot::kCloseRight], sound::kStop);
+    // It cancelled the closing: none ends at 8000, so no delayed cue follows.
+    for (std::int32_t t = 600; t <= 40000; t += 500) {
+        frame(t);
+        ASSERT_EQ(sound[slot::kDelayed], sound::kLeave) << "at " << t;
+    }
+    // It counted a door and holds the doors: released with no first door,
+    // the close starts no closing until the key comes up, and then one with
+    // a door to close.
+    beacon(87, 100);
+    releaseLeft(41000);
+    close(41016);
+    EXPECT_EQ(sound[slot::kCloseLeft], sound::kLeave);
+    EXPECT_EQ(panel[slot::kLeftReleased], 1);
+    KeyUp(1);
+    next();
+    EXPECT_EQ(sound[slot::kCloseLeft], sound::kPlayOnce);
+    EXPECT_EQ(panel[slot::kDoorsShut], 0);
 }
 
 TEST_F(FrameUpdate, DeadlineKeptOverInitializeEndsWithoutASecondShutCue) {
@@ -481,8 +535,8 @@ TEST_F(FrameUpdate, DeadlineKeptOverInitializeEndsWithoutASecondShutCue) {
     ASSERT_EQ(sound[154], 1);
     frame(8000);
     EXPECT_EQ(sound[154], 2);
-    EXPECT_EQ(runState.closeDeadline, 0);
-    EXPECT_EQ(runState.delayedCueTime, 21000);
+    expectNoClosingPending();
+    expectDelayedCueAt(21000);
 }
 
 // The delayed cue follows the end of a closing only: the shut of the first
@@ -490,7 +544,6 @@ TEST_F(FrameUpdate, DeadlineKeptOverInitializeEndsWithoutASecondShutCue) {
 TEST_F(FrameUpdate, FirstFrameShutSchedulesNoDelayedCue) {
     frame(0);
     ASSERT_EQ(sound[slot::kShut], sound::kPlayOnce);
-    EXPECT_EQ(runState.delayedCueTime, 0);
     for (std::int32_t t = 16; t <= 40000; t += 16) {
         frame(t);
         ASSERT_EQ(sound[slot::kDelayed], sound::kLeave) << "at " << t;
@@ -504,7 +557,5 @@ TEST_F(FrameUpdate, ClosingWithNoDoorOpenSchedulesTheDelayedCueToo) {
     releaseLeft(2000);
     close(3000);
     ASSERT_EQ(panel[slot::kDoorsShut], 1);
-    EXPECT_EQ(runState.delayedCueTime, 3000 + 13000);
-    frame(16001);
-    EXPECT_EQ(sound[slot::kDelayed], sound::kPlayOnce);
+    expectDelayedCueAt(3000 + 13000);
 }

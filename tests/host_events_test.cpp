@@ -1,17 +1,37 @@
 #include <climits>
 
+#include "controller/delayed_cue.h"
 #include "controller_fixture.h"
 
 using HostEvents = ControllerTest;
 
+// The record at load, as the frames of a host that sends no Initialize show it.
 TEST_F(HostEvents, LoadTimeStateBeforeInitialize) {
-    EXPECT_EQ(runState.doorCarMode, 0);
-    EXPECT_EQ(runState.maxOpenDoors, 0);
-    EXPECT_TRUE(runState.autoFirstOpen);
-    EXPECT_FALSE(runState.doorsShut);
-    // The one-shot cues rest at "leave alone" from the start.
+    // The one-shot cues rest at "leave alone" from the start. The shut cue's
+    // resting value is overwritten by the first frame's shut, so only the
+    // record shows it.
     EXPECT_EQ(runState.cueShut, sound::kLeave);
-    EXPECT_EQ(runState.cueDelayed, sound::kLeave);
+    // Door-car mode 0, and the doors not shut before the first frame, which
+    // therefore cues the shut.
+    frame(0);
+    EXPECT_EQ(panel[slot::kDoorCarMode], 0);
+    EXPECT_EQ(sound[slot::kShut], sound::kPlayOnce);
+    EXPECT_EQ(sound[slot::kDelayed], sound::kLeave);
+    // A release opens its first door at once.
+    key("D");
+    next();
+    EXPECT_EQ(sound[slot::kOpenLeft], sound::kPlayOnce);
+
+    // But the limit lets no trial open one, even with every chance taken.
+    SetUp();
+    frame(0);
+    beacon(beacon::kOpenChance, 500);  // positive: no first door
+    beacon(beacon::kCloseChance, 500);
+    seedSoNextDrawsAre({below100});
+    key("D");
+    next();  // the first trial runs in the release frame
+    EXPECT_EQ(panel[slot::kLeftReleased], 1);
+    EXPECT_EQ(sound[slot::kOpenLeft], sound::kLeave);
 }
 
 // Initialize as the next frames show it: a fresh run on the same handles.
@@ -29,8 +49,10 @@ TEST_F(HostEvents, InitializeStartsAFreshRunOnTheSameHandles) {
     frame(2100);  // closing: shut after closetime
     frame(7200);
     ASSERT_EQ(sound[slot::kShut], sound::kPlayOnce);
-    const std::int32_t due = runState.delayedCueTime;
-    ASSERT_GT(due, 7200);  // a delayed cue is pending
+    // A delayed cue is pending. Only its firing would show that, and this
+    // test must see it dropped, so the record tells.
+    const std::int32_t due = delayedCueDue(7200);
+    ASSERT_EQ(runState.delayedCueTime, due);
     key("F");
     frame(8000);  // released right again
     ASSERT_EQ(panel[slot::kRightReleased], 1);
@@ -78,29 +100,49 @@ TEST_F(HostEvents, InitializeWhileMovingDepartsAgain) {
     EXPECT_EQ(panel[slot::kMoving], 1);
 }
 
+// Seen at the close key, with the host's doors never reported closed.
 TEST_F(HostEvents, VehicleSpecCopiesDoorlockOnlyWhenCalled) {
     settings().doorlock = 0;
     SetVehicleSpec(VehicleSpec{});
-    EXPECT_FALSE(runState.closeNeedsHostClosed);
     settings().doorlock = 7;
-    EXPECT_FALSE(runState.closeNeedsHostClosed);
+    Initialize(0);
+    frame(1000);
+    releaseLeft(2000);
+    key("E");
+    next();
+    EXPECT_EQ(panel[slot::kLeftSwitch], 0);  // closes: the 7 is not copied yet
+    frame(8000);
+    ASSERT_EQ(panel[slot::kDoorsShut], 1);
+
     SetVehicleSpec(VehicleSpec{});
-    EXPECT_TRUE(runState.closeNeedsHostClosed);
+    releaseLeft(9000);
+    key("E");
+    next();
+    EXPECT_EQ(panel[slot::kLeftSwitch], 1);  // now it waits for the report
 }
 
 TEST_F(HostEvents, NotchesAndDoorReportsAreOnlyRecorded) {
+    startRun(1000);
     SetPower(4);
     SetBrake(2);
     SetReverser(-1);
-    EXPECT_EQ(runState.outHandles.power, 0);  // not before the next frame
-    EXPECT_EQ(runState.powerNotch, 4);
-    EXPECT_EQ(runState.brakeNotch, 2);
-    EXPECT_EQ(runState.reverserPosition, -1);
+    const Handles h = next();
+    EXPECT_EQ(h.power, 4);
+    EXPECT_EQ(h.brake, 2);
+    EXPECT_EQ(h.reverser, -1);
+    // The host's door reports move none of the plugin's doors; after a
+    // departure they show in the warning for shut doors the host has open.
+    frame(2000, 40.0f);
+    frame(3000, 0.0f);
     DoorClose();
-    EXPECT_TRUE(runState.hostDoorsClosed);
+    next();
+    EXPECT_EQ(panel[slot::kShutWhileHostOpen], 0);
     DoorOpen();
-    EXPECT_FALSE(runState.hostDoorsClosed);
-    EXPECT_EQ(runState.openSide, 0);
+    next();
+    EXPECT_EQ(panel[slot::kShutWhileHostOpen], 1);
+    EXPECT_EQ(panel[slot::kDoorsShut], 1);
+    EXPECT_EQ(panel[slot::kLeftReleased], 0);
+    EXPECT_EQ(panel[slot::kRightReleased], 0);
 }
 
 struct BeaconCase {
@@ -118,15 +160,20 @@ void PrintTo(const BeaconCase& c, std::ostream* os) {
 
 class Beacons : public ControllerTest, public ::testing::WithParamInterface<BeaconCase> {};
 
+// Whether the first door opens shows at the release. The limit and the
+// chances show only through the random trials of later frames, which the
+// trial tests drive, so for the whole range of values the table reads them
+// from the record.
 TEST_P(Beacons, SetLimitsAndChances) {
     const BeaconCase& c = GetParam();
-    startRun();
+    startRun();     // the next trial after 5000
     beacon(86, 1);  // an earlier, lower limit
     beacon(c.type, c.value);
     EXPECT_EQ(runState.maxOpenDoors, c.maxOpenDoors);
     EXPECT_EQ(runState.openChance, c.openChance);
     EXPECT_EQ(runState.closeChance, c.closeChance);
-    EXPECT_EQ(runState.autoFirstOpen, c.autoFirstOpen);
+    releaseLeft(2000);
+    EXPECT_EQ(sound[slot::kOpenLeft], c.autoFirstOpen ? sound::kPlayOnce : sound::kLeave);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -149,11 +196,20 @@ TEST_F(HostEvents, InitializeNeverReseedsTheDraws) {
     EXPECT_EQ(drawGenerator(), advanced);
 }
 
+// Seen in the trials, which move doors only while both chances are set.
 TEST_F(HostEvents, InitializeDropsOpenChanceButKeepsCloseChance) {
     startRun();
-    beacon(87, 200);
-    beacon(88, 300);
+    beacon(beacon::kOpenChance, 200);
+    beacon(beacon::kCloseChance, 300);
     Initialize(0);
-    EXPECT_EQ(runState.openChance, 0);
-    EXPECT_EQ(runState.closeChance, 300);
+    frame(1100);        // the next trial after 5000
+    releaseLeft(2000);  // with its first door, which Initialize brings back
+    seedSoNextDrawsAre({below100, below100});
+    frame(5001);
+    EXPECT_EQ(sound[slot::kOpenLeft], sound::kLeave);
+    EXPECT_EQ(sound[slot::kCloseLeft], sound::kLeave);
+    beacon(beacon::kOpenChance, -200);  // with the close chance kept, trials run again
+    seedSoNextDrawsAre({below100});
+    frame(10002);
+    EXPECT_EQ(sound[slot::kOpenLeft], sound::kPlayOnce);
 }
