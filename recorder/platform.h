@@ -1,7 +1,8 @@
-// The little the proxy needs from the operating system, so that the rest of
-// it is portable: its own folder, loading the real plugin, a file that is
-// only appended to, a thread for the writer, and clocks. platform_posix.cpp
-// and platform_win32.cpp implement it; paths stay wide on Windows.
+// What the proxy needs from the operating system beyond the desk's seam in
+// os/ (loading the real plugin, its own file, clocks): a file that is only
+// appended to, a thread for the writer, and whether two names are one file.
+// platform_posix.cpp and platform_win32.cpp implement it; paths stay wide on
+// Windows.
 #pragma once
 
 #include <cstddef>
@@ -9,23 +10,11 @@
 #include <filesystem>
 #include <string>
 
-namespace rec::os {
-
-// The library (or program) this code is linked into, and its folder.
-std::filesystem::path ownFile();
-inline std::filesystem::path ownFolder() { return ownFile().parent_path(); }
+namespace rec::sys {
 
 // Whether the two names are one file (hard links and other spellings of a
 // path included); false when either cannot be looked at.
 bool sameFile(const std::filesystem::path& a, const std::filesystem::path& b);
-
-// The library at `file`, or nullptr with `error` set.
-void* openLibrary(const std::filesystem::path& file, std::string& error);
-void* symbol(void* library, const char* name);
-void closeLibrary(void* library);
-// Whether a library that openLibrary returned is the one this code is in
-// (a system that hands back the module already loaded under that name).
-bool isOwnModule(void* library);
 
 class AppendFile {
 public:
@@ -78,12 +67,7 @@ private:
     void* handle_ = nullptr;
 };
 
-void sleepMs(int ms);
-std::uint64_t monotonicUs();
-std::int64_t unixTimeMs();
-// "2026-12-18 21:04:05" in UTC, for the log.
-std::string utcText(std::int64_t unixMs);
 // "x64", "x86", or the native machine.
 const char* architecture();
 
-}  // namespace rec::os
+}  // namespace rec::sys

@@ -11,9 +11,10 @@
 #include <cerrno>
 #include <cstring>
 
+#include "os/clock.h"
 #include "recorder/platform.h"
 
-namespace rec::os {
+namespace rec::sys {
 namespace {
 
 void anchor() {}
@@ -42,42 +43,11 @@ void* threadMain(void* p) {
 
 }  // namespace
 
-std::filesystem::path ownFile() {
-    Dl_info info{};
-    if (dladdr(reinterpret_cast<void*>(&anchor), &info) == 0 || info.dli_fname == nullptr)
-        return std::filesystem::current_path() / "atsrec";
-    std::error_code ec;
-    return std::filesystem::absolute(info.dli_fname, ec).lexically_normal();
-}
-
 bool sameFile(const std::filesystem::path& a, const std::filesystem::path& b) {
     struct stat x {
     }, y{};
     if (::stat(a.c_str(), &x) != 0 || ::stat(b.c_str(), &y) != 0) return false;
     return x.st_dev == y.st_dev && x.st_ino == y.st_ino;
-}
-
-void* openLibrary(const std::filesystem::path& file, std::string& error) {
-    void* h = dlopen(file.c_str(), RTLD_NOW | RTLD_LOCAL);
-    if (h == nullptr) {
-        const char* why = dlerror();
-        error = why ? why : "dlopen failed";
-    }
-    return h;
-}
-
-void* symbol(void* library, const char* name) { return dlsym(library, name); }
-
-void closeLibrary(void* library) { dlclose(library); }
-
-bool isOwnModule(void* library) {
-    Dl_info info{};
-    if (dladdr(reinterpret_cast<void*>(&anchor), &info) == 0 || info.dli_fname == nullptr)
-        return false;
-    void* own = dlopen(info.dli_fname, RTLD_LAZY | RTLD_NOLOAD);
-    if (own == nullptr) return false;
-    dlclose(own);
-    return own == library;
 }
 
 bool AppendFile::open(const std::filesystem::path& file, bool exclusive, std::string& error) {
@@ -131,13 +101,13 @@ bool Thread::start(void (*body)(void*), void* argument) {
 bool Thread::wait(std::uint64_t us) {
     auto* s = static_cast<ThreadStart*>(handle_);
     if (s == nullptr) return true;
-    const std::uint64_t until = monotonicUs() + us;
+    const std::uint64_t until = os::monotonicUs() + us;
     while (!s->done.load(std::memory_order_acquire)) {
-        const std::uint64_t now = monotonicUs();
+        const std::uint64_t now = os::monotonicUs();
         if (now >= until) return false;
         // Long waits sleep; short ones watch the clock, as a yield or a sleep
         // could return well after the deadline on a busy machine.
-        if (until - now > 2000) sleepMs(1);
+        if (until - now > 2000) os::sleepMs(1);
     }
     pthread_join(s->id, nullptr);
     delete s;
@@ -170,34 +140,6 @@ void Wakeup::wait(int ms) {
     }
 }
 
-void sleepMs(int ms) {
-    timespec t{ms / 1000, static_cast<long>(ms % 1000) * 1000000L};
-    while (nanosleep(&t, &t) != 0 && errno == EINTR) {
-    }
-}
-
-std::uint64_t monotonicUs() {
-    timespec t{};
-    clock_gettime(CLOCK_MONOTONIC, &t);
-    return static_cast<std::uint64_t>(t.tv_sec) * 1000000u +
-           static_cast<std::uint64_t>(t.tv_nsec) / 1000u;
-}
-
-std::int64_t unixTimeMs() {
-    timespec t{};
-    clock_gettime(CLOCK_REALTIME, &t);
-    return static_cast<std::int64_t>(t.tv_sec) * 1000 + t.tv_nsec / 1000000;
-}
-
-std::string utcText(std::int64_t unixMs) {
-    const time_t s = static_cast<time_t>(unixMs / 1000);
-    tm parts{};
-    gmtime_r(&s, &parts);
-    char text[32];
-    strftime(text, sizeof text, "%Y-%m-%d %H:%M:%S", &parts);
-    return text;
-}
-
 const char* architecture() {
 #if defined(__x86_64__)
     return "linux-x86_64";
@@ -210,4 +152,4 @@ const char* architecture() {
 #endif
 }
 
-}  // namespace rec::os
+}  // namespace rec::sys

@@ -3,9 +3,10 @@
 #include <atomic>
 #include <cstdio>
 
+#include "os/clock.h"
 #include "recorder/platform.h"
 
-namespace rec::os {
+namespace rec::sys {
 namespace {
 
 void anchor() {}
@@ -46,13 +47,6 @@ DWORD WINAPI threadMain(void* p) {
 
 }  // namespace
 
-std::filesystem::path ownFile() {
-    wchar_t path[32768];
-    const DWORD n = GetModuleFileNameW(ownModule(false), path, 32768);
-    if (n == 0 || n >= 32768) return std::filesystem::current_path() / L"atsrec.dll";
-    return std::filesystem::path(std::wstring(path, n));
-}
-
 bool sameFile(const std::filesystem::path& a, const std::filesystem::path& b) {
     auto identify = [](const std::filesystem::path& p, BY_HANDLE_FILE_INFORMATION& info) {
         // Asks for no access, so a file that is in use or locked can be looked at.
@@ -67,22 +61,6 @@ bool sameFile(const std::filesystem::path& a, const std::filesystem::path& b) {
     return identify(a, x) && identify(b, y) && x.dwVolumeSerialNumber == y.dwVolumeSerialNumber &&
            x.nFileIndexHigh == y.nFileIndexHigh && x.nFileIndexLow == y.nFileIndexLow;
 }
-
-void* openLibrary(const std::filesystem::path& file, std::string& error) {
-    // The plugin's own dependencies are looked for beside it, as when the
-    // host loads it directly.
-    HMODULE h = LoadLibraryExW(file.c_str(), nullptr, LOAD_WITH_ALTERED_SEARCH_PATH);
-    if (h == nullptr) error = lastError();
-    return reinterpret_cast<void*>(h);
-}
-
-void* symbol(void* library, const char* name) {
-    return reinterpret_cast<void*>(GetProcAddress(static_cast<HMODULE>(library), name));
-}
-
-void closeLibrary(void* library) { FreeLibrary(static_cast<HMODULE>(library)); }
-
-bool isOwnModule(void* library) { return static_cast<HMODULE>(library) == ownModule(false); }
 
 bool AppendFile::open(const std::filesystem::path& file, bool exclusive, std::string& error) {
     HANDLE h =
@@ -131,14 +109,14 @@ bool Thread::start(void (*body)(void*), void* argument) {
 
 bool Thread::wait(std::uint64_t us) {
     if (handle_ == nullptr) return true;
-    const std::uint64_t until = monotonicUs() + us;
+    const std::uint64_t until = os::monotonicUs() + us;
     for (;;) {
-        const std::uint64_t now = monotonicUs();
+        const std::uint64_t now = os::monotonicUs();
         const std::uint64_t left = now < until ? until - now : 0;
         // A timed wait may last a whole timer tick longer: short waits poll.
         const DWORD ms = left > 20000 ? static_cast<DWORD>(left / 1000 - 16) : 0;
         if (WaitForSingleObject(static_cast<HANDLE>(handle_), ms) == WAIT_OBJECT_0) break;
-        if (monotonicUs() >= until) return false;
+        if (os::monotonicUs() >= until) return false;
     }
     CloseHandle(static_cast<HANDLE>(handle_));
     handle_ = nullptr;
@@ -162,40 +140,6 @@ void Wakeup::wait(int ms) {
         Sleep(static_cast<DWORD>(ms));
 }
 
-void sleepMs(int ms) { Sleep(static_cast<DWORD>(ms)); }
-
-std::uint64_t monotonicUs() {
-    static const std::uint64_t frequency = [] {
-        LARGE_INTEGER f;
-        QueryPerformanceFrequency(&f);
-        return static_cast<std::uint64_t>(f.QuadPart);
-    }();
-    LARGE_INTEGER c;
-    QueryPerformanceCounter(&c);
-    const auto ticks = static_cast<std::uint64_t>(c.QuadPart);
-    return ticks / frequency * 1000000u + ticks % frequency * 1000000u / frequency;
-}
-
-std::int64_t unixTimeMs() {
-    FILETIME ft;
-    GetSystemTimeAsFileTime(&ft);
-    const std::uint64_t t =
-        (static_cast<std::uint64_t>(ft.dwHighDateTime) << 32) | ft.dwLowDateTime;
-    // 100 ns ticks since 1601.
-    return static_cast<std::int64_t>(t / 10000u) - 11644473600000LL;
-}
-
-std::string utcText(std::int64_t unixMs) {
-    const std::uint64_t t = static_cast<std::uint64_t>(unixMs + 11644473600000LL) * 10000u;
-    FILETIME ft{static_cast<DWORD>(t), static_cast<DWORD>(t >> 32)};
-    SYSTEMTIME st{};
-    FileTimeToSystemTime(&ft, &st);
-    char text[32];
-    std::snprintf(text, sizeof text, "%04u-%02u-%02u %02u:%02u:%02u", st.wYear, st.wMonth, st.wDay,
-                  st.wHour, st.wMinute, st.wSecond);
-    return text;
-}
-
 const char* architecture() {
 #if defined(_WIN64)
     return "x64";
@@ -204,4 +148,4 @@ const char* architecture() {
 #endif
 }
 
-}  // namespace rec::os
+}  // namespace rec::sys

@@ -5,6 +5,9 @@
 #include <fstream>
 #include <iterator>
 
+#include "os/clock.h"
+#include "os/library.h"
+#include "os/utf8_path.h"
 #include "recorder/format/encoder.h"
 #include "recorder/ring_record.h"
 #include "recorder/writer.h"
@@ -15,14 +18,6 @@
 
 namespace rec {
 namespace {
-
-std::filesystem::path fromUtf8(const std::string& s) {
-    return std::filesystem::path(std::u8string(s.begin(), s.end()));
-}
-std::string toUtf8(const std::filesystem::path& p) {
-    const std::u8string u = p.u8string();
-    return std::string(u.begin(), u.end());
-}
 
 // The file's bytes, or false with `why` saying what stood in the way.
 bool readFile(const std::filesystem::path& file, std::string& bytes, std::string* why = nullptr) {
@@ -89,7 +84,7 @@ struct Channel {
     Channel(std::size_t ringBytes, const std::filesystem::path& logFile)
         : ring(ringBytes), log(logFile) {}
     Ring ring;
-    os::AppendFile file;
+    sys::AppendFile file;
     Log log;
     std::atomic<bool> recording{false};
     std::unique_ptr<Writer> writer;
@@ -118,7 +113,7 @@ void Proxy::restart() {
     // drive, with the plugin loaded afresh and a new recording.
     if (finishing_ && thread_.wait(0)) delete finishing_;
     finishing_ = nullptr;  // else the writer keeps it
-    thread_ = os::Thread();
+    thread_ = sys::Thread();
     if (library_) os::closeLibrary(library_);
     library_ = nullptr;
     api_ = RealApi{};
@@ -151,12 +146,12 @@ void Proxy::start() {
 std::string Proxy::loopThrough(const std::filesystem::path& plugin) const {
     // This proxy, then each proxy on the way: a plugin that is one of them
     // would have the calls go round without end.
-    std::vector<std::filesystem::path> chain = {os::ownFile()};
+    std::vector<std::filesystem::path> chain = {os::ownModuleFile("atsrec")};
     std::filesystem::path next = plugin;
     std::string way = "Plugin=" + quoted(config_.plugin, 160);
     for (int depth = 0; depth < 16; ++depth) {
         for (const std::filesystem::path& p : chain) {
-            if (!os::sameFile(next, p)) continue;
+            if (!sys::sameFile(next, p)) continue;
             return depth == 0 ? way + " names this proxy itself"
                               : way + " leads back to this proxy";
         }
@@ -168,7 +163,7 @@ std::string Proxy::loopThrough(const std::filesystem::path& plugin) const {
         if (other.plugin.empty()) return {};
         way += " (another recording proxy), whose atsrec.ini names " + quoted(other.plugin, 160);
         chain.push_back(next);
-        next = next.parent_path() / fromUtf8(other.plugin);
+        next = next.parent_path() / os::pathFromUtf8(other.plugin);
     }
     return {};
 }
@@ -179,10 +174,10 @@ void Proxy::startUp() {
     if (!readFile(ini, text, &why)) {
         std::error_code ec;
         if (!std::filesystem::exists(std::filesystem::symlink_status(ini, ec)))
-            log_.line("no atsrec.ini in " + toUtf8(folder_) +
+            log_.line("no atsrec.ini in " + os::utf8Of(folder_) +
                       ": no plugin named, every call does nothing");
         else
-            log_.line("cannot read " + toUtf8(ini) + ": " + why +
+            log_.line("cannot read " + os::utf8Of(ini) + ": " + why +
                       "; no plugin loaded, every call does nothing");
         return;
     }
@@ -192,7 +187,7 @@ void Proxy::startUp() {
         log_.line("atsrec.ini names no Plugin=: every call does nothing");
         return;
     }
-    const std::filesystem::path plugin = folder_ / fromUtf8(config_.plugin);
+    const std::filesystem::path plugin = folder_ / os::pathFromUtf8(config_.plugin);
     if (const std::string loop = loopThrough(plugin); !loop.empty()) {
         log_.line(loop +
                   ": refused, as the calls would go round without end; every call does "
@@ -203,8 +198,8 @@ void Proxy::startUp() {
     // The files as they were before the plugin could read or write them.
     Header header;
     header.proxyVersion = ATSREC_VERSION;
-    header.architecture = os::architecture();
-    header.pluginName = toUtf8(plugin.filename());
+    header.architecture = sys::architecture();
+    header.pluginName = os::utf8Of(plugin.filename());
     header.startUnixMs = os::unixTimeMs();
     header.panelSlots = static_cast<std::uint16_t>(config_.panelSlots);
     header.soundSlots = static_cast<std::uint16_t>(config_.soundSlots);
@@ -215,11 +210,11 @@ void Proxy::startUp() {
             f.place = CapturedFile::Place::pluginSettings;
             where = plugin;
             where.replace_extension(".ini");
-            f.name = toUtf8(where.filename());
+            f.name = os::utf8Of(where.filename());
         } else {
             f.place = CapturedFile::Place::currentDir;
             f.name = c.rfind("./", 0) == 0 || c.rfind(".\\", 0) == 0 ? c.substr(2) : c;
-            where = fromUtf8(f.name);
+            where = os::pathFromUtf8(f.name);
         }
         f.present = readFile(where, f.bytes);
         if (!f.present) f.bytes.clear();
@@ -234,7 +229,7 @@ void Proxy::startUp() {
     std::string error;
     library_ = os::openLibrary(plugin, error);
     if (library_ == nullptr) {
-        log_.line("cannot load the plugin " + quoted(toUtf8(plugin), 200) + ": " + error +
+        log_.line("cannot load the plugin " + quoted(os::utf8Of(plugin), 200) + ": " + error +
                   "; every call does nothing");
         return;
     }
@@ -254,29 +249,31 @@ void Proxy::startUp() {
     DOORCTL_FOR_EACH_EXPORT(REC_BIND)
 #undef REC_BIND
     if (!missing.empty())
-        log_.line(quoted(toUtf8(plugin), 200) + " lacks " + missing + ": those calls do nothing");
+        log_.line(quoted(os::utf8Of(plugin), 200) + " lacks " + missing +
+                  ": those calls do nothing");
     if (!openRecording(header)) return;
-    log_.line("recording " + toUtf8(plugin.filename()) + " to " + toUtf8(recordingFile_));
+    log_.line("recording " + os::utf8Of(plugin.filename()) + " to " + os::utf8Of(recordingFile_));
 }
 
 bool Proxy::openRecording(const Header& header) {
-    const std::filesystem::path dir = folder_ / fromUtf8(config_.folder);
+    const std::filesystem::path dir = folder_ / os::pathFromUtf8(config_.folder);
     std::error_code ec;
     std::filesystem::create_directories(dir, ec);
     std::string error;
     const std::string base =
-        recordingName(toUtf8(fromUtf8(header.pluginName).stem()), header.startUnixMs);
+        recordingName(os::utf8Of(os::pathFromUtf8(header.pluginName).stem()), header.startUnixMs);
     maxFrameRecord_ = maxFrameRecordSize(config_.panelSlots, config_.soundSlots);
     auto channel = std::make_unique<Channel>(std::max(config_.bufferBytes, 4 * maxFrameRecord_),
                                              folder_ / "atsrec.log");
-    os::AppendFile& file = channel->file;
+    sys::AppendFile& file = channel->file;
     for (int n = 1; !file.isOpen() && n < 100; ++n) {
-        recordingFile_ = dir / fromUtf8(base + (n > 1 ? "-" + std::to_string(n) : "") + ".atsrec");
+        recordingFile_ =
+            dir / os::pathFromUtf8(base + (n > 1 ? "-" + std::to_string(n) : "") + ".atsrec");
         if (!file.open(recordingFile_, true, error) && !std::filesystem::exists(recordingFile_, ec))
             break;
     }
     if (!file.isOpen()) {
-        log_.line("cannot create a recording in " + quoted(toUtf8(dir), 200) + ": " + error +
+        log_.line("cannot create a recording in " + quoted(os::utf8Of(dir), 200) + ": " + error +
                   "; the plugin runs unrecorded");
         return false;
     }
@@ -284,7 +281,7 @@ bool Proxy::openRecording(const Header& header) {
     const std::vector<std::uint8_t> payload = headerPayload(header);
     appendBlock(start, BlockType::header, payload.data(), payload.size());
     if (start.size() > config_.maxBytes || !file.write(start.data(), start.size(), error)) {
-        log_.line("cannot write " + toUtf8(recordingFile_) + ": " +
+        log_.line("cannot write " + os::utf8Of(recordingFile_) + ": " +
                   (error.empty() ? "its header alone exceeds MaxSizeMB" : error) +
                   "; the plugin runs unrecorded");
         return false;
@@ -405,7 +402,7 @@ void Proxy::finish(EndReason reason) {
 
 Proxy& theProxy() {
     // Made at the first call, never while the library is being loaded.
-    static Proxy proxy(os::ownFolder());
+    static Proxy proxy(os::ownModuleFile("atsrec").parent_path());
     return proxy;
 }
 

@@ -99,7 +99,7 @@ private:
     std::filesystem::path recordingFile_;
     Channel* channel_ = nullptr;    // owned, while recording
     Channel* finishing_ = nullptr;  // owned, once finish() left it to a writer still at work
-    os::Thread thread_;
+    sys::Thread thread_;
 
     // The host's thread only.
     std::vector<std::int32_t> panelModel_, soundModel_;  // the arrays as last recorded

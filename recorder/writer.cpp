@@ -11,7 +11,7 @@ constexpr std::uint64_t kEndReserve = 512;
 constexpr std::size_t kBlockTarget = 64u << 10;
 }  // namespace
 
-Writer::Writer(Ring& ring, os::AppendFile& file, const Log& log, std::atomic<bool>& recording,
+Writer::Writer(Ring& ring, sys::AppendFile& file, const Log& log, std::atomic<bool>& recording,
                int panelSlots, int soundSlots, std::uint64_t maxBytes, std::uint64_t written)
     : ring_(ring),
       file_(file),

@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "os/clock.h"
 #include "recorder/format/encoder.h"
 #include "recorder/log.h"
 #include "recorder/platform.h"
@@ -21,7 +22,7 @@ namespace rec {
 
 class Writer {
 public:
-    Writer(Ring& ring, os::AppendFile& file, const Log& log, std::atomic<bool>& recording,
+    Writer(Ring& ring, sys::AppendFile& file, const Log& log, std::atomic<bool>& recording,
            int panelSlots, int soundSlots, std::uint64_t maxBytes, std::uint64_t written);
 
     // The thread's body: runs until stop() and the ring is empty.
@@ -48,7 +49,7 @@ private:
     void fail(const std::string& why);
 
     Ring& ring_;
-    os::AppendFile& file_;
+    sys::AppendFile& file_;
     const Log& log_;
     std::atomic<bool>& recording_;
     Encoder encoder_;
@@ -64,7 +65,7 @@ private:
     bool failed_ = false;
     std::atomic<bool> stop_{false};
     std::atomic<std::uint64_t> holdUntil_{0};
-    os::Wakeup wake_;
+    sys::Wakeup wake_;
     std::uint64_t finalFrames_ = 0, finalCalls_ = 0;
     EndReason reason_ = EndReason::disposed;
     std::uint64_t stopUs_ = 0;  // when stop() came

@@ -37,7 +37,7 @@ if [[ ${1:-} == --coverage ]]; then
   done
   llvm-profdata-14 merge -sparse "$build"/profiles/*.profraw -o "$build/fuzz.profdata"
   sources=(controller ini settings platform/profile_posix.cpp recorder/format host/run host/report
-    host/lint host/load/input_file.cpp)
+    host/lint os/input_file.cpp)
   llvm-cov-14 report "${objects[@]:1}" -instr-profile="$build/fuzz.profdata" \
     -show-branch-summary "${sources[@]}" | tee "$build/report.txt"
   llvm-cov-14 show "${objects[@]:1}" -instr-profile="$build/fuzz.profdata" -show-branches=count \

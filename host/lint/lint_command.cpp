@@ -5,10 +5,10 @@
 #include "host/commands.h"
 #include "host/lint/lint.h"
 #include "host/lint/slot_overlap.h"
-#include "host/load/input_file.h"
-#include "host/load/utf8_path.h"
 #include "host/options.h"
 #include "host/report/clean_text.h"
+#include "os/input_file.h"
+#include "os/utf8_path.h"
 
 namespace host {
 
@@ -19,7 +19,7 @@ int lintCommand(const Args& args) {
         return 0;
     }
     const std::string& file = parsed.positional[0];
-    const InputFile text = readInputFile(pathFromUtf8(file), "settings file");
+    const os::InputFile text = os::readInputFile(os::pathFromUtf8(file), "settings file");
     if (!text.bytes) {
         std::cerr << printable(text.error) << "\n";
         return 2;
@@ -33,7 +33,7 @@ int lintCommand(const Args& args) {
     }
     if (parsed.has("--against")) {
         const std::string other = parsed.value("--against");
-        const InputFile otherText = readInputFile(pathFromUtf8(other), "settings file");
+        const os::InputFile otherText = os::readInputFile(os::pathFromUtf8(other), "settings file");
         if (!otherText.bytes) {
             std::cerr << printable(otherText.error) << "\n";
             return 2;

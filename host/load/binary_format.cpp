@@ -4,7 +4,7 @@
 #include <fstream>
 #include <vector>
 
-#include "host/load/loader.h"
+#include "os/library.h"
 
 namespace host {
 namespace {
@@ -77,7 +77,7 @@ BinaryFormat sniffBinary(const std::filesystem::path& file) {
 // a vowel sound first.
 std::string formatMismatch(const std::filesystem::path& file) {
     const BinaryFormat found = sniffBinary(file);
-    const loader::NativeFormat native = loader::nativeFormat();
+    const os::NativeFormat native = os::nativeFormat();
     const std::string wanted = std::string("an ") + native.machine + " " + native.container +
                                " library (" + native.extension + ")";
     if (found.container.empty())

@@ -3,15 +3,15 @@
 #include <system_error>
 
 #include "host/load/binary_format.h"
-#include "host/load/input_file.h"
-#include "host/load/loader.h"
+#include "os/input_file.h"
+#include "os/library.h"
 
 namespace host {
 namespace {
 
 template <typename Fn>
 void bind(void* library, const char* name, Fn& slot, std::vector<std::string>& missing) {
-    const loader::RawFunction raw = loader::symbol(library, name);
+    const os::RawFunction raw = os::symbol(library, name);
     if (raw == nullptr) {
         missing.emplace_back(name);
         return;
@@ -28,7 +28,7 @@ std::string joined(const std::vector<std::string>& names) {
 }  // namespace
 
 Plugin::~Plugin() {
-    if (library_ != nullptr) loader::close(library_);
+    if (library_ != nullptr) os::closeLibrary(library_);
 }
 
 void Plugin::setVehicleSpec() const {
@@ -58,7 +58,7 @@ LoadResult loadPlugin(const std::filesystem::path& file) {
         result.error = file.string() + ": no such file";
         return result;
     }
-    if (std::string why = irregularFile(file, "library"); !why.empty()) {
+    if (std::string why = os::irregularFile(file, "library"); !why.empty()) {
         result.error = std::move(why);
         return result;
     }
@@ -69,7 +69,7 @@ LoadResult loadPlugin(const std::filesystem::path& file) {
         return result;
     }
     std::string why;
-    void* library = loader::open(file, why);
+    void* library = os::openLibrary(file, why);
     if (library == nullptr) {
         result.error = file.string() + ": cannot load: " + why;
         return result;

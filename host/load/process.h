@@ -12,9 +12,6 @@ namespace host::process {
 // loses any character outside it.
 std::vector<std::string> arguments(int argc, char** argv);
 
-// The running executable's own path, in UTF-8.
-std::string selfPath();
-
 struct ChildResult {
     enum Kind { exited, crashed, timedOut, failedToStart } kind = failedToStart;
     int exitCode = 0;

@@ -16,13 +16,6 @@ std::vector<std::string> arguments(int argc, char** argv) {
     return std::vector<std::string>(argv + (argc > 0 ? 1 : 0), argv + argc);
 }
 
-std::string selfPath() {
-    char buf[4096];
-    const ssize_t n = readlink("/proc/self/exe", buf, sizeof buf - 1);
-    if (n <= 0) return "/proc/self/exe";
-    return std::string(buf, static_cast<std::size_t>(n));
-}
-
 ChildResult run(const std::string& exe, const std::vector<std::string>& args,
                 const std::string& logFile, double timeoutSeconds) {
     ChildResult result;

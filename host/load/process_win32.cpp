@@ -6,7 +6,7 @@
 #include <cstdio>
 
 #include "host/load/process.h"
-#include "host/load/utf8_path.h"
+#include "os/utf8_path.h"
 
 namespace host::process {
 namespace {
@@ -79,22 +79,9 @@ std::vector<std::string> arguments(int, char**) {
     wchar_t** wide = CommandLineToArgvW(GetCommandLineW(), &count);
     std::vector<std::string> args;
     if (wide == nullptr) return args;
-    for (int i = 1; i < count; ++i) args.push_back(utf8FromWide(wide[i]));
+    for (int i = 1; i < count; ++i) args.push_back(os::utf8FromWide(wide[i]));
     LocalFree(wide);
     return args;
-}
-
-std::string selfPath() {
-    // Grown until the whole path fits.
-    std::wstring path(MAX_PATH, L'\0');
-    for (;;) {
-        const DWORD n = GetModuleFileNameW(nullptr, path.data(), static_cast<DWORD>(path.size()));
-        if (n < path.size() || path.size() >= 1u << 16) {
-            path.resize(n);
-            return utf8FromWide(path);
-        }
-        path.resize(path.size() * 2);
-    }
 }
 
 ChildResult run(const std::string& exe, const std::vector<std::string>& args,
@@ -103,11 +90,11 @@ ChildResult run(const std::string& exe, const std::vector<std::string>& args,
     std::string commandLine = quoted(exe);
     for (const std::string& a : args) commandLine += " " + quoted(a);
 
-    std::wstring wideCommandLine = wideOf(commandLine);
+    std::wstring wideCommandLine = os::wideOf(commandLine);
 
     SECURITY_ATTRIBUTES inherit{sizeof inherit, nullptr, TRUE};
     HANDLE log =
-        CreateFileW(wideOf(logFile).c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,
+        CreateFileW(os::wideOf(logFile).c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,
                     &inherit, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
     STARTUPINFOW startup{};
     startup.cb = sizeof startup;
@@ -117,7 +104,7 @@ ChildResult run(const std::string& exe, const std::vector<std::string>& args,
     startup.hStdError = log;
     PROCESS_INFORMATION child{};
     const auto start = std::chrono::steady_clock::now();
-    const BOOL started = CreateProcessW(wideOf(exe).c_str(), wideCommandLine.data(), nullptr,
+    const BOOL started = CreateProcessW(os::wideOf(exe).c_str(), wideCommandLine.data(), nullptr,
                                         nullptr, TRUE, 0, nullptr, nullptr, &startup, &child);
     if (log != INVALID_HANDLE_VALUE) CloseHandle(log);
     if (!started) {

@@ -4,7 +4,7 @@
 #include <stdexcept>
 #include <system_error>
 
-#include "host/load/utf8_path.h"
+#include "os/utf8_path.h"
 
 namespace host {
 namespace fs = std::filesystem;
@@ -13,7 +13,7 @@ Sandbox::Sandbox(const fs::path& plugin, const fs::path& under) : folder_("atsho
     std::error_code ec;
     plugin_ = folder_.path() / plugin.filename();
     fs::copy_file(plugin, plugin_, ec);
-    if (ec) throw std::runtime_error("cannot copy " + utf8Of(plugin) + ": " + ec.message());
+    if (ec) throw std::runtime_error("cannot copy " + os::utf8Of(plugin) + ": " + ec.message());
 }
 
 Sandbox::~Sandbox() {

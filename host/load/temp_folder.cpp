@@ -4,7 +4,7 @@
 #include <stdexcept>
 #include <system_error>
 
-#include "host/load/utf8_path.h"
+#include "os/utf8_path.h"
 
 namespace host {
 namespace fs = std::filesystem;
@@ -16,13 +16,13 @@ TempFolder::TempFolder(const std::string& prefix, const fs::path& base) {
     std::random_device entropy;
     for (int attempt = 0; attempt < 100; ++attempt) {
         const fs::path candidate =
-            under / pathFromUtf8(prefix + "-" + std::to_string(entropy() % 100000000u));
+            under / os::pathFromUtf8(prefix + "-" + std::to_string(entropy() % 100000000u));
         if (fs::create_directory(candidate, ec)) {
             path_ = candidate;
             return;
         }
     }
-    throw std::runtime_error("cannot create a folder under " + utf8Of(under));
+    throw std::runtime_error("cannot create a folder under " + os::utf8Of(under));
 }
 
 TempFolder::~TempFolder() {

@@ -3,10 +3,10 @@
 #include <iostream>
 
 #include "host/commands.h"
-#include "host/load/utf8_path.h"
 #include "host/options.h"
 #include "host/replay/open_recording.h"
 #include "host/replay/scenario_writer.h"
+#include "os/utf8_path.h"
 
 namespace host {
 int convertCommand(const Args& args) {
@@ -20,11 +20,12 @@ int convertCommand(const Args& args) {
     if (output.empty()) throw UsageError("needs -o FILE.scn");
     ConvertOptions options;
     options.expect = parsed.has("--expect");
-    const std::optional<rec::Recording> r = openRecording("convert", pathFromUtf8(positional[0]));
+    const std::optional<rec::Recording> r =
+        openRecording("convert", os::pathFromUtf8(positional[0]));
     if (!r) return 2;
-    options.source = utf8Of(pathFromUtf8(positional[0]).filename());
+    options.source = os::utf8Of(os::pathFromUtf8(positional[0]).filename());
     const std::string text = scenarioText(*r, options);
-    std::ofstream out(pathFromUtf8(output), std::ios::binary);
+    std::ofstream out(os::pathFromUtf8(output), std::ios::binary);
     out << text;
     out.close();
     if (!out) {

@@ -8,11 +8,11 @@
 #include <vector>
 
 #include "host/commands.h"
-#include "host/load/utf8_path.h"
 #include "host/options.h"
 #include "host/replay/open_recording.h"
 #include "host/replay/recording_trace.h"
 #include "host/report/clean_text.h"
+#include "os/utf8_path.h"
 
 namespace host {
 namespace {
@@ -137,7 +137,7 @@ int dumpCommand(const Args& args) {
                       to = parsed.value("--to");
     if (!range.empty() && (!from.empty() || !to.empty()))
         throw UsageError("--calls or --from/--to, not both");
-    const std::optional<rec::Recording> r = openRecording("dump", pathFromUtf8(positional[0]));
+    const std::optional<rec::Recording> r = openRecording("dump", os::pathFromUtf8(positional[0]));
     if (!r) return 2;
     std::size_t first = 0, last = r->events.empty() ? 0 : r->events.size() - 1;
     if (!range.empty() && !parseRange(range, first, last))
@@ -163,7 +163,7 @@ int dumpCommand(const Args& args) {
         }
     }
     Trace trace = recordingTrace(*r, first, last);
-    trace.title = "recording " + utf8Of(pathFromUtf8(positional[0]).filename());
+    trace.title = "recording " + os::utf8Of(os::pathFromUtf8(positional[0]).filename());
     trace.scenarioFile = positional[0];
     trace.window =
         std::any_of(r->events.begin(), r->events.begin() + static_cast<std::ptrdiff_t>(first),

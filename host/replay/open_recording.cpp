@@ -2,14 +2,14 @@
 
 #include <iostream>
 
-#include "host/load/input_file.h"
+#include "os/input_file.h"
 
 namespace host {
 
 std::optional<rec::Recording> openRecording(const std::string& command,
                                             const std::filesystem::path& file) {
     const std::string where = "atshost " + command + ": " + file.string() + ": ";
-    const InputFile in = readInputFile(file, "recording", kRecordingInputLimit);
+    const os::InputFile in = os::readInputFile(file, "recording", os::kRecordingInputLimit);
     if (!in.bytes) {
         std::cerr << "atshost " << command << ": " << in.error << "\n";
         return std::nullopt;

@@ -6,13 +6,13 @@
 
 #include "host/commands.h"
 #include "host/load/process.h"
-#include "host/load/utf8_path.h"
 #include "host/options.h"
 #include "host/replay/open_recording.h"
 #include "host/replay/recording_trace.h"
 #include "host/replay/replay.h"
 #include "host/report/clean_text.h"
 #include "host/report/svg.h"
+#include "os/utf8_path.h"
 
 namespace host {
 namespace {
@@ -60,7 +60,8 @@ std::string otherPlugin(const rec::Recording& r, const std::filesystem::path& pl
         return name + ", " + std::to_string(size) + " bytes, FNV-1a " + hex;
     };
     return "the plugin replayed against (" +
-           describe(utf8Of(plugin.filename()), bytes.size(), hash) + ") is not the one recorded (" +
+           describe(os::utf8Of(plugin.filename()), bytes.size(), hash) +
+           ") is not the one recorded (" +
            describe(printable(h.pluginName), h.pluginSize, h.pluginHash) +
            "): a divergence may come from the difference";
 }
@@ -80,20 +81,21 @@ int replayCommand(const Args& args) {
     ReplayOptions options;
     options.all = parsed.has("--all");
     options.keepFolder = parsed.has("--keep");
-    const std::optional<rec::Recording> r = openRecording("replay", pathFromUtf8(positional[0]));
+    const std::optional<rec::Recording> r =
+        openRecording("replay", os::pathFromUtf8(positional[0]));
     if (!r) return 2;
-    const std::filesystem::path pluginFile = plugin.empty()
-                                                 ? pluginBeside(pathFromUtf8(positional[0]), *r)
-                                                 : std::filesystem::absolute(pathFromUtf8(plugin));
+    const std::filesystem::path pluginFile =
+        plugin.empty() ? pluginBeside(os::pathFromUtf8(positional[0]), *r)
+                       : std::filesystem::absolute(os::pathFromUtf8(plugin));
     if (!std::filesystem::exists(pluginFile)) {
         std::cerr << "atshost replay: the recording names " << printable(r->header.pluginName)
                   << ", which is not beside it nor in the folder above (" << pluginFile.string()
                   << "): give the plugin with --plugin PATH\n";
         return 2;
     }
-    const std::filesystem::path svgPath = svgFile.empty()
-                                              ? std::filesystem::path()
-                                              : std::filesystem::absolute(pathFromUtf8(svgFile));
+    const std::filesystem::path svgPath =
+        svgFile.empty() ? std::filesystem::path()
+                        : std::filesystem::absolute(os::pathFromUtf8(svgFile));
     options.trace = !format.empty() || !svgPath.empty();
     process::reportCrashes();
     process::setCrashContext("while loading");
@@ -102,7 +104,7 @@ int replayCommand(const Args& args) {
         std::cerr << "atshost replay: " << o.error << "\n";
         return 2;
     }
-    o.trace.title = "replay of " + utf8Of(pathFromUtf8(positional[0]).filename());
+    o.trace.title = "replay of " + os::utf8Of(os::pathFromUtf8(positional[0]).filename());
     o.trace.scenarioFile = positional[0];
     if (!format.empty()) writeTrace(std::cout, o.trace, format);
     if (!svgPath.empty()) {

@@ -3,7 +3,7 @@
 #include <fstream>
 #include <system_error>
 
-#include "host/load/utf8_path.h"
+#include "os/utf8_path.h"
 
 namespace host {
 namespace fs = std::filesystem;
@@ -34,7 +34,7 @@ std::vector<PluginLog> LogWatch::added() const {
         const auto was = sizes_.find(name);
         std::ifstream in(path, std::ios::binary);
         if (was != sizes_.end()) in.seekg(static_cast<std::streamoff>(was->second));
-        PluginLog log{utf8Of(name), {}};
+        PluginLog log{os::utf8Of(name), {}};
         for (std::string line; std::getline(in, line);) {
             if (!line.empty() && line.back() == '\r') line.pop_back();
             if (!line.empty()) log.lines.push_back(line);

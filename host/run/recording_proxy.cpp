@@ -5,10 +5,10 @@
 #include <string_view>
 
 #include "host/load/binary_format.h"
-#include "host/load/input_file.h"
-#include "host/load/process.h"
-#include "host/load/utf8_path.h"
 #include "host/report/slots.h"
+#include "os/input_file.h"
+#include "os/library.h"
+#include "os/utf8_path.h"
 
 namespace host {
 namespace fs = std::filesystem;
@@ -17,7 +17,7 @@ bool isRecordingProxy(const fs::path& file) {
     // The proxy names its settings file in its code; a plugin has no reason
     // to. Reading the bytes needs no load, so a broken file cannot harm; a
     // FIFO or a device is not read at all (the run then says what it is).
-    if (!irregularFile(file, "plugin").empty()) return false;
+    if (!os::irregularFile(file, "plugin").empty()) return false;
     std::ifstream in(file, std::ios::binary);
     if (!in) return false;
     const std::string bytes{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
@@ -27,7 +27,7 @@ bool isRecordingProxy(const fs::path& file) {
 ProxyFound findRecordingProxy(const fs::path& plugin) {
     const fs::path name = fs::path("atsrec").replace_extension(plugin.extension());
     const BinaryFormat want = sniffBinary(plugin);
-    const fs::path self = pathFromUtf8(process::selfPath()).parent_path();
+    const fs::path self = os::ownProgram().parent_path();
     std::string seen;
     for (const fs::path& folder : {plugin.parent_path(), self}) {
         const fs::path candidate = folder / name;
@@ -35,13 +35,15 @@ ProxyFound findRecordingProxy(const fs::path& plugin) {
         if (!fs::is_regular_file(candidate, ec)) continue;
         const BinaryFormat got = sniffBinary(candidate);
         if (got.container == want.container && got.machine == want.machine) return {candidate, {}};
-        seen = utf8Of(candidate) + " is for " + got.machine + ", the plugin for " + want.machine;
+        seen =
+            os::utf8Of(candidate) + " is for " + got.machine + ", the plugin for " + want.machine;
     }
     if (!seen.empty()) return {{}, "--record: " + seen};
     return {{},
-            "--record needs the recording proxy " + utf8Of(name) + " beside the plugin (as in " +
+            "--record needs the recording proxy " + os::utf8Of(name) +
+                " beside the plugin (as in " +
                 "the release zip's x64 and x86 folders) or beside atshost; there is none in " +
-                utf8Of(plugin.parent_path()) + " or " + utf8Of(self)};
+                os::utf8Of(plugin.parent_path()) + " or " + os::utf8Of(self)};
 }
 
 std::string recordingProxySettings(const std::string& pluginName, const std::string& folder) {

@@ -3,7 +3,6 @@
 
 #include "host/commands.h"
 #include "host/load/process.h"
-#include "host/load/utf8_path.h"
 #include "host/options.h"
 #include "host/report/clean_text.h"
 #include "host/report/json.h"
@@ -11,6 +10,7 @@
 #include "host/run/recording_proxy.h"
 #include "host/run/runner.h"
 #include "host/run/settings_files.h"
+#include "os/utf8_path.h"
 
 namespace host {
 namespace {
@@ -89,11 +89,11 @@ int runCommand(const Args& args) {
     RunOptions options;
     options.keepFolder = parsed.has("--keep");
     // Resolve paths before the run moves into its own folder.
-    const std::filesystem::path plugin = std::filesystem::absolute(pathFromUtf8(positional[0]));
+    const std::filesystem::path plugin = std::filesystem::absolute(os::pathFromUtf8(positional[0]));
     SettingsFiles given;
-    if (parsed.has("--settings")) given.pluginIni = pathFromUtf8(parsed.value("--settings"));
-    if (parsed.has("--ats-ini")) given.atsIni = pathFromUtf8(parsed.value("--ats-ini"));
-    const ParseResult scenario = loadScenario(pathFromUtf8(positional[1]), given);
+    if (parsed.has("--settings")) given.pluginIni = os::pathFromUtf8(parsed.value("--settings"));
+    if (parsed.has("--ats-ini")) given.atsIni = os::pathFromUtf8(parsed.value("--ats-ini"));
+    const ParseResult scenario = loadScenario(os::pathFromUtf8(positional[1]), given);
     const bool isProxy = isRecordingProxy(plugin);
     if (parsed.has("--record")) {
         if (isProxy) {
@@ -108,9 +108,9 @@ int runCommand(const Args& args) {
             return 2;
         }
         options.proxy = proxy.path;
-        options.recordTo = std::filesystem::absolute(pathFromUtf8(parsed.value("--record")));
+        options.recordTo = std::filesystem::absolute(os::pathFromUtf8(parsed.value("--record")));
     }
-    if (isProxy) printNote(recordingProxyNotice(utf8Of(plugin.filename())), format);
+    if (isProxy) printNote(recordingProxyNotice(os::utf8Of(plugin.filename())), format);
     const bool settingsFail = printSettingsFindings(scenario, plugin, isProxy, format);
     if (!scenario.scenario) {
         for (const std::string& e : scenario.errors) std::cerr << printable(e) << "\n";
@@ -118,9 +118,9 @@ int runCommand(const Args& args) {
     }
     const std::string lamps = parsed.value("--lamps", "auto");
     const bool strict = parsed.has("--strict");
-    const std::filesystem::path svgPath = svgFile.empty()
-                                              ? std::filesystem::path()
-                                              : std::filesystem::absolute(pathFromUtf8(svgFile));
+    const std::filesystem::path svgPath =
+        svgFile.empty() ? std::filesystem::path()
+                        : std::filesystem::absolute(os::pathFromUtf8(svgFile));
     process::reportCrashes();
     process::setCrashContext("while loading");
     Scenario run = *scenario.scenario;
@@ -148,7 +148,7 @@ int runCommand(const Args& args) {
         auto word = [](const std::string& s) {
             return s.find(' ') == std::string::npos ? s : "\"" + s + "\"";
         };
-        std::cerr << "recording written to " << utf8Of(options.recordTo)
+        std::cerr << "recording written to " << os::utf8Of(options.recordTo)
                   << " (replay it with: atshost replay " << word(parsed.value("--record"))
                   << " --plugin " << word(positional[0]) << ")\n";
     }

@@ -5,14 +5,14 @@
 #include <stdexcept>
 #include <thread>
 
-#include "host/load/input_file.h"
 #include "host/load/plugin.h"
 #include "host/load/process.h"
 #include "host/load/sandbox.h"
-#include "host/load/utf8_path.h"
 #include "host/run/call_values.h"
 #include "host/run/recording_proxy.h"
 #include "host/run/settings_files.h"
+#include "os/input_file.h"
+#include "os/utf8_path.h"
 #include "recorder/format/reader.h"
 
 namespace host {
@@ -79,9 +79,9 @@ std::string keepRecording(const std::filesystem::path& folder, const std::filesy
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
     }
     std::filesystem::copy_file(found[0], to, std::filesystem::copy_options::overwrite_existing, ec);
-    if (ec) return "cannot write " + utf8Of(to) + ": " + ec.message();
+    if (ec) return "cannot write " + os::utf8Of(to) + ": " + ec.message();
     // Kept all the same, for what it holds; but not called a recording of the run.
-    if (!whole) return utf8Of(to) + " holds the recording only as far as the proxy wrote it";
+    if (!whole) return os::utf8Of(to) + " holds the recording only as far as the proxy wrote it";
     return {};
 }
 
@@ -99,7 +99,7 @@ RunOutcome runScenario(const Scenario& scenario, const std::filesystem::path& pl
         return outcome;
     }
     // A FIFO or a device would block its copy for ever.
-    if (std::string why = irregularFile(pluginFile, "plugin"); !why.empty()) {
+    if (std::string why = os::irregularFile(pluginFile, "plugin"); !why.empty()) {
         outcome.error = std::move(why);
         return outcome;
     }
@@ -121,11 +121,11 @@ RunOutcome runScenario(const Scenario& scenario, const std::filesystem::path& pl
             load = sandbox.dir() / options.proxy.filename();
             given = options.proxy;
             if (load == sandbox.plugin())
-                throw std::runtime_error(utf8Of(pluginFile) + " is the recording proxy itself");
+                throw std::runtime_error(os::utf8Of(pluginFile) + " is the recording proxy itself");
             std::filesystem::copy_file(options.proxy, load);
             sandbox.writeFile(
                 kProxySettings,
-                recordingProxySettings(utf8Of(sandbox.plugin().filename()), kRecordingsFolder));
+                recordingProxySettings(os::utf8Of(sandbox.plugin().filename()), kRecordingsFolder));
         }
         const LogWatch logs(sandbox.dir());
         sandbox.enter();

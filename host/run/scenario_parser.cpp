@@ -5,9 +5,9 @@
 #include <algorithm>
 #include <cstdio>
 
-#include "host/load/input_file.h"
-#include "host/load/utf8_path.h"
 #include "host/report/clean_text.h"
+#include "os/input_file.h"
+#include "os/utf8_path.h"
 
 namespace host {
 namespace {
@@ -98,13 +98,13 @@ ParseResult parseScenario(std::string_view text, const std::string& file,
 }
 
 ParseResult loadScenario(const std::filesystem::path& path, const SettingsFiles& given) {
-    InputFile in = readInputFile(path, "scenario");
+    os::InputFile in = os::readInputFile(path, "scenario");
     if (!in.bytes) {
         ParseResult r;
         r.errors.push_back(in.error);
         return r;
     }
-    return parseScenario(*in.bytes, utf8Of(path), given);
+    return parseScenario(*in.bytes, os::utf8Of(path), given);
 }
 
 }  // namespace host

@@ -1,10 +1,10 @@
 // The settings pre-pass: settings come first in a scenario, but a key named
 // by its binding needs them all, so they are read before any statement.
-#include "host/load/input_file.h"
-#include "host/load/utf8_path.h"
 #include "host/run/scenario_parser.h"
 #include "host/run/settings_files.h"
 #include "ini/ini.h"
+#include "os/input_file.h"
+#include "os/utf8_path.h"
 
 namespace host {
 
@@ -18,7 +18,7 @@ namespace {
 
 // The settings, or the one line that says why they cannot be read.
 std::optional<SettingsSource> readSettings(const std::filesystem::path& path, std::string& error) {
-    InputFile in = readInputFile(path, "settings file", kRunSettingsLimit);
+    os::InputFile in = os::readInputFile(path, "settings file", os::kRunSettingsLimit);
     if (!in.bytes) {
         error = in.error;
         return std::nullopt;
@@ -34,7 +34,7 @@ void readScenarioSettings(const SettingsStatements& statements, const std::strin
     Scenario& scenario = parser.scenario();
     // The author's files: the command line's, else the scenario's first
     // statement of each kind, by path relative to the scenario's folder.
-    const std::filesystem::path folder = pathFromUtf8(file).parent_path();
+    const std::filesystem::path folder = os::pathFromUtf8(file).parent_path();
     auto base = [&](const std::optional<std::filesystem::path>& path, Verb verb,
                     std::optional<SettingsSource>& into) {
         std::string error;
@@ -45,7 +45,7 @@ void readScenarioSettings(const SettingsStatements& statements, const std::strin
         }
         for (const auto& [n, w] : statements) {
             if (w[0] != verbWord(verb) || w.size() != 2) continue;
-            const std::filesystem::path p = folder / pathFromUtf8(w[1]);
+            const std::filesystem::path p = folder / os::pathFromUtf8(w[1]);
             into = readSettings(p, error);
             if (!into) parser.unreadable(n, error);
             return;

@@ -6,7 +6,7 @@
 #include <fstream>
 #include <vector>
 
-#include "host/load/process.h"
+#include "os/library.h"
 
 namespace host {
 namespace {
@@ -68,7 +68,7 @@ TEST(BinaryFormat, NamesWhatAFileIs) {
 
 TEST(BinaryFormat, ExplainsWhyThisBuildCannotLoadIt) {
     // The running test program is itself in the format this build loads.
-    EXPECT_EQ(formatMismatch(process::selfPath()), "");
+    EXPECT_EQ(formatMismatch(os::ownProgram()), "");
     EXPECT_NE(formatMismatch(fileWith("atshost-text.so", {'#', '!'})).find("not a library"),
               std::string::npos);
     const std::string arm = formatMismatch(fileWith("atshost-arm.so", elf(2, 183)));

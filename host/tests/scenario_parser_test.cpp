@@ -3,9 +3,9 @@
 #include <filesystem>
 #include <fstream>
 
-#include "host/load/input_file.h"
 #include "host/load/temp_folder.h"
 #include "host/run/scenario.h"
+#include "os/input_file.h"
 
 namespace host {
 namespace {
@@ -175,7 +175,7 @@ TEST(ScenarioParser, BoundsTheSettingsItSets) {
 
     TempFolder dir("doorctl-parser");
     const std::filesystem::path big = dir.path() / "big.ini";
-    std::ofstream(big, std::ios::binary) << "[DATA]\n" << std::string(kRunSettingsLimit, ';');
+    std::ofstream(big, std::ios::binary) << "[DATA]\n" << std::string(os::kRunSettingsLimit, ';');
     SettingsFiles given;
     given.pluginIni = big;
     const ParseResult file = parseScenario("run 1s\n", "t.scn", given);

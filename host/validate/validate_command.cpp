@@ -13,17 +13,18 @@
 
 #include "host/commands.h"
 #include "host/load/binary_format.h"
-#include "host/load/input_file.h"
 #include "host/load/plugin.h"
 #include "host/load/process.h"
 #include "host/load/sandbox.h"
 #include "host/load/temp_folder.h"
-#include "host/load/utf8_path.h"
 #include "host/options.h"
 #include "host/report/json.h"
 #include "host/run/plugin_logs.h"
 #include "host/run/recording_proxy.h"
 #include "host/validate/validate.h"
+#include "os/input_file.h"
+#include "os/library.h"
+#include "os/utf8_path.h"
 
 namespace host {
 namespace {
@@ -129,7 +130,7 @@ int childMain(const Options& o, const CheckContext& context) {
     const Check* check = findCheck(o.child);
     if (check == nullptr) return 2;
     const CheckResult r = runCheck(*check, context);
-    std::ofstream out(pathFromUtf8(o.resultFile), std::ios::binary);
+    std::ofstream out(os::pathFromUtf8(o.resultFile), std::ios::binary);
     out << statusName(r.status) << "\n" << r.message << "\n";
     for (const std::string& d : r.details) out << d << "\n";
     return out ? 0 : 2;
@@ -143,7 +144,7 @@ Status statusFrom(const std::string& s) {
 }
 
 std::vector<std::string> lastLines(const std::string& file, std::size_t n) {
-    std::ifstream in(pathFromUtf8(file));
+    std::ifstream in(os::pathFromUtf8(file));
     std::vector<std::string> lines;
     for (std::string l; std::getline(in, l);) {
         if (!l.empty()) lines.push_back(l);
@@ -163,13 +164,13 @@ CheckResult inChild(const Options& o, const Check& check, const CheckContext& co
         return {Status::crashed, "cannot make a folder for the check's process", {}};
     }
     const std::filesystem::path& base = folder->path();
-    const std::string resultFile = utf8Of(base / "result");
-    const std::string logFile = utf8Of(base / "output.log");
+    const std::string resultFile = os::utf8Of(base / "result");
+    const std::string logFile = os::utf8Of(base / "output.log");
     const process::ChildResult child =
-        process::run(process::selfPath(),
-                     {"validate", utf8Of(context.plugin), "--child", check.name, "--seed",
+        process::run(os::utf8Of(os::ownProgram()),
+                     {"validate", os::utf8Of(context.plugin), "--child", check.name, "--seed",
                       std::to_string(context.seed), "--frames", std::to_string(context.frames),
-                      "--result-file", resultFile, "--work-dir", utf8Of(base)},
+                      "--result-file", resultFile, "--work-dir", os::utf8Of(base)},
                      logFile, o.timeout);
     seconds = child.seconds;
     CheckResult r;
@@ -233,10 +234,10 @@ int validateCommand(const Args& args) {
         return 0;
     }
     CheckContext context;
-    context.plugin = std::filesystem::absolute(pathFromUtf8(o.plugin));
+    context.plugin = std::filesystem::absolute(os::pathFromUtf8(o.plugin));
     context.frames = o.frames;
     context.seed = o.seedGiven ? o.seed : std::random_device{}() % 1000000000u;
-    context.workDir = pathFromUtf8(o.workDir);
+    context.workDir = os::pathFromUtf8(o.workDir);
     if (!o.child.empty()) return childMain(o, context);
 
     if (!std::filesystem::exists(context.plugin)) {
@@ -244,7 +245,7 @@ int validateCommand(const Args& args) {
         return 2;
     }
     // A FIFO or a device would block the first read of it.
-    if (const std::string why = irregularFile(context.plugin, "plugin"); !why.empty()) {
+    if (const std::string why = os::irregularFile(context.plugin, "plugin"); !why.empty()) {
         std::cerr << "atshost validate: " << why << "\n";
         return 2;
     }
@@ -272,7 +273,7 @@ int validateCommand(const Args& args) {
     }
     std::string json = "{\"plugin\":" + jsonString(o.plugin);
     if (isRecordingProxy(context.plugin)) {
-        const std::string notice = recordingProxyNotice(utf8Of(context.plugin.filename()));
+        const std::string notice = recordingProxyNotice(os::utf8Of(context.plugin.filename()));
         const std::vector<PluginLog> logs = proxyProbe(context.plugin);
         json += ",\"note\":" + jsonString(notice) + ",\"log\":[";
         bool firstLine = true;

@@ -12,7 +12,7 @@
 
 #include "host/load/plugin.h"
 #include "host/load/process.h"
-#include "host/load/utf8_path.h"
+#include "os/utf8_path.h"
 
 namespace {
 
@@ -37,7 +37,7 @@ int main(int argc, char** argv) {
     const std::int32_t closeKey = std::atoi(args[2].c_str());
     const std::int32_t closetime = std::atoi(args[3].c_str());
 
-    host::LoadResult loaded = host::loadPlugin(host::pathFromUtf8(args[0]));
+    host::LoadResult loaded = host::loadPlugin(os::pathFromUtf8(args[0]));
     if (!loaded.plugin) {
         // Names every export that is missing, or why the library did not load.
         std::printf("FAIL %s\n", loaded.error.c_str());

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "host/load/utf8_path.h"
+#include "os/utf8_path.h"
 #include "tests/windows/host_site.h"
 
 namespace {
@@ -59,7 +59,7 @@ void writeBytes(const fs::path& path, const std::string& text) {
     std::ofstream(path, std::ios::binary) << text;
 }
 
-std::string utf8(const fs::path& path) { return host::utf8Of(path); }
+std::string utf8(const fs::path& path) { return os::utf8Of(path); }
 
 TEST(Host, FolderNamesOutsideTheAnsiCodePageKeepTheirSettingsFiles) {
     // Japanese and accented Latin letters together: no ANSI code page holds

@@ -11,7 +11,7 @@
 #include <fstream>
 #include <iterator>
 
-#include "host/load/utf8_path.h"
+#include "os/utf8_path.h"
 
 std::string builtDll;
 
@@ -58,8 +58,8 @@ Sections readSettings(const fs::path& path) {
             GetPrivateProfileSectionW(name.c_str(), lines.data(), size, path.c_str());
         std::vector<std::string> texts;
         for (const std::wstring& line : splitNulList(lines, length))
-            texts.push_back(host::utf8FromWide(line));
-        sections.emplace_back(host::utf8FromWide(name), texts);
+            texts.push_back(os::utf8FromWide(line));
+        sections.emplace_back(os::utf8FromWide(name), texts);
     }
     return sections;
 }

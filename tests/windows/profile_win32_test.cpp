@@ -14,7 +14,7 @@
 #include <string>
 #include <vector>
 
-#include "host/load/utf8_path.h"
+#include "os/utf8_path.h"
 #include "platform/profile.h"
 #include "tests/temp_dir.h"
 
@@ -117,14 +117,14 @@ TEST(ProfileWin32, LibraryPathOutsideTheAnsiCodePageComesInUtf8) {
     const auto path = profile::ownLibraryPath(module);
     FreeLibrary(module);
     ASSERT_TRUE(path.has_value());
-    EXPECT_EQ(*path, host::utf8Of(dll));
+    EXPECT_EQ(*path, os::utf8Of(dll));
 }
 
 TEST(ProfileWin32, PathOutsideTheAnsiCodePageNamesItsOwnFile) {
     const TempDir dir;
     fs::create_directory(dir.path() / kMixedName);
     const fs::path file = dir.path() / kMixedName / (kMixedName.wstring() + L".ini");
-    const std::string path = host::utf8Of(file);
+    const std::string path = os::utf8Of(file);
     EXPECT_FALSE(profile::exists(path));
     profile::writeText(path, "Key", "DoorL", "A1");
     EXPECT_TRUE(profile::exists(path));
@@ -135,7 +135,7 @@ TEST(ProfileWin32, PathOutsideTheAnsiCodePageNamesItsOwnFile) {
     EXPECT_EQ(namesIn(dir.path()), std::vector<std::wstring>{kMixedName.wstring()});
     EXPECT_EQ(namesIn(dir.path() / kMixedName), std::vector<std::wstring>{file.filename()});
     // Bytes that are not UTF-8 name no file at all.
-    const std::string notUtf8 = host::utf8Of(dir.path()) + "\\\xFF.ini";
+    const std::string notUtf8 = os::utf8Of(dir.path()) + "\\\xFF.ini";
     EXPECT_FALSE(profile::exists(notUtf8));
     profile::writeText(notUtf8, "Key", "DoorL", "A1");
     EXPECT_EQ(profile::readText(notUtf8, "Key", "DoorL", "D"), "D");

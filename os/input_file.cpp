@@ -1,11 +1,11 @@
-#include "host/load/input_file.h"
+#include "os/input_file.h"
 
 #include <cstdio>
 #include <fstream>
 
-#include "host/load/utf8_path.h"
+#include "os/utf8_path.h"
 
-namespace host {
+namespace os {
 namespace {
 
 // "64.0 MB", or "128.0 KB" below a megabyte.
@@ -89,4 +89,4 @@ InputFile readInputFile(const std::filesystem::path& path, std::string_view what
     return out;
 }
 
-}  // namespace host
+}  // namespace os

@@ -1,5 +1,6 @@
-// Paths and texts between UTF-8, the one encoding atshost holds text in (its
-// arguments, scenarios, messages and output), and what the system takes.
+// Paths and texts between UTF-8, the one encoding atshost and the recording
+// proxy hold text in (arguments, scenarios, messages, logs), and what the
+// system takes.
 // std::filesystem::path's own constructor from std::string takes each byte
 // for a character on MinGW, so a path built that way from UTF-8 names another
 // file: every path made from text goes through pathFromUtf8.
@@ -9,7 +10,7 @@
 #include <string>
 #include <string_view>
 
-namespace host {
+namespace os {
 
 // Throws std::filesystem::filesystem_error for bytes that are not UTF-8 (on
 // Windows; elsewhere the bytes are the name).
@@ -28,4 +29,4 @@ inline std::string utf8FromWide(std::wstring_view text) {
     return utf8Of(std::filesystem::path(text));
 }
 
-}  // namespace host
+}  // namespace os

@@ -10,7 +10,7 @@
 #include <string>
 #include <string_view>
 
-namespace host {
+namespace os {
 
 // Text an author writes by hand or by a tool: scenarios.
 inline constexpr std::uintmax_t kTextInputLimit = std::uintmax_t{64} << 20;
@@ -36,4 +36,4 @@ std::string irregularFile(const std::filesystem::path& path, std::string_view wh
 InputFile readInputFile(const std::filesystem::path& path, std::string_view what,
                         std::uintmax_t limit = kTextInputLimit);
 
-}  // namespace host
+}  // namespace os

@@ -1,0 +1,99 @@
+// The desk's OS seam on POSIX systems.
+#include <dlfcn.h>
+#include <time.h>
+#include <unistd.h>
+
+#include <cerrno>
+
+#include "os/clock.h"
+#include "os/library.h"
+
+namespace os {
+namespace {
+
+void anchor() {}
+
+}  // namespace
+
+void* openLibrary(const std::filesystem::path& path, std::string& error) {
+    // RTLD_LOCAL keeps two copies of a plugin loaded from different folders
+    // from seeing each other's symbols.
+    void* library = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
+    if (library == nullptr) {
+        const char* reason = dlerror();
+        error = reason != nullptr ? reason : "dlopen failed";
+    }
+    return library;
+}
+
+RawFunction symbol(void* library, const char* name) {
+    return reinterpret_cast<RawFunction>(dlsym(library, name));
+}
+
+void closeLibrary(void* library) { dlclose(library); }
+
+bool isOwnModule(void* library) {
+    Dl_info info{};
+    if (dladdr(reinterpret_cast<void*>(&anchor), &info) == 0 || info.dli_fname == nullptr)
+        return false;
+    void* own = dlopen(info.dli_fname, RTLD_LAZY | RTLD_NOLOAD);
+    if (own == nullptr) return false;
+    dlclose(own);
+    return own == library;
+}
+
+std::filesystem::path ownModuleFile(const char* fallback) {
+    Dl_info info{};
+    if (dladdr(reinterpret_cast<void*>(&anchor), &info) == 0 || info.dli_fname == nullptr)
+        return std::filesystem::current_path() / fallback;
+    std::error_code ec;
+    return std::filesystem::absolute(info.dli_fname, ec).lexically_normal();
+}
+
+std::filesystem::path ownProgram() {
+    std::error_code ec;
+    const std::filesystem::path self = std::filesystem::read_symlink("/proc/self/exe", ec);
+    return ec ? std::filesystem::path("/proc/self/exe") : self;
+}
+
+NativeFormat nativeFormat() {
+#if defined(__x86_64__)
+    return {"ELF", "x86-64", ".so"};
+#elif defined(__i386__)
+    return {"ELF", "x86", ".so"};
+#elif defined(__aarch64__)
+    return {"ELF", "AArch64", ".so"};
+#else
+    return {"ELF", "unknown", ".so"};
+#endif
+}
+
+void sleepMs(int ms) {
+    timespec t{ms / 1000, static_cast<long>(ms % 1000) * 1000000L};
+    while (nanosleep(&t, &t) != 0 && errno == EINTR) {
+    }
+}
+
+std::uint64_t monotonicUs() {
+    timespec t{};
+    clock_gettime(CLOCK_MONOTONIC, &t);
+    return static_cast<std::uint64_t>(t.tv_sec) * 1000000u +
+           static_cast<std::uint64_t>(t.tv_nsec) / 1000u;
+}
+
+std::int64_t unixTimeMs() {
+    timespec t{};
+    clock_gettime(CLOCK_REALTIME, &t);
+    return static_cast<std::int64_t>(t.tv_sec) * 1000 + t.tv_nsec / 1000000;
+}
+
+std::string utcText(std::int64_t unixMs) {
+    const time_t s = static_cast<time_t>(unixMs / 1000);
+    tm parts{};
+    gmtime_r(&s, &parts);
+    char text[32];
+    strftime(text, sizeof text, "%Y-%m-%d %H:%M:%S", &parts);
+    return text;
+}
+
+}  // namespace os
