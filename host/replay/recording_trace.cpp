@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "host/run/call_values.h"
+#include "host/run/settings_files.h"
 
 namespace host {
 
@@ -42,9 +43,18 @@ void TraceBuilder::frame(std::int32_t time, float speed, const Handles& handles,
     trace_.frames.push_back({0, time, speed, handles, std::move(changes)});
 }
 
+SlotMap recordingSlots(const rec::Recording& r) {
+    for (const rec::CapturedFile& f : r.header.files) {
+        if (f.place == rec::CapturedFile::Place::pluginSettings && f.present)
+            return slotMapOf(f.bytes);
+    }
+    return kDefaultSlots;
+}
+
 Trace recordingTrace(const rec::Recording& r, std::size_t firstEvent, std::size_t lastEvent) {
     Trace trace;
     trace.pluginFile = r.header.pluginName;
+    trace.slots = recordingSlots(r);
     TraceBuilder builder(trace);
     std::vector<std::int32_t> values(2 * (std::max(r.header.panelSlots, r.header.soundSlots) + 1u),
                                      0);

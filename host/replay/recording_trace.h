@@ -36,7 +36,12 @@ private:
     Trace& trace_;
 };
 
-// The recording's own calls and results as a trace: frames [first, last].
+// Where the recorded plugin wrote each meaning: as its captured settings
+// file says, the default mapping when none was captured.
+SlotMap recordingSlots(const rec::Recording& r);
+
+// The recording's own calls and results as a trace: frames [first, last],
+// its slots named by the recording's mapping.
 Trace recordingTrace(const rec::Recording& r, std::size_t firstEvent, std::size_t lastEvent);
 
 }  // namespace host

@@ -38,6 +38,9 @@ ReplayOutcome replayRecording(const rec::Recording& r, const std::filesystem::pa
                               const ReplayOptions& options) {
     ReplayOutcome out;
     out.trace.pluginFile = pluginFile.filename().string();
+    // The recording's settings file is written beside the plugin, so the
+    // replayed plugin writes where the recorded one did.
+    out.trace.slots = recordingSlots(r);
     try {
         Sandbox sandbox(pluginFile);
         if (options.keepFolder) {

@@ -30,8 +30,9 @@ void report(std::ostream& out, const rec::Recording& r, const Divergence& d, boo
         out << "  handles: recorded " << handlesText(d.recordedHandles) << "; replayed "
             << handlesText(d.replayedHandles) << "\n";
     for (const SlotDivergence& s : d.slots)
-        out << "  " << slotLabel(s.array, s.slot) << ": recorded " << valueText(s.array, s.recorded)
-            << ", replayed " << valueText(s.array, s.replayed) << "\n";
+        out << "  " << slotLabel(s.array, s.slot, recordingSlots(r)) << ": recorded "
+            << valueText(s.array, s.recorded) << ", replayed " << valueText(s.array, s.replayed)
+            << "\n";
     if (!withCalls) return;
     std::vector<std::size_t> calls;
     for (std::size_t i = d.event; i-- > 0 && calls.size() < kCallsShown;)

@@ -55,8 +55,10 @@ std::string speedText(float v) {
     return buf;
 }
 
-std::string slotName(Array array, int slot) {
-    if (const SlotInfo* info = slotInfo(array, slot)) return std::string(info->alias);
+// The alias of the meaning written at `slot`; the scenario's setting lines
+// carry the same mapping, so the alias reads back as this slot.
+std::string slotName(Array array, int slot, const SlotMap& slots) {
+    if (const SlotInfo* info = slotInfo(array, slot, slots)) return std::string(info->alias);
     return std::to_string(slot);
 }
 
@@ -125,6 +127,7 @@ void call(std::ostream& out, const rec::Event& e) {
 }  // namespace
 
 std::string scenarioText(const rec::Recording& r, const ConvertOptions& options) {
+    const SlotMap slots = recordingSlots(r);
     std::ostringstream out;
     out << "# Made by atshost convert from the recording " << options.source << " of "
         << printable(r.header.pluginName) << " (atsrec " << printable(r.header.proxyVersion) << ", "
@@ -213,7 +216,8 @@ std::string scenarioText(const rec::Recording& r, const ConvertOptions& options)
             const rec::SlotChange& c = r.changes[f.changeFirst + k];
             const Array array = keyArray(c.key);
             out << "expect " << (array == Array::panel ? "panel " : "sound ")
-                << slotName(array, keySlot(c.key)) << " = " << valueWord(array, c.value) << "\n";
+                << slotName(array, keySlot(c.key), slots) << " = " << valueWord(array, c.value)
+                << "\n";
         }
     }
     flush();

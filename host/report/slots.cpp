@@ -6,18 +6,36 @@ std::span<const SlotInfo> documentedSlots(Array array) {
     return slot::kSound;
 }
 
-const SlotInfo* slotInfo(Array array, int slot) {
-    for (const SlotInfo& s : documentedSlots(array)) {
-        if (s.slot == slot) return &s;
+namespace {
+std::span<const std::int16_t> mapped(Array array, const SlotMap& map) {
+    return array == Array::panel ? std::span<const std::int16_t>(map.panel)
+                                 : std::span<const std::int16_t>(map.sound);
+}
+}  // namespace
+
+const SlotInfo* slotInfo(Array array, int slot, const SlotMap& map) {
+    if (slot == slotmap::kOff) return nullptr;
+    const std::span<const SlotInfo> table = documentedSlots(array);
+    const std::span<const std::int16_t> at = mapped(array, map);
+    for (std::size_t i = 0; i < table.size(); ++i) {
+        if (at[i] == slot) return &table[i];
     }
     return nullptr;
 }
 
-int slotByAlias(Array array, std::string_view alias) {
-    for (const SlotInfo& s : documentedSlots(array)) {
-        if (s.alias == alias) return s.slot;
+int slotOf(Array array, int home, const SlotMap& map) {
+    const std::span<const SlotInfo> table = documentedSlots(array);
+    for (std::size_t i = 0; i < table.size(); ++i) {
+        if (table[i].slot == home) return mapped(array, map)[i];
     }
-    return -1;
+    return home;
+}
+
+const SlotInfo* meaningByAlias(Array array, std::string_view alias) {
+    for (const SlotInfo& s : documentedSlots(array)) {
+        if (s.alias == alias) return &s;
+    }
+    return nullptr;
 }
 
 std::string soundValueText(std::int32_t value) {
@@ -35,10 +53,18 @@ std::string valueText(Array array, std::int32_t value) {
     return array == Array::panel ? panelValueText(value) : soundValueText(value);
 }
 
-std::string slotLabel(Array array, int slot) {
+std::string slotLabel(Array array, int slot, const SlotMap& map) {
     std::string label = (array == Array::panel ? "panel " : "sound ") + std::to_string(slot);
-    if (const SlotInfo* info = slotInfo(array, slot)) label += " " + std::string(info->meaning);
+    if (const SlotInfo* info = slotInfo(array, slot, map))
+        label += " " + std::string(info->meaning);
     return label;
+}
+
+std::string meaningLabel(Array array, const SlotInfo& meaning, const SlotMap& map) {
+    const int at = slotOf(array, meaning.slot, map);
+    if (at != slotmap::kOff) return slotLabel(array, at, map);
+    return (array == Array::panel ? "panel " : "sound ") + std::string(meaning.meaning) +
+           " (not written)";
 }
 
 }  // namespace host

@@ -8,6 +8,7 @@
 #include <string_view>
 
 #include "abi/slots.h"
+#include "settings/slot_map.h"
 
 namespace host {
 
@@ -19,11 +20,20 @@ enum class Array { panel, sound };
 
 using SlotInfo = slot::Info;
 
+// Where a plugin writes each meaning, as its settings file chooses. Every
+// lookup below that names a slot by number or by alias takes the mapping, so
+// that the names follow a moved meaning and a slot set to -1 has none.
+using SlotMap = slotmap::SlotMap;
+inline constexpr SlotMap kDefaultSlots = slotmap::defaultSlotMap();
+
 std::span<const SlotInfo> documentedSlots(Array array);
-// The slot's description, or nullptr when the interface does not define it.
-const SlotInfo* slotInfo(Array array, int slot);
-// The slot called `alias`, or -1.
-int slotByAlias(Array array, std::string_view alias);
+// The meaning `map` writes at `slot`, or nullptr when it writes none there.
+const SlotInfo* slotInfo(Array array, int slot, const SlotMap& map);
+// Where `map` writes the meaning whose default slot is `home`: slotmap::kOff
+// when it writes it nowhere. A slot that is no meaning's default is itself.
+int slotOf(Array array, int home, const SlotMap& map);
+// The meaning called `alias`, or nullptr.
+const SlotInfo* meaningByAlias(Array array, std::string_view alias);
 
 // The command's word ("play-once", "play-looped", "stop", "keep"), as
 // scenarios spell it, or the number.
@@ -32,7 +42,10 @@ std::string soundValueText(std::int32_t value);
 std::string panelValueText(std::int32_t value);
 std::string valueText(Array array, std::int32_t value);
 
-// "panel 201 left side released" / "sound 155 release cue" / "panel 17".
-std::string slotLabel(Array array, int slot);
+// "panel 201 left side released" / "sound 155 release cue" / "panel 17",
+// with the meaning `map` writes at the slot.
+std::string slotLabel(Array array, int slot, const SlotMap& map);
+// "panel 110 moving" / "panel moving (not written)": where a meaning went.
+std::string meaningLabel(Array array, const SlotInfo& meaning, const SlotMap& map);
 
 }  // namespace host

@@ -37,8 +37,11 @@ double Picture::lampLane(double top, const std::vector<int>& rows) {
         const int s = rows[r];
         const double yy = top + 3 + row * static_cast<double>(r);
         s_ << "<text x=\"" << kLeft - 4 << "\" y=\"" << num(yy + 9)
-           << "\" text-anchor=\"end\" font-size=\"9\" fill=\"#4b5563\">" << s << " "
-           << shortName(Array::panel, s) << "</text>\n";
+           << "\" text-anchor=\"end\" font-size=\"9\" fill=\"#4b5563\">";
+        if (at(Array::panel, s) == slotmap::kOff)
+            s_ << shortName(Array::panel, s) << " (not written)</text>\n";
+        else
+            s_ << at(Array::panel, s) << " " << shortName(Array::panel, s) << "</text>\n";
         std::vector<int> lit(f.size());
         for (std::size_t i = 0; i < f.size(); ++i) lit[i] = panel(s, i) != 0 ? 1 : 0;
         for (const Span& sp : spans(lit)) {
@@ -58,8 +61,8 @@ double Picture::soundLane(double top) {
     // Looped sounds as bars, one row each that plays.
     std::vector<int> looped;
     for (const SlotInfo& info : documentedSlots(Array::sound)) {
-        if (info.cue) continue;
-        const auto& h = trace_.soundHistory[static_cast<std::size_t>(info.slot)];
+        if (info.cue || at(Array::sound, info.slot) == slotmap::kOff) continue;
+        const auto& h = trace_.soundHistory[static_cast<std::size_t>(at(Array::sound, info.slot))];
         if (std::any_of(h.begin(), h.end(), [](const auto& e) { return e.second == sound::kLoop; }))
             looped.push_back(info.slot);
     }
@@ -71,7 +74,7 @@ double Picture::soundLane(double top) {
     for (std::size_t i = 0; i < f.size(); ++i) {
         for (const SlotChange& ch : f[i].changes) {
             if (ch.array != Array::sound) continue;
-            const CueStyle* cue = cueStyle(ch.slot);
+            const CueStyle* cue = cueStyle(home(Array::sound, ch.slot));
             if (cue == nullptr) continue;
             auto& on = playing[static_cast<std::size_t>(ch.slot)];
             if (ch.after == sound::kPlayOnce) {
@@ -118,8 +121,8 @@ double Picture::soundLane(double top) {
                << num(std::max(1.0, x1 - x0)) << "\" height=\"" << num(loopRow - 4)
                << "\" rx=\"2\" fill=\"#cbd5e1\" stroke=\"" << colour::kNeutral << "\"/>\n";
         }
-        const SlotInfo* info = slotInfo(Array::sound, s);
-        const std::string label = std::to_string(s) + " " +
+        const SlotInfo* info = slotInfo(Array::sound, s, kDefaultSlots);
+        const std::string label = std::to_string(at(Array::sound, s)) + " " +
                                   (info != nullptr ? std::string(info->meaning) : std::string()) +
                                   " (looped)";
         const bool flip = first + textWidth(label, 9) + 6 > kRight;

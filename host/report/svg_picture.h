@@ -23,11 +23,12 @@ struct CueStyle {
     bool hollow;  // a closing: an open ring, where an opening is a filled dot
 };
 
-// The style of sound slot `s`, or nullptr when it is no cue.
-const CueStyle* cueStyle(int s);
+// The style of the sound meaning whose default slot is `home`, or nullptr
+// when it is no cue.
+const CueStyle* cueStyle(int home);
 
-// A slot's short name, which fits the margin and the marks.
-std::string_view shortName(Array array, int s);
+// A meaning's short name, by its default slot, which fits the margin and the marks.
+std::string_view shortName(Array array, int home);
 
 // A stretch of the closing lane.
 struct Closing {
@@ -75,11 +76,25 @@ private:
     std::vector<int> lampRows() const;
     bool acted(const TraceCall& press) const;
 
-    std::int32_t sound(int s, std::size_t i) const { return trace_.valueAt(Array::sound, s, i); }
-    std::int32_t panel(int s, std::size_t i) const { return trace_.valueAt(Array::panel, s, i); }
-    bool changed(Array a, int s, std::size_t i) const {
+    // The picture names a meaning by its default slot (slot::kShut, ...);
+    // these read it where the trace's mapping had it written, and a meaning
+    // written nowhere reads as 0 and never changes.
+    int at(Array a, int home) const { return slotOf(a, home, trace_.slots); }
+    // The default slot of the meaning written at `s`, or -1 for none.
+    int home(Array a, int s) const {
+        const SlotInfo* info = slotInfo(a, s, trace_.slots);
+        return info != nullptr ? info->slot : -1;
+    }
+    std::int32_t value(Array a, int home, std::size_t i) const {
+        const int s = at(a, home);
+        return s == slotmap::kOff ? 0 : trace_.valueAt(a, s, i);
+    }
+    std::int32_t sound(int s, std::size_t i) const { return value(Array::sound, s, i); }
+    std::int32_t panel(int s, std::size_t i) const { return value(Array::panel, s, i); }
+    bool changed(Array a, int home, std::size_t i) const {
+        const int s = at(a, home);
         for (const SlotChange& ch : trace_.frames[i].changes) {
-            if (ch.array == a && ch.slot == s) return true;
+            if (s != slotmap::kOff && ch.array == a && ch.slot == s) return true;
         }
         return false;
     }

@@ -34,15 +34,15 @@ constexpr int kKeySound[] = {slot::kOpenLeft, slot::kOpenRight, slot::kCloseLeft
 
 }  // namespace
 
-const CueStyle* cueStyle(int s) {
+const CueStyle* cueStyle(int home) {
     for (const CueStyle& c : kCues) {
-        if (c.slot == s) return &c;
+        if (c.slot == home) return &c;
     }
     return nullptr;
 }
 
-std::string_view shortName(Array array, int s) {
-    const SlotInfo* info = slotInfo(array, s);
+std::string_view shortName(Array array, int home) {
+    const SlotInfo* info = slotInfo(array, home, kDefaultSlots);
     return info != nullptr ? info->label : std::string_view();
 }
 
@@ -91,8 +91,9 @@ std::vector<Closing> Picture::closings() const {
         bool reopen = false;
         for (const SlotChange& ch : f[i].changes) {
             if (ch.array != Array::sound || ch.after != sound::kPlayOnce) continue;
-            const bool close = ch.slot == slot::kCloseLeft || ch.slot == slot::kCloseRight;
-            const bool open = ch.slot == slot::kOpenLeft || ch.slot == slot::kOpenRight;
+            const int cue = home(Array::sound, ch.slot);
+            const bool close = cue == slot::kCloseLeft || cue == slot::kCloseRight;
+            const bool open = cue == slot::kOpenLeft || cue == slot::kOpenRight;
             if (close && (sound(slot::kOpenLeft, i) == sound::kStop ||
                           sound(slot::kOpenRight, i) == sound::kStop))
                 start = true;
@@ -116,13 +117,17 @@ std::vector<Closing> Picture::closings() const {
     return out;
 }
 
-// The lamps that change after the first frame (all of them with --lamps on);
-// none with --lamps off.
+// The lamps that change after the first frame (all of them with --lamps on,
+// a lamp written nowhere among them); none with --lamps off. By default slot.
 std::vector<int> Picture::lampRows() const {
     std::vector<int> rows;
     if (options_.lamps == LampLane::off) return rows;
     for (const int s : kLamps) {
-        const auto& history = trace_.panelHistory[static_cast<std::size_t>(s)];
+        if (at(Array::panel, s) == slotmap::kOff) {
+            if (options_.lamps == LampLane::on) rows.push_back(s);
+            continue;
+        }
+        const auto& history = trace_.panelHistory[static_cast<std::size_t>(at(Array::panel, s))];
         const bool changes =
             std::any_of(history.begin(), history.end(), [](const auto& e) { return e.first > 0; });
         if (changes || options_.lamps == LampLane::on) rows.push_back(s);
@@ -136,7 +141,8 @@ bool Picture::acted(const TraceCall& press) const {
         const auto& slots = ch.array == Array::panel ? std::span<const int>(kKeyPanel)
                                                      : std::span<const int>(kKeySound);
         if (ch.array == Array::sound && ch.after == sound::kLeave) continue;
-        if (std::find(slots.begin(), slots.end(), ch.slot) != slots.end()) return true;
+        if (std::find(slots.begin(), slots.end(), home(ch.array, ch.slot)) != slots.end())
+            return true;
     }
     return false;
 }

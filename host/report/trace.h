@@ -53,6 +53,9 @@ struct Trace {
     std::string scenarioFile;
     std::string pluginFile;
     bool window = false;  // a part of a longer run, from a frame after its first
+    // Where the plugin's settings file had it write each meaning: the names
+    // every report gives the slots.
+    SlotMap slots = kDefaultSlots;
     std::vector<TraceFrame> frames;
     std::vector<TraceCall> calls;
     std::vector<CheckedExpectation> checks;

@@ -44,7 +44,7 @@ void writeCsv(std::ostream& out, const Trace& trace) {
         for (const SlotChange& c : f.changes) {
             if (!shownChange(c)) continue;
             any = true;
-            const SlotInfo* info = slotInfo(c.array, c.slot);
+            const SlotInfo* info = slotInfo(c.array, c.slot, trace.slots);
             const std::string meaning =
                 (info != nullptr ? std::string(info->meaning) : std::string("undocumented slot")) +
                 ": " + valueText(c.array, c.after);

@@ -35,7 +35,7 @@ void writeJsonl(std::ostream& out, const Trace& trace) {
         bool first = true;
         for (const SlotChange& c : f.changes) {
             if (!shownChange(c)) continue;
-            const SlotInfo* info = slotInfo(c.array, c.slot);
+            const SlotInfo* info = slotInfo(c.array, c.slot, trace.slots);
             out << (first ? "" : ",") << "{\"array\":\""
                 << (c.array == Array::panel ? "panel" : "sound") << "\",\"slot\":" << c.slot
                 << ",\"before\":" << c.before << ",\"value\":" << c.after << ",\"meaning\":"

@@ -28,9 +28,9 @@ std::string pad(std::string s, std::size_t width, bool right = true) {
     return right ? std::string(width - s.size(), ' ') + s : s + std::string(width - s.size(), ' ');
 }
 
-std::string changeText(const SlotChange& c) {
-    std::string text = slotLabel(c.array, c.slot) + ": " + valueText(c.array, c.after);
-    if (slotInfo(c.array, c.slot) == nullptr) text += "  (not a documented slot)";
+std::string changeText(const Trace& trace, const SlotChange& c) {
+    std::string text = slotLabel(c.array, c.slot, trace.slots) + ": " + valueText(c.array, c.after);
+    if (slotInfo(c.array, c.slot, trace.slots) == nullptr) text += "  (not a documented slot)";
     return text;
 }
 
@@ -141,7 +141,7 @@ void writeTable(std::ostream& out, const Trace& trace) {
                 ++toggles;
             }
             if (toggles >= 4) {
-                line(slotLabel(Array::panel, lamp->slot) + ": blinking, " +
+                line(slotLabel(Array::panel, lamp->slot, trace.slots) + ": blinking, " +
                      std::to_string(toggles) + " changes until " +
                      secondsText(trace.frames[last].time) + blinkEnd(trace, lamp->slot, i, last));
                 i = last;
@@ -161,7 +161,7 @@ void writeTable(std::ostream& out, const Trace& trace) {
             handle("constant speed", b.constantSpeed, h.constantSpeed);
         }
         for (const SlotChange& c : f.changes) {
-            if (shownChange(c)) line(changeText(c));
+            if (shownChange(c)) line(changeText(trace, c));
         }
         if (first) line(trace.window ? "(the window's first frame)" : "(first frame)");
     }

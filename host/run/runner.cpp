@@ -91,6 +91,7 @@ RunOutcome runScenario(const Scenario& scenario, const std::filesystem::path& pl
                        const RunOptions& options) {
     RunOutcome outcome;
     outcome.trace.title = scenario.title;
+    outcome.trace.slots = scenario.slots;
     outcome.trace.scenarioFile = scenario.file;
     outcome.trace.pluginFile = pluginFile.filename().string();
     std::error_code ec;

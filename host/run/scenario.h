@@ -99,6 +99,9 @@ struct ScenarioSettings {
     // The key bindings the settings give, after defaults, ./ATS.ini and the
     // plugin's own file: binding name -> key.
     std::map<std::string, Binding> bindings;
+    // Where the plugin's own file has it write each meaning: what the
+    // scenario's slot names stand for.
+    SlotMap slots = kDefaultSlots;
 };
 
 struct Scenario : ScenarioSettings {

@@ -12,7 +12,8 @@ namespace {
 
 using Error = ScenarioError;
 
-int slotNumber(Array array, std::string_view s) {
+// A slot by number, or by the alias of the meaning `slots` writes there.
+int slotNumber(Array array, std::string_view s, const SlotMap& slots) {
     const int size = array == Array::panel ? kPanelSize : kSoundSize;
     if (!s.empty() && std::isdigit(static_cast<unsigned char>(s[0]))) {
         const std::int32_t n = parseInt32(s, "slot");
@@ -23,8 +24,15 @@ int slotNumber(Array array, std::string_view s) {
         }
         return n;
     }
-    const int slot = slotByAlias(array, s);
-    if (slot >= 0) return slot;
+    if (const SlotInfo* meaning = meaningByAlias(array, s)) {
+        const int slot = slotOf(array, meaning->slot, slots);
+        if (slot != slotmap::kOff) return slot;
+        throw Error{
+            std::string(array == Array::panel ? "panel" : "sound") + " slot \"" + shownWord(s) +
+            "\" is written nowhere: the plugin's settings file sets " +
+            std::string(array == Array::panel ? slotmap::kPanelSection : slotmap::kSoundSection) +
+            " " + std::string(meaning->key) + " to -1"};
+    }
     std::vector<std::string_view> aliases;
     for (const SlotInfo& info : documentedSlots(array)) aliases.push_back(info.alias);
     const std::string hint = nearestName(s, aliases);
@@ -75,7 +83,8 @@ void StatementParser::expectation(int line, const Words& w) {
     const std::string& target = next();
     if (target == "panel" || target == "sound") {
         e.target = target == "panel" ? Target::panel : Target::sound;
-        e.slot = slotNumber(target == "panel" ? Array::panel : Array::sound, next());
+        e.slot =
+            slotNumber(target == "panel" ? Array::panel : Array::sound, next(), scenario_.slots);
     } else {
         const auto handle = std::find_if(kHandleTargets.begin(), kHandleTargets.end(),
                                          [&](const HandleTarget& h) { return h.word == target; });

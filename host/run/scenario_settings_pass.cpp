@@ -68,7 +68,9 @@ void readScenarioSettings(const SettingsStatements& statements, const std::strin
         }
     }
     // The plugin's file name matters only to the file the run writes.
-    scenario.bindings = bindingsOf(runSettingsFiles(scenario, file, "plugin.ini"));
+    const std::vector<RunSettingsFile> files = runSettingsFiles(scenario, file, "plugin.ini");
+    scenario.bindings = bindingsOf(files);
+    scenario.slots = slotMapOf(files, "plugin.ini");
 }
 
 }  // namespace host

@@ -105,6 +105,21 @@ std::map<std::string, Binding> bindingsOf(const std::vector<RunSettingsFile>& fi
     return out;
 }
 
+SlotMap slotMapOf(std::string_view file) {
+    const std::string text = ini::decode(file);
+    return slotmap::resolveSlotMap([&](std::string_view section, std::string_view key) {
+        const auto value = ini::find(text, section, key);
+        return value ? std::string(value->substr(0, ini::kMaxText)) : std::string();
+    });
+}
+
+SlotMap slotMapOf(const std::vector<RunSettingsFile>& files, const std::string& pluginSettings) {
+    for (const RunSettingsFile& f : files) {
+        if (f.name == pluginSettings) return slotMapOf(f.text);
+    }
+    return kDefaultSlots;
+}
+
 std::vector<SettingsFinding> lintRunSettings(const std::vector<RunSettingsFile>& files) {
     std::vector<SettingsFinding> out;
     for (const RunSettingsFile& f : files) {

@@ -6,6 +6,7 @@
 
 #include <map>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "host/lint/lint.h"
@@ -34,6 +35,13 @@ struct SettingsFinding {
     LintFinding finding;
     std::string where;  // "FILE:LINE", or the file written for a finding on the whole file
 };
+
+// Where the plugin writes each meaning when it reads `file` (its bytes, in
+// any of the encodings the plugin reads) as its own settings file.
+SlotMap slotMapOf(std::string_view file);
+// The same for the file among `files` named `pluginSettings`; the default
+// mapping when there is none (the plugin then writes a file without moves).
+SlotMap slotMapOf(const std::vector<RunSettingsFile>& files, const std::string& pluginSettings);
 
 // The lint's findings on each file, in file order.
 std::vector<SettingsFinding> lintRunSettings(const std::vector<RunSettingsFile>& files);

@@ -4,6 +4,8 @@
 #   -DHOST=cmd|... -DPLUGIN=file -DPROXY=file -DSCENARIO=file -DFOLDER=dir
 #   [-DREPLAY_MATCH=re] [-DWINDOW=time]: the replay's output matches re; the
 #   dump from that time marks its first frame as the window's.
+#   [-DSETTINGS=file -DDUMP_MATCH=re|re -DCONVERT_MATCH=re|re]: the run is given
+#   that settings file; the dump and the converted scenario match each re.
 string(REPLACE "|" ";" host "${HOST}")
 file(REMOVE_RECURSE "${FOLDER}")
 file(MAKE_DIRECTORY "${FOLDER}")
@@ -20,7 +22,20 @@ function(step name expect_rc)
   set(out "${out}${err}" PARENT_SCOPE)
 endfunction()
 
-step(run 0 run "${plugin}" "${SCENARIO}" --record "${recording}")
+set(settings "")
+if(SETTINGS)
+  set(settings --settings "${SETTINGS}")
+endif()
+# Each re of a |-separated list must match `text`.
+function(matches what text res)
+  string(REPLACE "|" ";" res "${res}")
+  foreach(re IN LISTS res)
+    if(NOT text MATCHES "${re}")
+      message(FATAL_ERROR "${what} lacks \"${re}\":\n${text}")
+    endif()
+  endforeach()
+endfunction()
+step(run 0 run "${plugin}" "${SCENARIO}" --record "${recording}" ${settings})
 foreach(re "recording written to [^\n]*stop.atsrec" "atsrec.log, written beside the plugin during the run:\n(  [^\n]*\n)*  [^\n]*recording ended .Dispose.: [1-9][0-9]* frames" "[0-9]+ expectations? met")
   if(NOT out MATCHES "${re}")
     message(FATAL_ERROR "the recording run's output lacks \"${re}\":\n${out}")
@@ -52,7 +67,10 @@ step(dump 0 dump "${recording}")
 if(NOT out MATCHES "(KeyDown|Initialize).[0-9]+.")
   message(FATAL_ERROR "the dump shows no call:\n${out}")
 endif()
+matches("the dump" "${out}" "${DUMP_MATCH}")
 step(convert 0 convert "${recording}" -o "${FOLDER}/converted.scn" --expect)
+file(READ "${FOLDER}/converted.scn" converted)
+matches("the converted scenario" "${converted}" "${CONVERT_MATCH}")
 step(converted-run 0 run "${plugin}" "${FOLDER}/converted.scn")
 if(NOT out MATCHES "[1-9][0-9]* expectations met")
   message(FATAL_ERROR "the converted scenario does not pass:\n${out}")

@@ -22,6 +22,7 @@ CheckResult frameCost(const CheckContext& c);
 
 // checks_slots.cpp
 CheckResult documentedSlots(const CheckContext& c);
+CheckResult settingsSlots(const CheckContext& c);
 CheckResult arraysOnlyInElapse(const CheckContext& c);
 CheckResult soundCommands(const CheckContext& c);
 CheckResult quietStart(const CheckContext& c);

@@ -3,12 +3,18 @@
 // looping at a quiet start.
 #include <algorithm>
 #include <array>
+#include <fstream>
+#include <iterator>
+#include <span>
 #include <string>
 #include <vector>
 
 #include "host/report/slots.h"
 #include "host/validate/checks.h"
 #include "host/validate/harness.h"
+#include "ini/encoding.h"
+#include "ini/ini.h"
+#include "settings/keys.h"
 
 namespace host::checks {
 
@@ -25,13 +31,15 @@ CheckResult documentedSlots(const CheckContext& c) {
         soundOk[static_cast<std::size_t>(s.slot)] = true;
     CheckResult out;
     std::vector<std::string> seen;
+    // Every slot written over the run, documented or not, for the report.
+    std::vector<bool> panelWritten(kBigArray, false), soundWritten(kBigArray, false);
     auto scan = [&](const char* name, std::array<std::int32_t, kGuard + kBigArray>& arr,
-                    const std::vector<bool>& ok, std::int64_t frame) {
+                    const std::vector<bool>& ok, std::vector<bool>& written, std::int64_t frame) {
         for (int i = 0; i < kGuard + kBigArray; ++i) {
             const int slot = i - kGuard;
-            if (arr[static_cast<std::size_t>(i)] == kCanary ||
-                (slot >= 0 && ok[static_cast<std::size_t>(slot)]))
-                continue;
+            if (arr[static_cast<std::size_t>(i)] == kCanary) continue;
+            if (slot >= 0) written[static_cast<std::size_t>(slot)] = true;
+            if (slot >= 0 && ok[static_cast<std::size_t>(slot)]) continue;
             const std::string where = slotName(name, slot);
             if (std::find(seen.begin(), seen.end(), where) == seen.end()) {
                 seen.push_back(where);
@@ -47,18 +55,149 @@ CheckResult documentedSlots(const CheckContext& c) {
     };
     for (std::int64_t i = 0; i < frames; ++i) {
         w.step(*f.plugin, a.panelSlots(), a.soundSlots());
-        scan("panel", a.panel, panelOk, i);
-        scan("sound", a.sound, soundOk, i);
+        scan("panel", a.panel, panelOk, panelWritten, i);
+        scan("sound", a.sound, soundOk, soundWritten, i);
     }
+    auto listed = [](const std::vector<bool>& written) {
+        std::vector<int> slots;
+        for (std::size_t s = 0; s < written.size(); ++s) {
+            if (written[s]) slots.push_back(static_cast<int>(s));
+        }
+        return slotRanges(slots);
+    };
+    // What an author compares between two plugins that share a vehicle.
+    const std::string report =
+        "slots written: panel " + listed(panelWritten) + "; sound " + listed(soundWritten);
     if (seen.empty()) {
-        return passed(std::to_string(frames) +
-                      " frames wrote only panel 20, 200-207, 210, 238 and sound 95, 96, 150-160");
+        return passed(std::to_string(frames) + " frames wrote only documented slots; " + report);
     }
+    out.details.push_back(report);
     std::string list;
     for (std::size_t i = 0; i < seen.size() && i < 8; ++i) list += (i ? ", " : "") + seen[i];
     if (seen.size() > 8) list += ", ...";
     out.status = Status::failed;
     out.message = "wrote undocumented slots: " + list;
+    return out;
+}
+
+namespace {
+
+// A settings file that moves every panel and sound meaning to a slot none
+// of them uses by default, and writes one of them nowhere.
+SlotMap movedSlots() {
+    SlotMap m{};
+    for (std::size_t i = 0; i < m.panel.size(); ++i)
+        m.panel[i] = static_cast<std::int16_t>(100 + i);
+    for (std::size_t i = 0; i < m.sound.size(); ++i)
+        m.sound[i] = static_cast<std::int16_t>(170 + i);
+    m.panel.back() = slotmap::kOff;
+    return m;
+}
+
+std::string settingsText(const SlotMap& m) {
+    std::string text = "[" + std::string(slotmap::kPanelSection) + "]\n";
+    for (std::size_t i = 0; i < m.panel.size(); ++i)
+        text += std::string(slot::kPanel[i].key) + "=" + std::to_string(m.panel[i]) + "\n";
+    text += "[" + std::string(slotmap::kSoundSection) + "]\n";
+    for (std::size_t i = 0; i < m.sound.size(); ++i)
+        text += std::string(slot::kSound[i].key) + "=" + std::to_string(m.sound[i]) + "\n";
+    return text;
+}
+
+// Whether the plugin keeps a settings file of this interface's keys: it
+// writes one beside itself when it finds none.
+bool readsSlotSettings(const Fresh& f) {
+    std::ifstream in(f.sandbox.pluginSettings(), std::ios::binary);
+    const std::string text{std::istreambuf_iterator<char>(in), {}};
+    const SettingKey& first = kSettingKeys.front();
+    return ini::find(ini::decode(text), first.section, first.name).has_value();
+}
+
+}  // namespace
+
+CheckResult settingsSlots(const CheckContext& c) {
+    const std::int64_t frames = std::min<std::int64_t>(c.frames, 100000);
+    const std::size_t meanings = slot::kPanel.size() + slot::kSound.size();
+    // The drive with the default slots first, each meaning's value per frame.
+    std::vector<std::int32_t> was;
+    was.reserve(static_cast<std::size_t>(frames) * meanings);
+    {
+        Fresh home(c);
+        start(home);
+        Arrays a;
+        Workload w(c.seed);
+        for (std::int64_t i = 0; i < frames; ++i) {
+            w.step(*home.plugin, a.panelSlots(), a.soundSlots());
+            for (const SlotInfo& s : slot::kPanel) was.push_back(a.panelSlots()[s.slot]);
+            for (const SlotInfo& s : slot::kSound) was.push_back(a.soundSlots()[s.slot]);
+        }
+        // Asked after the drive: a plugin may write its file on its first frame.
+        if (!readsSlotSettings(home))
+            return passed(
+                "the plugin keeps no settings file of this interface's keys: its slots "
+                "are not chosen there");
+    }
+    // The same drive with every meaning moved: each value where the file puts
+    // it must be the one at its default slot; every other slot keeps its canary.
+    const SlotMap moved = movedSlots();
+    Fresh away(c, settingsText(moved));
+    start(away);
+    Arrays b;
+    Workload w(c.seed);
+    std::array<bool, kBigArray> panelMine{}, soundMine{};
+    for (const std::int16_t s : moved.panel)
+        if (s != slotmap::kOff) panelMine[static_cast<std::size_t>(s)] = true;
+    for (const std::int16_t s : moved.sound)
+        if (s != slotmap::kOff) soundMine[static_cast<std::size_t>(s)] = true;
+    CheckResult out;
+    int faults = 0;
+    std::array<int, 2> shown{};  // of values differing, of stray writes: the first few of each
+    auto fault = [&](bool stray, std::int64_t frame, std::string text) {
+        ++faults;
+        if (++shown[stray ? 1 : 0] <= 5)
+            out.details.push_back("frame " + std::to_string(frame) + ": " + text);
+    };
+    for (std::int64_t i = 0; i < frames && faults < 10; ++i) {
+        w.step(*away.plugin, b.panelSlots(), b.soundSlots());
+        std::size_t m = static_cast<std::size_t>(i) * meanings;
+        for (const Array array : {Array::panel, Array::sound}) {
+            const bool panel = array == Array::panel;
+            const std::span<const SlotInfo> table = documentedSlots(array);
+            const std::int32_t* now = panel ? b.panelSlots() : b.soundSlots();
+            const std::span<const std::int16_t> at =
+                panel ? std::span<const std::int16_t>(moved.panel)
+                      : std::span<const std::int16_t>(moved.sound);
+            for (std::size_t k = 0; k < table.size(); ++k, ++m) {
+                if (at[k] == slotmap::kOff || now[at[k]] == was[m]) continue;
+                const std::string value =
+                    now[at[k]] == kCanary ? "not written" : "is " + std::to_string(now[at[k]]);
+                fault(false, i,
+                      std::string(table[k].meaning) + " " + value + " at its moved slot " +
+                          std::to_string(at[k]) + ", " + std::to_string(was[m]) +
+                          " at its default " + std::to_string(table[k].slot));
+            }
+            const auto& mine = panel ? panelMine : soundMine;
+            auto& arr = panel ? b.panel : b.sound;
+            for (int k = 0; k < kGuard + kBigArray; ++k) {
+                const int s = k - kGuard;
+                std::int32_t& v = arr[static_cast<std::size_t>(k)];
+                if (v == kCanary || (s >= 0 && mine[static_cast<std::size_t>(s)])) continue;
+                fault(true, i,
+                      "wrote " + slotName(panel ? "panel" : "sound", s) + " = " +
+                          std::to_string(v) + ", which the settings give no meaning");
+                v = kCanary;
+            }
+        }
+    }
+    if (faults == 0) {
+        return passed(std::to_string(frames) + " frames with every slot moved and " +
+                      std::string(slot::kPanel.back().key) +
+                      "=-1: the same values at the moved slots, no other slot written");
+    }
+    out.status = Status::failed;
+    out.message = "with moved slots in its settings file the plugin wrote " +
+                  std::string(faults >= 10 ? "at least " : "") + std::to_string(faults) +
+                  " values elsewhere or differently";
     return out;
 }
 

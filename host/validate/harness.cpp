@@ -14,6 +14,14 @@ Fresh::Fresh(const CheckContext& c) : sandbox(c.plugin, c.workDir) {
     plugin = std::move(r.plugin);
 }
 
+Fresh::Fresh(const CheckContext& c, const std::string& settings) : sandbox(c.plugin, c.workDir) {
+    sandbox.writeFile(sandbox.pluginSettings().filename(), settings);
+    sandbox.enter();
+    LoadResult r = loadPlugin(sandbox.plugin());
+    if (!r.plugin) throw CheckError{"cannot load the plugin: " + r.error};
+    plugin = std::move(r.plugin);
+}
+
 void Workload::events(const Plugin& p) {
     const PluginApi& api = p.api();
     if (--phaseLeft_ <= 0) {
@@ -67,6 +75,21 @@ std::string hex(std::int32_t v) {
 std::string slotName(const char* array, int index) {
     return std::string(array) +
            (index < 0 ? "[" + std::to_string(index) + "]" : " " + std::to_string(index));
+}
+
+std::string slotRanges(const std::vector<int>& slots) {
+    std::vector<int> sorted = slots;
+    std::sort(sorted.begin(), sorted.end());
+    sorted.erase(std::unique(sorted.begin(), sorted.end()), sorted.end());
+    std::string out;
+    for (std::size_t i = 0; i < sorted.size();) {
+        std::size_t j = i;
+        while (j + 1 < sorted.size() && sorted[j + 1] == sorted[j] + 1) ++j;
+        out += (out.empty() ? "" : ", ") + std::to_string(sorted[i]);
+        if (j > i) out += "-" + std::to_string(sorted[j]);
+        i = j + 1;
+    }
+    return out.empty() ? "none" : out;
 }
 
 }  // namespace host::checks

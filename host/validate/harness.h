@@ -8,6 +8,7 @@
 #include <memory>
 #include <random>
 #include <string>
+#include <vector>
 
 #include "host/load/plugin.h"
 #include "host/load/sandbox.h"
@@ -29,6 +30,8 @@ struct CheckError {
 // A fresh copy of the plugin in its own folder, loaded with all exports.
 struct Fresh {
     explicit Fresh(const CheckContext& c);
+    // With `settings` written beside the plugin as its own file before it loads.
+    Fresh(const CheckContext& c, const std::string& settings);
     const PluginApi& api() const { return plugin->api(); }
 
     Sandbox sandbox;
@@ -89,5 +92,7 @@ CheckResult failed(std::string message);
 std::string hex(std::int32_t v);
 // "panel 17", or "sound[-3]" for a write before the first slot.
 std::string slotName(const char* array, int index);
+// "20, 200-207, 210": slots in rising order, runs of neighbours joined.
+std::string slotRanges(const std::vector<int>& slots);
 
 }  // namespace host::checks
