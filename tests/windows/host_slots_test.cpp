@@ -46,9 +46,9 @@ TEST(HostSlots, EveryLampAndSoundMovedAndOneOff) {
     EXPECT_EQ(written(released.panel),
               (std::set<int>{100, 102, 103, 104, 105, 106, 107, 108, 110, 121}));
     EXPECT_EQ(written(released.sound), (std::set<int>{2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 14}));
-    EXPECT_EQ(released.panel[121], 1);  // left released, as ./ATS.ini moved it
-    EXPECT_EQ(released.panel[108], 0);  // doors shut, as the DLL's file moved it
-    EXPECT_EQ(released.panel[105], 1);  // the left release switch
+    EXPECT_EQ(released.panel[121], 1);        // left released, as ./ATS.ini moved it
+    EXPECT_EQ(released.panel[108], 0);        // doors shut, as the DLL's file moved it
+    EXPECT_EQ(released.panel[105], 1);        // the left release switch
     EXPECT_EQ(released.sound[8], kPlayOnce);  // the release cue
     EXPECT_EQ(released.sound[9], kPlayOnce);  // the switch click, from a quoted value
 }
