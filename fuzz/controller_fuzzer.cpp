@@ -1,13 +1,16 @@
 // Arbitrary bytes decoded into a sequence of calls of the sixteen exports, with
 // arbitrary arguments and settings: times anywhere in int32 and going
-// backwards, any float speed, any key code, any beacon. Under ASan and UBSan
-// nothing may crash or misbehave; each frame writes only the slots it owns,
-// each with a value its table allows, into arrays of exactly the documented
-// size, and returns the handles the interlock rule gives.
+// backwards, any float speed, any key code, any beacon, any slot mapping.
+// Under ASan and UBSan nothing may crash or misbehave; each frame writes only
+// the slots the mapping gives, each with a value its meaning allows, into
+// arrays of exactly the least size the mapping allows, and returns the
+// handles the interlock rule gives.
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <limits>
 #include <string>
+#include <vector>
 
 #include "abi/exports.h"
 #include "abi/keys.h"
@@ -17,16 +20,14 @@
 #include "fuzz_check.h"
 #include "settings/keys.h"
 #include "settings/settings.h"
+#include "settings/slot_map.h"
 
 namespace {
 
-// Arrays of exactly the least size the interface allows.
-constexpr std::size_t kPanelSize = slot::kMinPanelSize;
-constexpr std::size_t kSoundSize = slot::kMinSoundSize;
 constexpr std::int32_t kUntouched = 0x5A5A5A5A;
 
-// The values each sound slot may take: the cues 1 or 2, the door cues also a
-// stop, the released sounds 0 or a stop. Every documented panel slot is a flag.
+// The values each sound meaning may take: the cues 1 or 2, the door cues also
+// a stop, the released sounds 0 or a stop. Every panel meaning is a flag.
 constexpr int kCueSlots[] = {slot::kDepart, slot::kStopCue,    slot::kShut,   slot::kRelease,
                              slot::kSwitch, slot::kModeSwitch, slot::kDelayed};
 constexpr int kDoorCueSlots[] = {slot::kOpenLeft, slot::kOpenRight, slot::kCloseLeft,
@@ -36,18 +37,41 @@ constexpr int kLoopSlots[] = {slot::kReleasedMode0, slot::kReleasedMode1};
 // What each slot may hold, looked up per index.
 enum class Kind : std::uint8_t { untouched, flag, cue, doorCue, loop };
 
-struct Kinds {
-    Kind panel[kPanelSize] = {};
-    Kind sound[kSoundSize] = {};
-    Kinds() {
-        for (const slot::Info& i : slot::kPanel) panel[i.slot] = Kind::flag;
-        for (int i : kCueSlots) sound[i] = Kind::cue;
-        for (int i : kDoorCueSlots) sound[i] = Kind::doorCue;
-        for (int i : kLoopSlots) sound[i] = Kind::loop;
+constexpr bool listed(const auto& list, int fixed) {
+    for (int s : list) {
+        if (s == fixed) return true;
+    }
+    return false;
+}
+
+// Each slot's kind under the mapping in effect, in arrays of exactly the
+// least size it allows (the documented size for the default mapping).
+struct Layout {
+    std::vector<Kind> panel;
+    std::vector<Kind> sound;
+    explicit Layout(const slotmap::SlotMap& m) {
+        int panelSize = slot::kMinPanelSize, soundSize = slot::kMinSoundSize;
+        if (m != slotmap::defaultSlotMap()) {
+            panelSize = soundSize = 1;
+            for (const int s : m.panel) panelSize = std::max(panelSize, s + 1);
+            for (const int s : m.sound) soundSize = std::max(soundSize, s + 1);
+        }
+        panel.assign(static_cast<std::size_t>(panelSize), Kind::untouched);
+        sound.assign(static_cast<std::size_t>(soundSize), Kind::untouched);
+        for (const int s : m.panel) {
+            if (s != slotmap::kOff) panel[static_cast<std::size_t>(s)] = Kind::flag;
+        }
+        for (std::size_t i = 0; i < m.sound.size(); ++i) {
+            if (m.sound[i] == slotmap::kOff) continue;
+            const int fixed = slot::kSound[i].slot;
+            sound[static_cast<std::size_t>(m.sound[i])] =
+                listed(kCueSlots, fixed)       ? Kind::cue
+                : listed(kDoorCueSlots, fixed) ? Kind::doorCue
+                : listed(kLoopSlots, fixed)    ? Kind::loop
+                                               : Kind::untouched;
+        }
     }
 };
-
-const Kinds kinds;
 
 // Bindings to try: every key name, and texts that name no key.
 std::string_view bindingText(std::uint8_t pick) {
@@ -104,9 +128,29 @@ std::int32_t nextTime(ByteReader& in, std::int32_t last) {
     return in.i32();
 }
 
-// Any key of the settings table, set to an edge value or a binding.
+// Slot values to try: the edges of the range, and values that are no slot.
+std::string slotText(ByteReader& in) {
+    constexpr std::string_view kTexts[] = {"-1", "0",   "255", "256", "-2",  "20", "238",
+                                           "95", "160", "",    "abc", "12x", "+5"};
+    const std::uint8_t pick = in.u8();
+    if (pick < 128) return std::string(kTexts[pick % std::size(kTexts)]);
+    return std::to_string(in.u8());
+}
+
+// Any key of the settings table, set to an edge value or a binding, or any
+// slot meaning, moved as a loaded file would move it.
 void changeSetting(ByteReader& in) {
-    const SettingKey& key = kSettingKeys[in.u8() % kSettingKeys.size()];
+    constexpr std::size_t kSlotKeys = slot::kPanel.size() + slot::kSound.size();
+    const std::size_t pick = in.u8() % (kSettingKeys.size() + kSlotKeys);
+    if (pick >= kSettingKeys.size()) {
+        const std::size_t meaning = pick - kSettingKeys.size();
+        Settings& s = settings();
+        (meaning < s.Panel.size() ? s.Panel[meaning] : s.Sound[meaning - s.Panel.size()]) =
+            slotText(in);
+        s.resolveSlots();
+        return;
+    }
+    const SettingKey& key = kSettingKeys[pick];
     if (key.isInt)
         settings().*key.intField = edgeInt(in);
     else
@@ -120,9 +164,11 @@ struct Host {
     std::int32_t time = 0;
 };
 
-void frame(ByteReader& in, Host& host, std::int32_t* panel, std::int32_t* sound) {
-    for (std::size_t i = 0; i < kPanelSize; ++i) panel[i] = kUntouched;
-    for (std::size_t i = 0; i < kSoundSize; ++i) sound[i] = kUntouched;
+void frame(ByteReader& in, Host& host) {
+    // On the heap at exactly the least size, so ASan sees any stray write.
+    const Layout layout(settings().slots);
+    std::vector<std::int32_t> panel(layout.panel.size(), kUntouched);
+    std::vector<std::int32_t> sound(layout.sound.size(), kUntouched);
 
     VehicleState state{};
     for (std::int32_t& x : state.hostOnly0) x = in.i32();
@@ -131,23 +177,23 @@ void frame(ByteReader& in, Host& host, std::int32_t* panel, std::int32_t* sound)
 
     const bool shutAtStart = runState.doorsShut;
     const std::int32_t dir = settings().DIR;
-    const Handles h = Elapse(state, panel, sound);
+    const Handles h = Elapse(state, panel.data(), sound.data());
 
     FUZZ_CHECK(h.brake == host.brake);
     FUZZ_CHECK(h.reverser == host.reverser);
     FUZZ_CHECK(h.constantSpeed == 0);
     FUZZ_CHECK(h.power == (dir == 0 || shutAtStart ? host.power : 0));
 
-    for (std::size_t i = 0; i < kPanelSize; ++i) {
-        if (kinds.panel[i] == Kind::flag) {
+    for (std::size_t i = 0; i < panel.size(); ++i) {
+        if (layout.panel[i] == Kind::flag) {
             FUZZ_CHECK(panel[i] == 0 || panel[i] == 1);
         } else {
             FUZZ_CHECK(panel[i] == kUntouched);
         }
     }
-    for (std::size_t i = 0; i < kSoundSize; ++i) {
+    for (std::size_t i = 0; i < sound.size(); ++i) {
         const std::int32_t v = sound[i];
-        switch (kinds.sound[i]) {
+        switch (layout.sound[i]) {
             case Kind::cue:
                 FUZZ_CHECK(v == 1 || v == 2);
                 break;
@@ -162,7 +208,10 @@ void frame(ByteReader& in, Host& host, std::int32_t* panel, std::int32_t* sound)
                 break;
         }
     }
-    FUZZ_CHECK(panel[20] == (runState.doorsShut ? 1 : 0));
+    static_assert(slot::kPanel[0].slot == slot::kDoorsShut);
+    const int shutLamp = settings().slots.panel[0];
+    if (shutLamp != slotmap::kOff)
+        FUZZ_CHECK(panel[static_cast<std::size_t>(shutLamp)] == (runState.doorsShut ? 1 : 0));
 }
 
 }  // namespace
@@ -174,9 +223,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     settings().lastPath = "./ATS.ini";
     drawGenerator().seed();
 
-    // Exactly the documented sizes, on the heap, so ASan sees any stray write.
-    auto* panel = new std::int32_t[kPanelSize];
-    auto* sound = new std::int32_t[kSoundSize];
     Host host;
     ByteReader in(data, size);
     while (!in.empty()) {
@@ -200,7 +246,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
                 Initialize(edgeInt(in));
                 break;
             case 5:
-                frame(in, host, panel, sound);
+                frame(in, host);
                 break;
             case 6:
                 SetPower(host.power = edgeInt(in));
@@ -243,7 +289,5 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
                 break;
         }
     }
-    delete[] panel;
-    delete[] sound;
     return 0;
 }

@@ -3,10 +3,10 @@
 // line or adds at most a section header and a key line, and every other byte
 // stays; the value written reads back exactly whenever a read can return it at
 // all; nothing else the file says changes; the lint judges every key by the
-// value the plugin reads, in every encoding the plugin tells apart; a file saved from the values
-// loaded holds exactly the seven saved keys; and the load-time step writes that file when it is
-// missing and leaves it as it was when it is there. Shared by the fuzz
-// target on real files and the one on files in memory.
+// value the plugin reads, in every encoding the plugin tells apart, and resolves the slot mapping
+// the plugin resolves; a file saved from the values loaded holds exactly the seven saved keys; and
+// the load-time step writes that file when it is missing and leaves it as it was when it is there.
+// Shared by the fuzz target on real files and the one on files in memory.
 #pragma once
 
 #include <cstddef>
@@ -47,6 +47,23 @@ inline const std::vector<std::size_t>& savedKeys() {
 inline std::string valueOf(const Settings& s, std::size_t k) {
     const SettingKey& key = kSettingKeys[k];
     return key.isInt ? std::to_string(s.*key.intField) : s.*key.textField;
+}
+
+// The [Panel] and [Sound] values, in the slot table's order, as texts.
+inline constexpr std::size_t kSlotKeyCount = slot::kPanel.size() + slot::kSound.size();
+
+inline std::string_view slotKeyName(std::size_t i) {
+    return i < slot::kPanel.size() ? slot::kPanel[i].key
+                                   : slot::kSound[i - slot::kPanel.size()].key;
+}
+
+inline const std::string& slotText(const Settings& s, std::size_t i) {
+    return i < s.Panel.size() ? s.Panel[i] : s.Sound[i - s.Panel.size()];
+}
+
+// Every slot value and the mapping they give are `b`'s.
+inline bool sameSlots(const Settings& a, const Settings& b) {
+    return a.Panel == b.Panel && a.Sound == b.Sound && a.slots == b.slots;
 }
 
 inline char lower(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
@@ -143,6 +160,11 @@ inline int check(const std::uint8_t* data, std::size_t size, Files& files) {
             FUZZ_CHECK(valueOf(s, k) == valueOf(defaults, k));
         }
     }
+    for (std::size_t i = 0; i < kSlotKeyCount; ++i) {
+        FUZZ_CHECK(slotText(s, i).size() <= profile::kMaxText);
+        if (lowerFile.find(lowered(slotKeyName(i))) == std::string::npos)
+            FUZZ_CHECK(slotText(s, i).empty());
+    }
     const Settings loaded = s;
 
     // The lint judges each key by the value the plugin has just read.
@@ -150,6 +172,13 @@ inline int check(const std::uint8_t* data, std::size_t size, Files& files) {
     for (std::size_t k = 0; k < kKeyCount; ++k) {
         FUZZ_CHECK(readFromLint(linted, k, defaults) == valueOf(loaded, k));
     }
+    // The slot values likewise, and the mapping the lint resolves is the plugin's.
+    for (std::size_t i = 0; i < kSlotKeyCount; ++i) {
+        const auto it = linted.find(slotKeyName(i));
+        FUZZ_CHECK(slotText(loaded, i) ==
+                   (it == linted.end() ? std::string() : it->second.substr(0, profile::kMaxText)));
+    }
+    FUZZ_CHECK(host::slotMapOf(linted) == loaded.slots);
 
     // A write, then a re-read.
     profile::writeText(path, key.section.data(), key.name.data(), value);
@@ -167,6 +196,7 @@ inline int check(const std::uint8_t* data, std::size_t size, Files& files) {
             FUZZ_CHECK(valueOf(s, k).size() <= profile::kMaxText);
         }
     }
+    FUZZ_CHECK(sameSlots(s, loaded));
 
     // A file saved from the values loaded, as the start-up step writes one.
     const std::string savedPath = files.path("saved.ini");
@@ -193,6 +223,7 @@ inline int check(const std::uint8_t* data, std::size_t size, Files& files) {
     for (std::size_t k = 0; k < kKeyCount; ++k) {
         if (!kSettingKeys[k].saved) FUZZ_CHECK(valueOf(s, k) == valueOf(defaults, k));
     }
+    FUZZ_CHECK(sameSlots(s, defaults));  // a saved file moves no slot
 
     // The load-time step, as the library's entry runs it after the settings
     // are constructed on the host's file. With the file as the host's and
@@ -225,6 +256,7 @@ inline int check(const std::uint8_t* data, std::size_t size, Files& files) {
         for (std::size_t k = 0; k < kKeyCount; ++k) {
             FUZZ_CHECK(valueOf(started, k) == valueOf(loaded, k));
         }
+        FUZZ_CHECK(sameSlots(started, loaded));
         FUZZ_CHECK(files.get(own) == (round == 0 ? expected : file));
         files.remove(host);
         files.put(own, file);
