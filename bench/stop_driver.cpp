@@ -3,11 +3,16 @@
 // run can be divided per call; then calls the floor as many times as Elapse
 // ran, for the count to compare with. Fails when the stop did not go through
 // every phase.
-// Usage: doorctl_stop_driver [plugin.so]
+// Usage: doorctl_stop_driver [plugin.so [settings.ini]]
+// With a settings file, it lies beside the plugin; the stop checks the default
+// sound slots and panel slots 20 and 238, so the file may move other panel
+// slots only.
 #include <array>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <string>
 
 #include "bench/frame_floor.h"
@@ -19,8 +24,18 @@ namespace fs = std::filesystem;
 
 int main(int argc, char** argv) {
     const fs::path source = argc > 1 ? fs::path(argv[1]) : fs::path(DOORCTL_PLUGIN_FILE);
-    // A fresh folder with no ./ATS.ini and no settings file: the defaults.
+    // A fresh folder with no ./ATS.ini and no settings file (the defaults)
+    // unless one is given.
     host::Sandbox sandbox(fs::absolute(source));
+    if (argc > 2) {
+        std::ifstream in(argv[2], std::ios::binary);
+        if (!in) {
+            std::fprintf(stderr, "cannot read %s\n", argv[2]);
+            return 2;
+        }
+        sandbox.writeFile(sandbox.pluginSettings(),
+                          std::string(std::istreambuf_iterator<char>(in), {}));
+    }
     sandbox.enter();
     const host::LoadResult loaded = host::loadPlugin(sandbox.plugin());
     if (!loaded.plugin) {

@@ -4,7 +4,9 @@
 # (inclusive: everything executed between entry and return). Unlike times,
 # these are the same from run to run on the same build. The floor, a function
 # with Elapse's signature that only writes the same slots, is counted too.
-# Usage: scripts/callgrind.sh [build-dir]   (default: build/native)
+# Usage: scripts/callgrind.sh [build-dir [settings.ini]]   (default: build/native)
+# A settings file is put beside the plugin; the stop checks the default sound
+# slots and panel slots 20 and 238, so the file may move other panel slots only.
 source "$(dirname "$0")/common.sh"
 build=${1:-build/native}
 if [[ $# -eq 0 ]]; then
@@ -18,7 +20,8 @@ driver=$build/bench/doorctl_stop_driver
 
 out=$(mktemp -d)
 trap 'rm -rf "$out"' EXIT
-valgrind --tool=callgrind --callgrind-out-file="$out/callgrind.out" "$driver" >"$out/calls" 2>"$out/valgrind.log" || {
+valgrind --tool=callgrind --callgrind-out-file="$out/callgrind.out" "$driver" \
+  ${2:+"$build/doorctl.so" "$2"} >"$out/calls" 2>"$out/valgrind.log" || {
   cat "$out/valgrind.log" >&2
   exit 1
 }

@@ -76,13 +76,14 @@ TEST(Documents, PackagedSettingsFileHoldsEveryKeyWithItsDefault) {
         ADD_FAILURE() << "packaging/doorctl.ini:" << f.line << ": " << f.message;
 }
 
-// The manual's table of every key, row by row in the table's order: section,
-// key, default and whether a created file holds it.
-TEST(Documents, ManualKeyTableIsTheKeyTable) {
+// The cells of the first table after `heading` in the manual, row by row,
+// without the markup.
+std::vector<std::vector<std::string>> manualTable(const std::string& heading) {
     const std::string manual = sourceFile("docs/manual.md");
-    const std::size_t heading = manual.find("\n### 3.3 Every key\n");
-    ASSERT_NE(heading, std::string::npos);
-    std::istringstream lines(manual.substr(heading));
+    const std::size_t at = manual.find("\n" + heading + "\n");
+    EXPECT_NE(at, std::string::npos) << heading;
+    if (at == std::string::npos) return {};
+    std::istringstream lines(manual.substr(at));
     std::string line;
     std::vector<std::vector<std::string>> rows;
     bool inTable = false;
@@ -107,6 +108,13 @@ TEST(Documents, ManualKeyTableIsTheKeyTable) {
         }
         rows.push_back(cells);
     }
+    return rows;
+}
+
+// The manual's table of every key, row by row in the table's order: section,
+// key, default and whether a created file holds it.
+TEST(Documents, ManualKeyTableIsTheKeyTable) {
+    const auto rows = manualTable("### 3.3 Every key");
     ASSERT_EQ(rows.size(), kSettingKeys.size() + 2) << "a header, a rule and a row per key";
     for (std::size_t i = 0; i < kSettingKeys.size(); ++i) {
         const SettingKey& k = kSettingKeys[i];
@@ -117,6 +125,42 @@ TEST(Documents, ManualKeyTableIsTheKeyTable) {
         EXPECT_EQ(row[2], defaultText(k)) << k.name;
         EXPECT_EQ(row[5], k.saved ? "yes" : "no") << k.name;
     }
+}
+
+// The manual's panel and sound tables, row by row in the slot table's order:
+// the default slot and the key that moves it.
+TEST(Documents, ManualSlotTablesAreTheSlotTable) {
+    const auto check = [](const std::string& heading, const auto& table) {
+        const auto rows = manualTable(heading);
+        ASSERT_EQ(rows.size(), table.size() + 2) << heading << ": a header, a rule and a row each";
+        EXPECT_EQ(rows[0][0], "Default slot") << heading;
+        EXPECT_EQ(rows[0][1], "Key") << heading;
+        for (std::size_t i = 0; i < table.size(); ++i) {
+            EXPECT_EQ(rows[i + 2][0], std::to_string(table[i].slot)) << table[i].key;
+            EXPECT_EQ(rows[i + 2][1], table[i].key) << heading;
+        }
+    };
+    check("## 6. Panel slots (lamps)", slot::kPanel);
+    check("## 7. Sound slots", slot::kSound);
+}
+
+// The worked example of moved lamps is the file the lint's command tests
+// use, and a clean one.
+TEST(Documents, ManualSlotExampleIsTheTestFile) {
+    const std::string manual = sourceFile("docs/manual.md");
+    const std::size_t example = manual.find("**Worked example.**");
+    ASSERT_NE(example, std::string::npos);
+    const std::size_t start = manual.find("```ini\n", example);
+    ASSERT_NE(start, std::string::npos);
+    const std::size_t end = manual.find("```", start + 7);
+    const std::string block = manual.substr(start + 7, end - start - 7);
+    std::string keys;
+    ini::scan(sourceFile("host/tests/data/moved-lamps.ini"), [&](const ini::Line& l) {
+        if (l.kind != ini::Kind::comment) keys += std::string(l.text) + "\n";
+    });
+    EXPECT_EQ(block, keys);
+    for (const host::LintFinding& f : host::lintSettings(block))
+        ADD_FAILURE() << "the worked example, line " << f.line << ": " << f.message;
 }
 
 }  // namespace
