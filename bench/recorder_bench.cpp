@@ -19,11 +19,12 @@
 #include <fstream>
 #include <vector>
 
+#include "abi/slots.h"
 #include "bench/ratio_reporter.h"
 #include "host/load/plugin.h"
 #include "host/load/temp_folder.h"
-#include "recorder/format/reader.h"
 #include "recorder/proxy.h"
+#include "recording/reader.h"
 
 namespace {
 
@@ -54,8 +55,8 @@ struct FolderedProxy {
 };
 
 struct Arrays {
-    alignas(64) std::array<std::int32_t, 256> panel{};
-    alignas(64) std::array<std::int32_t, 256> sound{};
+    alignas(64) std::array<std::int32_t, slot::kArraySize> panel{};
+    alignas(64) std::array<std::int32_t, slot::kArraySize> sound{};
 };
 
 void elapseDirect(benchmark::State& bench) {

@@ -31,7 +31,7 @@ function(doorctl_fuzz_sources target name)
     add_dependencies(${target} ${plugin})
   elseif(name STREQUAL recording)
     # The recording reader has nothing to do with the plugin's sources.
-    target_link_libraries(${target} PRIVATE atsrec_format)
+    target_link_libraries(${target} PRIVATE doorctl_recording)
   else()
     target_link_libraries(${target} PRIVATE doorctl_exports doorctl_core)
   endif()

@@ -8,9 +8,9 @@
 #include "os/clock.h"
 #include "os/library.h"
 #include "os/utf8_path.h"
-#include "recorder/format/encoder.h"
 #include "recorder/ring_record.h"
 #include "recorder/writer.h"
+#include "recording/encoder.h"
 
 #ifndef ATSREC_VERSION
 #define ATSREC_VERSION "0"

@@ -18,10 +18,10 @@
 
 #include "abi/calls.h"
 #include "recorder/config.h"
-#include "recorder/format/format.h"
 #include "recorder/log.h"
 #include "recorder/platform.h"
 #include "recorder/ring.h"
+#include "recording/format.h"
 
 namespace rec {
 

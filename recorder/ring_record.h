@@ -5,7 +5,7 @@
 #include <cstdint>
 
 #include "abi/records.h"
-#include "recorder/format/encoder.h"
+#include "recording/encoder.h"
 
 namespace rec {
 

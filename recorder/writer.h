@@ -13,10 +13,10 @@
 #include <vector>
 
 #include "os/clock.h"
-#include "recorder/format/encoder.h"
 #include "recorder/log.h"
 #include "recorder/platform.h"
 #include "recorder/ring.h"
+#include "recording/encoder.h"
 
 namespace rec {
 

@@ -36,7 +36,7 @@ if [[ ${1:-} == --coverage ]]; then
     objects+=(-object "$program")
   done
   llvm-profdata-14 merge -sparse "$build"/profiles/*.profraw -o "$build/fuzz.profdata"
-  sources=(controller ini settings platform/profile_posix.cpp recorder/format host/run host/report
+  sources=(controller ini settings platform/profile_posix.cpp recording host/run host/report
     host/lint os/input_file.cpp)
   llvm-cov-14 report "${objects[@]:1}" -instr-profile="$build/fuzz.profdata" \
     -show-branch-summary "${sources[@]}" | tee "$build/report.txt"

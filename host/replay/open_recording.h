@@ -8,7 +8,7 @@
 #include <optional>
 #include <string>
 
-#include "recorder/format/reader.h"
+#include "recording/reader.h"
 
 namespace host {
 

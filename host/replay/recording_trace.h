@@ -7,7 +7,7 @@
 
 #include "host/report/trace.h"
 #include "host/run/scenario.h"
-#include "recorder/format/reader.h"
+#include "recording/reader.h"
 
 namespace host {
 

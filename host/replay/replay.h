@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "host/report/trace.h"
-#include "recorder/format/reader.h"
+#include "recording/reader.h"
 
 namespace host {
 

@@ -6,7 +6,7 @@
 
 #include <string>
 
-#include "recorder/format/reader.h"
+#include "recording/reader.h"
 
 namespace host {
 

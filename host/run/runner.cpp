@@ -13,7 +13,7 @@
 #include "host/run/settings_files.h"
 #include "os/input_file.h"
 #include "os/utf8_path.h"
-#include "recorder/format/reader.h"
+#include "recording/reader.h"
 
 namespace host {
 namespace {

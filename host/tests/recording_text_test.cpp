@@ -8,9 +8,10 @@
 #include <sstream>
 #include <vector>
 
+#include "abi/slots.h"
 #include "host/commands.h"
 #include "host/load/temp_folder.h"
-#include "recorder/format/encoder.h"
+#include "recording/encoder.h"
 
 namespace {
 
@@ -26,7 +27,7 @@ std::filesystem::path writeDirtyRecording(const std::filesystem::path& folder) {
     std::vector<std::uint8_t> file = rec::preamble();
     const auto header = rec::headerPayload(h);
     rec::appendBlock(file, rec::BlockType::header, header.data(), header.size());
-    rec::Encoder enc(256, 256);
+    rec::Encoder enc(slot::kArraySize, slot::kArraySize);
     std::vector<std::uint8_t> events;
     enc.call(events, CallId::Load, nullptr);
     VehicleState state{};

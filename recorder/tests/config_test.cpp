@@ -6,6 +6,7 @@
 #include <fstream>
 #include <sstream>
 
+#include "abi/slots.h"
 #include "ini/encoding.h"
 #include "ini/profile_text.h"
 #include "recorder/log.h"
@@ -49,11 +50,12 @@ TEST(ProxyConfig, ReadsEachKeyAndKeepsTheDefaultForABadValue) {
     EXPECT_EQ(c.maxBytes, 200ull << 20);
     EXPECT_EQ(c.capture, (std::vector<std::string>{"a.ini", "./b.ini"}));
     EXPECT_EQ(c.panelSlots, 239);
-    EXPECT_EQ(c.soundSlots, 256);
+    EXPECT_EQ(c.soundSlots, slot::kArraySize);
     EXPECT_EQ(c.bufferBytes, 128u << 10);
     ASSERT_EQ(c.warnings.size(), 3u);
     EXPECT_EQ(c.warnings[0], "atsrec.ini:5: MaxSizeMB takes 1 to 1048576, not \"0\"; kept 200");
-    EXPECT_EQ(c.warnings[1], "atsrec.ini:8: SoundSlots takes 1 to 4096, not \"x\"; kept 256");
+    EXPECT_EQ(c.warnings[1], "atsrec.ini:8: SoundSlots takes 1 to 4096, not \"x\"; kept " +
+                                 std::to_string(slot::kArraySize));
     EXPECT_EQ(c.warnings[2], "atsrec.ini:10: not a KEY=VALUE line, ignored: \"no equals sign\"");
 }
 

@@ -18,9 +18,9 @@
 
 #include "host/replay/open_recording.h"
 #include "host/replay/replay.h"
-#include "recorder/format/format.h"
-#include "recorder/format/reader.h"
 #include "recorder/writer.h"
+#include "recording/format.h"
+#include "recording/reader.h"
 
 namespace {
 

@@ -1,5 +1,5 @@
 // A reader of recordings written from docs/recording.md alone, sharing no
-// code with recorder/format/: the tests decode files with both and compare
+// code with recording/: the tests decode files with both and compare
 // every field, so that the document and the format cannot drift apart.
 #pragma once
 

@@ -21,6 +21,7 @@
 #include <variant>
 #include <vector>
 
+#include "abi/slots.h"
 #include "host/load/plugin.h"
 #include "host/run/call_values.h"
 #include "host/run/scenario.h"
@@ -50,8 +51,8 @@ int main(int argc, char** argv) {
         std::cerr << "usage: atsrec_drive PLUGIN SCENARIO [--pace-us N] [--kill-after-frames N]\n";
         return 2;
     }
-    long paceUs = 0, killAfter = -1, panelSize = 256, soundSize = 256, noDispose = 0,
-         hostWrites = 0, stallAfter = -1;
+    long paceUs = 0, killAfter = -1, panelSize = slot::kArraySize, soundSize = slot::kArraySize,
+         noDispose = 0, hostWrites = 0, stallAfter = -1;
     for (int i = 3; i + 1 < argc; i += 2) {
         const std::string a = argv[i];
         const long v = std::stol(argv[i + 1]);

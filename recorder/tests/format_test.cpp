@@ -8,9 +8,10 @@
 #include <iterator>
 #include <limits>
 
-#include "recorder/format/encoder.h"
-#include "recorder/format/reader.h"
+#include "abi/slots.h"
 #include "recorder/tests/document_reader.h"
+#include "recording/encoder.h"
+#include "recording/reader.h"
 
 namespace {
 
@@ -48,7 +49,7 @@ Drive makeDrive() {
     const auto header = rec::headerPayload(h);
     rec::appendBlock(d.file, rec::BlockType::header, header.data(), header.size());
     d.headerEnd = d.file.size();
-    rec::Encoder enc(256, 256);
+    rec::Encoder enc(slot::kArraySize, slot::kArraySize);
     const std::int32_t spec[5] = {1, -2, 3, 4, 5};
     const std::int32_t beacon[4] = {87, 9, 10, -250};
     const std::int32_t key = 7, version = 0x20000;

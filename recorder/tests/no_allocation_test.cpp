@@ -9,6 +9,7 @@
 #include <fstream>
 #include <new>
 
+#include "abi/slots.h"
 #include "host/load/temp_folder.h"
 #include "recorder/proxy.h"
 
@@ -31,7 +32,7 @@ TEST(ProxyNoAllocation, CallsAndFramesAfterTheFirst) {
     const std::filesystem::path& dir = folder.path();
     std::ofstream(dir / "atsrec.ini") << "Plugin=" << DOORCTL_PLUGIN_FILE << "\n";
     rec::Proxy proxy(dir);
-    std::int32_t panel[256] = {}, sound[256] = {};
+    std::int32_t panel[slot::kArraySize] = {}, sound[slot::kArraySize] = {};
     VehicleState vs{};
     proxy.load();  // loads the plugin, opens the recording, starts the writer
     ASSERT_TRUE(proxy.recording());

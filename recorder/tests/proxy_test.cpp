@@ -14,8 +14,9 @@
 #include <thread>
 #include <vector>
 
+#include "abi/slots.h"
 #include "host/load/temp_folder.h"
-#include "recorder/format/reader.h"
+#include "recording/reader.h"
 
 namespace {
 
@@ -72,7 +73,7 @@ TEST(Proxy, WhatGoesWrongIsLoggedAndTheHostDrivesOn) {
             proxy.call<CallId::Initialize>(0);
             proxy.call<CallId::SetReverser>(1);
             proxy.call<CallId::SetBrake>(4);
-            std::int32_t panel[256] = {}, sound[256] = {};
+            std::int32_t panel[slot::kArraySize] = {}, sound[slot::kArraySize] = {};
             VehicleState vs{};
             vs.time = 16;
             const Handles h = proxy.elapse(vs, panel, sound);
@@ -94,7 +95,7 @@ TEST(Proxy, AStalledWriterDropsWholeFramesAndSaysHowMany) {
     const fs::path& dir = folder.path();
     std::ofstream(dir / "atsrec.ini") << "Plugin=" << DOORCTL_PLUGIN_FILE << "\nBufferKB=64\n";
     rec::Proxy proxy(dir);
-    std::int32_t panel[256] = {}, sound[256] = {};
+    std::int32_t panel[slot::kArraySize] = {}, sound[slot::kArraySize] = {};
     VehicleState vs{};
     proxy.call<CallId::Initialize>(0);
     proxy.holdWriter(200);
@@ -146,7 +147,7 @@ TEST(Proxy, DisposeDoesNotWaitForAStalledWriter) {
         const fs::path& dir = folder.path();
         std::ofstream(dir / "atsrec.ini") << "Plugin=" << DOORCTL_PLUGIN_FILE << "\n";
         rec::Proxy proxy(dir);
-        std::int32_t panel[256] = {}, sound[256] = {};
+        std::int32_t panel[slot::kArraySize] = {}, sound[slot::kArraySize] = {};
         VehicleState vs{};
         proxy.load();
         proxy.call<CallId::Initialize>(0);
@@ -184,7 +185,7 @@ TEST(Proxy, ALoadAfterDisposeStartsANewRecording) {
     const fs::path& dir = folder.path();
     std::ofstream(dir / "atsrec.ini") << "Plugin=" << DOORCTL_PLUGIN_FILE << "\n";
     rec::Proxy proxy(dir);
-    std::int32_t panel[256] = {}, sound[256] = {};
+    std::int32_t panel[slot::kArraySize] = {}, sound[slot::kArraySize] = {};
     std::vector<fs::path> files;
     for (int drive = 0; drive < 2; ++drive) {
         proxy.load();

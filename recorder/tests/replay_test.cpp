@@ -11,7 +11,7 @@
 #include "host/commands.h"
 #include "host/load/temp_folder.h"
 #include "host/replay/open_recording.h"
-#include "recorder/format/reader.h"
+#include "recording/reader.h"
 
 namespace {
 

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "abi/slots.h"
 #include "host/load/plugin.h"
 #include "host/load/process.h"
 #include "os/utf8_path.h"
@@ -56,8 +57,8 @@ int main(int argc, char** argv) {
 
     check(version() == kPluginVersion, "GetPluginVersion", version(), kPluginVersion);
 
-    std::int32_t panel[256] = {};
-    std::int32_t sound[256] = {};
+    std::int32_t panel[slot::kArraySize] = {};
+    std::int32_t sound[slot::kArraySize] = {};
     VehicleState state{};
     auto frame = [&](std::int32_t time) {
         state.time = time;

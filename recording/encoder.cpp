@@ -1,9 +1,9 @@
-#include "recorder/format/encoder.h"
+#include "recording/encoder.h"
 
 #include <cstring>
 
-#include "recorder/format/bytes.h"
-#include "recorder/format/crc32.h"
+#include "recording/bytes.h"
+#include "recording/crc32.h"
 
 namespace rec {
 

@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "recorder/format/format.h"
+#include "recording/format.h"
 
 namespace rec {
 

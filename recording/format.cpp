@@ -1,4 +1,4 @@
-#include "recorder/format/format.h"
+#include "recording/format.h"
 
 namespace rec {
 

@@ -1,12 +1,12 @@
-#include "recorder/format/reader.h"
+#include "recording/reader.h"
 
 #include <cstring>
 #include <fstream>
 #include <iterator>
 
-#include "recorder/format/bytes.h"
-#include "recorder/format/codec_state.h"
-#include "recorder/format/crc32.h"
+#include "recording/bytes.h"
+#include "recording/codec_state.h"
+#include "recording/crc32.h"
 
 namespace rec {
 

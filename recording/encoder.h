@@ -6,8 +6,8 @@
 #include <string_view>
 #include <vector>
 
-#include "recorder/format/codec_state.h"
-#include "recorder/format/format.h"
+#include "recording/codec_state.h"
+#include "recording/format.h"
 
 namespace rec {
 

@@ -1,4 +1,4 @@
-#include "recorder/format/crc32.h"
+#include "recording/crc32.h"
 
 #include <array>
 
