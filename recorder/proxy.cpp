@@ -116,7 +116,7 @@ void Proxy::restart() {
     thread_ = sys::Thread();
     if (library_) os::closeLibrary(library_);
     library_ = nullptr;
-    api_ = RealApi{};
+    api_ = ExportTable{};
     config_ = Config{};
     recordingFile_.clear();
     started_ = finished_ = dropping_ = false;

@@ -31,9 +31,6 @@ class Writer;
 // writer still finishing when the proxy has gone on (or gone) keeps it.
 struct Channel;
 
-// The real plugin's entry points.
-using RealApi = ExportTable;
-
 class Proxy {
 public:
     // `folder` is where atsrec.ini, atsrec.log and, by default, the
@@ -94,7 +91,7 @@ private:
     bool started_ = false;
     bool finished_ = false;
     void* library_ = nullptr;
-    RealApi api_;
+    ExportTable api_;  // the real plugin's entry points
     Config config_;
     std::filesystem::path recordingFile_;
     Channel* channel_ = nullptr;    // owned, while recording

@@ -9,11 +9,9 @@
 
 namespace {
 
-using Real = ExportTable;
-
-const Real& real() {
-    static const Real r = [] {
-        Real x;
+const ExportTable& real() {
+    static const ExportTable r = [] {
+        ExportTable x;
         void* lib = dlopen(DOORCTL_PLUGIN, RTLD_NOW | RTLD_LOCAL);
         if (lib == nullptr) std::abort();
 #define BIND(name) x.name = reinterpret_cast<decltype(x.name)>(dlsym(lib, #name));
