@@ -112,6 +112,8 @@ EMSCRIPTEN_KEEPALIVE void cab_load() {
     ::umask(022);
     cab::loaded = {cab::readFile(cab::kPluginIniPath), cab::readFile(cab::kAtsIniPath)};
     settingsStartUpFrom(settings(), cab::kLibraryPath);
+    // Every view of the drive names the slots where this load writes them.
+    cab::recorded.slots = settings().slots;
     for (const CallId c : {CallId::SetVehicleSpec, CallId::Initialize})
         cab::record(0, {c, 0, 0, "(by the host, before the scenario)"});
 }

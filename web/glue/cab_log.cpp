@@ -27,8 +27,11 @@ EMSCRIPTEN_KEEPALIVE const char* cab_log_json(int first) {
             out += std::string(",\"") + name + "\":{";
             bool firstSlot = true;
             for (const slot::Info& s : table) {
-                out += (firstSlot ? "\"" : ",\"") + std::to_string(s.slot) +
-                       "\":" + std::to_string(t.valueAt(array, s.slot, i));
+                // Where the settings put the meaning; one written nowhere has no entry.
+                const int at = host::slotOf(array, s.slot, t.slots);
+                if (at == slotmap::kOff) continue;
+                out += (firstSlot ? "\"" : ",\"") + std::to_string(at) +
+                       "\":" + std::to_string(t.valueAt(array, at, i));
                 firstSlot = false;
             }
             out += "}";

@@ -50,6 +50,7 @@ host::Trace stretch(const host::Trace& all, std::int32_t from, bool thin) {
     out.title = all.title;
     out.scenarioFile = all.scenarioFile;
     out.pluginFile = all.pluginFile;
+    out.slots = all.slots;
     for (std::size_t i = first; i < n; ++i) {
         const std::size_t k = i - first;
         const bool keep = !thin || i == first || i + 1 == n || event[k] ||

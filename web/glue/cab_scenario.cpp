@@ -148,8 +148,11 @@ std::vector<Piece> pieces(const host::Trace& t) {
     }
     auto slots = [&](host::Array array, const char* kind, const auto& table, const auto& history) {
         for (const slot::Info& s : table) {
+            // The alias names the slot the drive's settings put the meaning at.
+            const int at = host::slotOf(array, s.slot, t.slots);
+            if (at == slotmap::kOff) continue;
             const std::string target = std::string(kind) + " " + std::string(s.alias);
-            const auto& changes = history[static_cast<std::size_t>(s.slot)];
+            const auto& changes = history[static_cast<std::size_t>(at)];
             std::size_t first = 0;
             std::int32_t value = 0;
             for (const auto& [frame, v] : changes) {

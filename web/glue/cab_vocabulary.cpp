@@ -37,7 +37,7 @@ std::string slotList(const auto& table) {
         return "{" + field("slot", number(s.slot)) + "," +
                field("alias", host::jsonString(s.alias)) + "," +
                field("meaning", host::jsonString(s.meaning)) + "," + field("cue", boolean(s.cue)) +
-               "}";
+               "," + field("key", host::jsonString(s.key)) + "}";
     });
 }
 
@@ -85,6 +85,18 @@ EMSCRIPTEN_KEEPALIVE const char* cab_settings_json() {
                field(k.name, k.isInt ? number(s.*k.intField) : host::jsonString(s.*k.textField));
     }
     return cab::handOut(out + "}");
+}
+
+// {"panel":[201,...],"sound":[...]}: where the plugin as loaded now writes
+// each meaning of the vocabulary's "panel" and "sound", in their order; -1
+// for one it writes nowhere.
+EMSCRIPTEN_KEEPALIVE const char* cab_slots_json() {
+    const slotmap::SlotMap& m = settings().slots;
+    const auto numbers = [](const auto& slots) {
+        return list(slots, [](std::int16_t s) { return number(s); });
+    };
+    return cab::handOut("{" + field("panel", numbers(m.panel)) + "," +
+                        field("sound", numbers(m.sound)) + "}");
 }
 
 // The settings text with KEY=VALUE set in [SECTION], as the plugin's writer

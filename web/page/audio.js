@@ -6,7 +6,7 @@
 class CabAudio {
   constructor(vocabulary) {
     this.commands = vocabulary.commands; // {stop, loop, once, leave}
-    this.alias = new Map(vocabulary.sound.map((s) => [s.slot, s.alias]));
+    this.follow(vocabulary.sound);
     this.context = null;
     this.muted = false;
     this.paused = false;
@@ -14,6 +14,11 @@ class CabAudio {
     // What the plugin asked for, slot by slot, whether or not it could be
     // heard: {once, looped, stopped} counts.
     this.asked = new Map();
+  }
+
+  // The sound slots by the meanings the loaded plugin writes there.
+  follow(sounds) {
+    this.alias = new Map(sounds.filter((s) => s.slot >= 0).map((s) => [s.slot, s.alias]));
   }
 
   count(slot, what) {

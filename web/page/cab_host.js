@@ -48,6 +48,13 @@ async function instantiate(files, plugin, ats) {
   });
 }
 
+// The vocabulary's panel and sound meanings, each with the slot a load
+// writes it at (-1: nowhere) and its default slot as `home`.
+function slotsInForce(vocabulary, at) {
+  const place = (table, slots) => table.map((s, i) => ({ ...s, home: s.slot, slot: slots[i] }));
+  return { panel: place(vocabulary.panel, at.panel), sound: place(vocabulary.sound, at.sound) };
+}
+
 class Cab {
   constructor(vocabulary) {
     this.vocabulary = vocabulary;
@@ -56,8 +63,6 @@ class Cab {
     this.audio = new CabAudio(vocabulary);
     this.keyboard = keyboardFor(vocabulary.keys);
     this.bindings = vocabulary.settings.filter((k) => !k.isInt);
-    this.soundSlots = vocabulary.sound.map((s) => s.slot);
-    this.slot = Object.fromEntries(vocabulary.panel.map((s) => [s.alias, s.slot]));
     this.frameMs = vocabulary.step; // ms per frame
     this.train = new Train(this.frameMs);
     this.beacons = defaultBeacons(vocabulary.beacons);
@@ -102,6 +107,11 @@ class Cab {
     if (plugin === "" && M.FS.analyzePath(files.plugin).exists)
       this.editor.setPluginText(M.FS.readFile(files.plugin, { encoding: "utf8" }));
     this.settings = JSON.parse(M.UTF8ToString(M._cab_settings_json()));
+    // The slots this load writes, as its settings file's [Panel] and [Sound] put them.
+    this.slots = slotsInForce(this.vocabulary, JSON.parse(M.UTF8ToString(M._cab_slots_json())));
+    this.soundSlots = this.slots.sound.filter((s) => s.slot >= 0).map((s) => s.slot);
+    this.slot = Object.fromEntries(this.slots.panel.map((s) => [s.alias, s.slot]));
+    this.audio.follow(this.slots.sound);
     this.reopenCode = this.keyCode(this.settings.ReOpen);
     this.t = 0;
     this.framesSinceLoad = 0;
@@ -112,7 +122,7 @@ class Cab {
     this.call("SetReverser", this.asked.reverser);
     this.call("SetBrake", this.asked.brake);
     this.call("SetPower", this.asked.power);
-    this.panel = new Panel(document, this.vocabulary);
+    this.panel = new Panel(document, this.slots);
     this.showBindings();
     this.editor.checkAll();
     this.render();
@@ -157,7 +167,8 @@ class Cab {
   }
 
   lamp(alias) {
-    return this.M.HEAP32[this.panelAt + this.slot[alias]] !== 0;
+    const slot = this.slot[alias];
+    return slot >= 0 && this.M.HEAP32[this.panelAt + slot] !== 0;
   }
 
   // The doors as the desk reads them from its lamps and its keys: a side

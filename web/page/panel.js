@@ -1,4 +1,5 @@
-// The cab panel as the driver sees it: a lamp for each documented panel slot
+// The cab panel as the driver sees it: a lamp for each panel meaning, at the
+// slot the settings put it (one written nowhere says so),
 // with its state in words, the state of the doors in words, the handles, the
 // speed and the line with the train, its stations and beacons.
 "use strict";
@@ -20,16 +21,17 @@ const LAMP_COLOURS = {
 };
 
 class Panel {
-  constructor(root, vocabulary) {
+  constructor(root, slots) {
     this.lamps = new Map();
     const box = root.querySelector("#lamps");
     box.textContent = "";
-    for (const s of vocabulary.panel) {
+    for (const s of slots.panel) {
+      const written = s.slot >= 0;
       const lamp = document.createElement("li");
       lamp.className = `lamp ${LAMP_COLOURS[s.alias] || "white"}`;
       lamp.dataset.slot = String(s.slot);
       lamp.dataset.alias = s.alias;
-      lamp.title = `panel ${s.slot}: ${s.alias}`;
+      lamp.title = written ? `panel ${s.slot}: ${s.alias}` : `${s.alias}: not written (${s.key}=-1)`;
       const bulb = document.createElement("span");
       bulb.className = "bulb";
       bulb.setAttribute("aria-hidden", "true");
@@ -38,16 +40,16 @@ class Panel {
       label.textContent = s.meaning;
       const state = document.createElement("span");
       state.className = "state";
-      state.textContent = "off";
+      state.textContent = written ? "off" : "not written";
       const number = document.createElement("span");
       number.className = "number";
-      number.textContent = String(s.slot);
+      number.textContent = written ? String(s.slot) : "–";
       number.setAttribute("aria-hidden", "true");
       lamp.append(bulb, label, state, number);
       box.append(lamp);
-      this.lamps.set(s.slot, { lamp, state, on: null });
+      if (written) this.lamps.set(s.slot, { lamp, state, on: null });
     }
-    this.slot = Object.fromEntries(vocabulary.panel.map((s) => [s.alias, s.slot]));
+    this.slot = Object.fromEntries(slots.panel.map((s) => [s.alias, s.slot]));
     this.speed = root.querySelector("#speed-value");
     this.needle = root.querySelector("#speed-bar");
     this.handles = root.querySelector("#handles");

@@ -617,3 +617,33 @@ test("a minute of driving in real time holds the frame rate", async () => {
   assert.deepEqual(messages, []);
   await page.closeAll();
 });
+
+test("the panel, the sounds and the log follow the slots the settings file moves", async () => {
+  const { page, messages } = await open();
+  await page.fill("#ini-plugin", "[Panel]\nDoorsShut=100\nLeftReleased=102\nMoving=-1\n[Sound]\nRelease=177\n");
+  await page.click("#reload");
+  await page.waitForFunction(() => window.cab.host.slot?.["left-released"] === 102);
+  const lamp = (alias) =>
+    page.evaluate((a) => {
+      const l = document.querySelector(`#lamps .lamp[data-alias="${a}"]`);
+      return { slot: l.dataset.slot, number: l.querySelector(".number").textContent, state: l.querySelector(".state").textContent };
+    }, alias);
+  assert.deepEqual(await lamp("left-released"), { slot: "102", number: "102", state: "off" });
+  assert.deepEqual(await lamp("moving"), { slot: "-1", number: "–", state: "not written" });
+  assert.equal((await lamp("left-indicator")).slot, "203");
+  const d = driver(page);
+  await d.step(30);
+  await d.press("d");
+  await d.step(2);
+  // The lamps on screen are the log's slots (checkLamps holds them to it).
+  const f = await d.checkLamps();
+  assert.equal(f.panel[102], 1);
+  assert.equal(f.panel[100], 0);
+  assert.equal(f.panel[201], undefined);
+  assert.equal(f.panel[238], undefined);
+  assert.ok("177" in f.sound && !("155" in f.sound), JSON.stringify(f.sound));
+  const released = await page.evaluate(() => window.cab.host.audio.asked.get(177));
+  assert.ok(released?.once > 0, "the release cue at its moved slot was played");
+  assert.deepEqual(messages, []);
+  await page.closeAll();
+});
