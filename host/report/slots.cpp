@@ -60,11 +60,4 @@ std::string slotLabel(Array array, int slot, const SlotMap& map) {
     return label;
 }
 
-std::string meaningLabel(Array array, const SlotInfo& meaning, const SlotMap& map) {
-    const int at = slotOf(array, meaning.slot, map);
-    if (at != slotmap::kOff) return slotLabel(array, at, map);
-    return (array == Array::panel ? "panel " : "sound ") + std::string(meaning.meaning) +
-           " (not written)";
-}
-
 }  // namespace host

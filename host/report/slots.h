@@ -45,7 +45,5 @@ std::string valueText(Array array, std::int32_t value);
 // "panel 201 left side released" / "sound 155 release cue" / "panel 17",
 // with the meaning `map` writes at the slot.
 std::string slotLabel(Array array, int slot, const SlotMap& map);
-// "panel 110 moving" / "panel moving (not written)": where a meaning went.
-std::string meaningLabel(Array array, const SlotInfo& meaning, const SlotMap& map);
 
 }  // namespace host
