@@ -12,6 +12,7 @@
 #include "host/replay/open_recording.h"
 #include "host/replay/recording_trace.h"
 #include "host/report/clean_text.h"
+#include "host/run/scenario_text.h"
 #include "os/utf8_path.h"
 
 namespace host {
@@ -32,23 +33,14 @@ bool parseRange(const std::string& s, std::size_t& first, std::size_t& last) {
     return first <= last;
 }
 
-// "1.5s", "250ms" or a bare number of milliseconds.
-std::int64_t parseMs(const std::string& s) {
-    std::string_view t = s;
-    double scale = 1;
-    if (t.ends_with("ms")) {
-        t.remove_suffix(2);
-    } else if (t.ends_with("s")) {
-        t.remove_suffix(1);
-        scale = 1000;
-    }
+// A time by the scenario's rules ("1.5s", "250ms", a bare number of
+// milliseconds); the option names it when it is refused.
+std::int64_t optionTime(std::string_view option, const std::string& text) {
     try {
-        std::size_t used = 0;
-        const double v = std::stod(std::string(t), &used);
-        if (used == t.size()) return static_cast<std::int64_t>(v * scale);
-    } catch (const std::exception&) {
+        return parseTime(text);
+    } catch (const ScenarioError& e) {
+        throw UsageError(std::string(option) + ": " + e.message);
     }
-    throw std::runtime_error("malformed time \"" + s + "\"");
 }
 
 void header(std::ostream& out, const std::string& file, const rec::Recording& r) {
@@ -137,14 +129,14 @@ int dumpCommand(const Args& args) {
                       to = parsed.value("--to");
     if (!range.empty() && (!from.empty() || !to.empty()))
         throw UsageError("--calls or --from/--to, not both");
+    const std::int64_t t0 = from.empty() ? INT64_MIN : optionTime("--from", from);
+    const std::int64_t t1 = to.empty() ? INT64_MAX : optionTime("--to", to);
     const std::optional<rec::Recording> r = openRecording("dump", os::pathFromUtf8(positional[0]));
     if (!r) return 2;
     std::size_t first = 0, last = r->events.empty() ? 0 : r->events.size() - 1;
     if (!range.empty() && !parseRange(range, first, last))
         throw std::runtime_error("--calls takes FIRST-LAST (event numbers), not \"" + range + "\"");
     if (!from.empty() || !to.empty()) {
-        const std::int64_t t0 = from.empty() ? INT64_MIN : parseMs(from);
-        const std::int64_t t1 = to.empty() ? INT64_MAX : parseMs(to);
         // The events from the first frame at or after t0 to the last frame at or before t1.
         first = r->events.size();
         last = 0;

@@ -71,7 +71,7 @@ std::pair<std::size_t, std::size_t> StatementParser::framesBetween(std::int64_t 
 }
 
 void StatementParser::expectation(int line, const Words& w) {
-    const std::string usage = host::usage(Verb::expect);
+    const std::string usage = statementUsage(Verb::expect);
     Expectation e;
     e.line = line;
     for (std::size_t i = 1; i < w.size(); ++i) e.text += (i > 1 ? " " : "") + w[i];
@@ -81,10 +81,10 @@ void StatementParser::expectation(int line, const Words& w) {
         return w[i++];
     };
     const std::string& target = next();
-    if (target == "panel" || target == "sound") {
-        e.target = target == "panel" ? Target::panel : Target::sound;
-        e.slot =
-            slotNumber(target == "panel" ? Array::panel : Array::sound, next(), scenario_.slots);
+    if (target == words::panel || target == words::sound) {
+        const Array array = target == words::panel ? Array::panel : Array::sound;
+        e.target = array == Array::panel ? Target::panel : Target::sound;
+        e.slot = slotNumber(array, next(), scenario_.slots);
     } else {
         const auto handle = std::find_if(kHandleTargets.begin(), kHandleTargets.end(),
                                          [&](const HandleTarget& h) { return h.word == target; });
@@ -93,9 +93,9 @@ void StatementParser::expectation(int line, const Words& w) {
         e.target = handle->target;
     }
     const std::string& op = next();
-    if (op != "=" && op != "!=")
+    if (op != words::equal && op != words::unequal)
         throw Error{"expected = or != after the target, got \"" + shownWord(op) + "\""};
-    e.equal = op == "=";
+    e.equal = op == words::equal;
     e.value = parseValue(next());
 
     if (i == w.size()) {
@@ -106,14 +106,14 @@ void StatementParser::expectation(int line, const Words& w) {
         return;
     }
     const std::string& q = next();
-    if (q == "from") {
+    if (q == words::from) {
         throw Error{
             "a window (from TIME to TIME) needs a quantifier before it: always, never, "
             "once, N times or at least N times, e.g. \"expect " +
             e.text.substr(0, e.text.find(" from")) + " always " +
             e.text.substr(std::min(e.text.size(), e.text.find(" from") + 1)) + "\""};
     }
-    if (q == "at" && !(i < w.size() && w[i] == "least")) {
+    if (q == words::at && !(i < w.size() && w[i] == "least")) {
         e.quantifier = Quantifier::at;
         e.first = e.last = frameAtOrBefore(parseTime(next()));
     } else {
@@ -126,25 +126,25 @@ void StatementParser::expectation(int line, const Words& w) {
             if (times != "times" && times != "time")
                 throw Error{"expected \"times\" after the count " + number};
         };
-        if (q == "always") {
+        if (q == words::always) {
             e.quantifier = Quantifier::always;
         } else if (q == "never") {
             e.quantifier = Quantifier::never;
         } else if (q == "once") {
             e.quantifier = Quantifier::exactly;
             e.count = 1;
-        } else if (q == "at") {
+        } else if (q == words::at) {
             ++i;  // "least"
             count(Quantifier::atLeast);
         } else {
             --i;
             count(Quantifier::exactly);
         }
-        if (i < w.size() && w[i] == "from") {
+        if (i < w.size() && w[i] == words::from) {
             ++i;
             const std::int64_t from = parseTime(next());
             std::int64_t to = now_;
-            if (i < w.size() && w[i] == "to") {
+            if (i < w.size() && w[i] == words::to) {
                 ++i;
                 to = parseTime(next());
             }

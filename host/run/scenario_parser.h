@@ -20,7 +20,7 @@ using Words = std::vector<std::string>;
 
 // "run TIME [at SPEED | from SPEED to SPEED]": the statement's usage, from
 // the verb table.
-std::string usage(Verb verb);
+std::string statementUsage(Verb verb);
 
 class StatementParser {
 public:

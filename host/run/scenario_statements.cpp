@@ -71,7 +71,7 @@ static_assert(inVerbOrder(), "a row per verb, in Verb order");
 
 const StatementRule& rule(Verb verb) { return kStatements[static_cast<std::size_t>(verb)]; }
 
-Error usageError(Verb verb) { return Error{"usage: " + usage(verb)}; }
+Error usageError(Verb verb) { return Error{"usage: " + statementUsage(verb)}; }
 
 // The bindings: the key table's text keys.
 const std::vector<std::string_view>& bindingNames() {
@@ -93,7 +93,7 @@ std::string joined(const std::vector<std::string_view>& names) {
 
 }  // namespace
 
-std::string usage(Verb verb) {
+std::string statementUsage(Verb verb) {
     const StatementRule& r = rule(verb);
     std::string text(verbWord(verb));
     if (!r.usage.empty()) text += " " + std::string(r.usage);
@@ -267,10 +267,10 @@ void StatementParser::speed(int, const Words& w) {
 }
 
 void StatementParser::key(int line, const Words& w) {
-    if (w[1] != "down" && w[1] != "up") throw usageError(Verb::key);
+    if (w[1] != words::down && w[1] != words::up) throw usageError(Verb::key);
     std::string note;
     const std::int32_t code = keyCode(w[2], note);
-    call(line, w[1] == "down" ? CallId::KeyDown : CallId::KeyUp, code, 0, note);
+    call(line, w[1] == words::down ? CallId::KeyDown : CallId::KeyUp, code, 0, note);
 }
 
 void StatementParser::press(int line, const Words& w) {
@@ -281,8 +281,8 @@ void StatementParser::press(int line, const Words& w) {
 }
 
 void StatementParser::door(int line, const Words& w) {
-    if (w[1] != "open" && w[1] != "close") throw usageError(Verb::door);
-    call(line, w[1] == "open" ? CallId::DoorOpen : CallId::DoorClose);
+    if (w[1] != words::open && w[1] != words::close) throw usageError(Verb::door);
+    call(line, w[1] == words::open ? CallId::DoorOpen : CallId::DoorClose);
 }
 
 void StatementParser::beacon(int line, const Words& w) {
@@ -309,11 +309,11 @@ void StatementParser::frame(int line, const Words& w) {
 
 void StatementParser::drive(int line, const Words& w, std::int64_t until) {
     if (w.size() == 2) return frames(line, until, std::nullopt);
-    if (w.size() == 4 && w[2] == "at") {
+    if (w.size() == 4 && w[2] == words::at) {
         speed_ = parseSpeed(w[3]);
         return frames(line, until, std::nullopt);
     }
-    if (w.size() == 6 && w[2] == "from" && w[4] == "to")
+    if (w.size() == 6 && w[2] == words::from && w[4] == words::to)
         return frames(line, until, std::make_pair(parseSpeed(w[3]), parseSpeed(w[5])));
     throw usageError(*verbNamed(w[0]));
 }

@@ -5,6 +5,7 @@
 #include <charconv>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <limits>
 #include <sstream>
 
@@ -79,15 +80,40 @@ std::int32_t parseInt32(std::string_view s, std::string_view what) {
 
 namespace {
 
-// A finite decimal number, as from_chars reads it: no sign '+', no "0x", no
-// white space; "nan" and "inf" are read and then refused.
-double parseReal(std::string_view s, std::string_view what) {
-    double v = 0;
-    const auto [end, ec] = std::from_chars(s.data(), s.data() + s.size(), v);
-    if (ec != std::errc() || end != s.data() + s.size() || !std::isfinite(v)) {
-        throw ScenarioError{"malformed " + std::string(what) + " \"" + shownWord(s) + "\""};
+// Whether `s` is a decimal number: an optional '-', digits with an optional
+// fraction, an optional exponent. No '+', white space, "0x", "inf" or "nan".
+bool decimal(std::string_view s) {
+    std::size_t i = s.starts_with('-') ? 1 : 0;
+    auto digits = [&] {
+        const std::size_t from = i;
+        while (i < s.size() && std::isdigit(static_cast<unsigned char>(s[i]))) ++i;
+        return i - from;
+    };
+    std::size_t mantissa = digits();
+    if (i < s.size() && s[i] == '.') {
+        ++i;
+        mantissa += digits();
     }
-    return v;
+    if (mantissa == 0) return false;
+    if (i < s.size() && (s[i] == 'e' || s[i] == 'E')) {
+        ++i;
+        if (i < s.size() && (s[i] == '+' || s[i] == '-')) ++i;
+        if (digits() == 0) return false;
+    }
+    return i == s.size();
+}
+
+// A finite decimal number. The text is checked first, then read by strtod
+// (the C locale's '.'; nothing here sets another), which every toolchain
+// here has for doubles, where from_chars is not everywhere.
+double parseReal(std::string_view s, std::string_view what) {
+    if (decimal(s)) {
+        const std::string text(s);
+        char* end = nullptr;
+        const double v = std::strtod(text.c_str(), &end);
+        if (end == text.c_str() + text.size() && std::isfinite(v)) return v;
+    }
+    throw ScenarioError{"malformed " + std::string(what) + " \"" + shownWord(s) + "\""};
 }
 
 }  // namespace
@@ -134,18 +160,19 @@ std::string speedText(float kmh) {
 }
 
 std::int32_t parseValue(std::string_view s) {
-    if (s == "on") return 1;
-    if (s == "off") return 0;
-    std::string words;
+    if (s == words::on) return 1;
+    if (s == words::off) return 0;
+    std::string commands;
     for (const sound::Command& c : sound::kCommands) {
         if (s == c.word) return c.value;
-        words += ", " + std::string(c.word);
+        commands += ", " + std::string(c.word);
     }
     if (!s.empty() && (std::isdigit(static_cast<unsigned char>(s[0])) || s[0] == '-'))
         return parseInt32(s, "value");
-    const std::size_t last = words.rfind(", ");
-    throw ScenarioError{"unknown value \"" + shownWord(s) + "\": give a number, on, off" +
-                        words.substr(0, last) + " or " + words.substr(last + 2)};
+    const std::size_t last = commands.rfind(", ");
+    throw ScenarioError{"unknown value \"" + shownWord(s) + "\": give a number, " +
+                        std::string(words::on) + ", " + std::string(words::off) +
+                        commands.substr(0, last) + " or " + commands.substr(last + 2)};
 }
 
 }  // namespace host

@@ -60,6 +60,25 @@ inline constexpr std::array<std::string_view, kVerbCount> kVerbWords = {
 constexpr std::string_view verbWord(Verb verb) {
     return kVerbWords[static_cast<std::size_t>(verb)];
 }
+// The words inside statements that the parser reads and writers write.
+namespace words {
+inline constexpr std::string_view down = "down";  // key down KEY
+inline constexpr std::string_view up = "up";
+inline constexpr std::string_view open = "open";  // door open
+inline constexpr std::string_view close = "close";
+inline constexpr std::string_view at = "at";  // run TIME at SPEED; expect ... at TIME
+inline constexpr std::string_view from =
+    "from";  // run TIME from SPEED to SPEED; ... from TIME to TIME
+inline constexpr std::string_view to = "to";
+inline constexpr std::string_view always = "always";
+inline constexpr std::string_view panel = "panel";  // expect panel SLOT ...
+inline constexpr std::string_view sound = "sound";
+inline constexpr std::string_view equal = "=";
+inline constexpr std::string_view unequal = "!=";
+inline constexpr std::string_view on = "on";  // a panel value of 1
+inline constexpr std::string_view off = "off";
+}  // namespace words
+
 // The statement `word` begins, if it is one (the words are case-sensitive).
 std::optional<Verb> verbNamed(std::string_view word);
 // The statements that the settings pre-pass reads, before any other.

@@ -18,17 +18,10 @@
 #include "abi/keys.h"
 #include "abi/slots.h"
 #include "host/run/scenario.h"
-#include "ini/encoding.h"
-#include "ini/ini.h"
+#include "host/run/scenario_lines.h"
 #include "web/glue/cab_host.h"
 
 namespace {
-
-// A text as one scenario word.
-std::string word(std::string_view text) {
-    const bool plain = !text.empty() && text.find_first_of(" \t\r\n\"#") == std::string_view::npos;
-    return plain ? std::string(text) : "\"" + std::string(text) + "\"";
-}
 
 std::string key(std::int32_t code) {
     const char* name = keyNameOf(code);
@@ -73,13 +66,6 @@ std::string statement(const host::CallAction& c) {
     return "";
 }
 
-// Nine significant digits: the float the replay reads back is this one.
-std::string speedText(float speed) {
-    char buf[32];
-    std::snprintf(buf, sizeof buf, "%.9g", static_cast<double>(speed));
-    return buf;
-}
-
 bool same(float a, float b) { return std::memcmp(&a, &b, sizeof a) == 0; }
 
 // The speed atshost gives the frame `elapsed` ms into a `run DURATION from A
@@ -90,39 +76,15 @@ float rampSpeed(float a, float b, std::int64_t elapsed, std::int64_t duration) {
     return static_cast<float>(a + (b - a) * f);
 }
 
-// One settings file as `setting` (or `ats-ini`) lines; the first of a key
-// repeated is the one the plugin reads, so later ones are left out.
-void settingLines(std::string& out, const char* verb, const char* name, const cab::LoadedFile& f) {
+// One settings file as `setting` (or `ats-ini`) lines, or a comment when
+// the plugin found none.
+void settingLines(std::string& out, host::Verb verb, const char* name, const cab::LoadedFile& f) {
     if (!f.present) {
         out += std::string("# ") + name + " did not exist when the plugin was loaded";
-        out += std::string(verb) == "setting" ? ": the plugin wrote its own\n" : "\n";
+        out += verb == host::Verb::setting ? ": the plugin wrote its own\n" : "\n";
         return;
     }
-    std::set<std::string> seen;
-    const std::string text = ini::decode(f.text);  // a UTF-16 file as the plugin reads it
-    ini::scan(text, [&](const ini::Line& l) {
-        if (l.kind != ini::Kind::key || !l.value) return;
-        std::string id = std::string(l.section) + "\n" + std::string(l.name);
-        std::transform(id.begin(), id.end(), id.begin(),
-                       [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-        if (!seen.insert(id).second) return;
-        if (l.section.empty() || l.value->find('"') != std::string_view::npos) {
-            out += std::string("# ") + name + ":" + std::to_string(l.number) +
-                   " cannot be a scenario line: " + std::string(l.text) + "\n";
-            return;
-        }
-        out += std::string(verb) + " " + word(l.section) + " " + word(l.name) + " " +
-               (l.value->empty() ? "\"\"" : word(*l.value)) + "\n";
-    });
-}
-
-std::string valueWord(host::Array array, std::int32_t v) {
-    if (array == host::Array::sound) {
-        if (const std::string_view word = sound::wordOf(v); !word.empty()) return std::string(word);
-    } else if (v == 0 || v == 1) {
-        return v != 0 ? "on" : "off";
-    }
-    return std::to_string(v);
+    out += host::settingStatements(verb, name, f.text);
 }
 
 // A stretch of frames over which one handle or slot held one value.
@@ -146,7 +108,8 @@ std::vector<Piece> pieces(const host::Trace& t) {
             first = i;
         }
     }
-    auto slots = [&](host::Array array, const char* kind, const auto& table, const auto& history) {
+    auto slots = [&](host::Array array, std::string_view kind, const auto& table,
+                     const auto& history) {
         for (const slot::Info& s : table) {
             // The alias names the slot the drive's settings put the meaning at.
             const int at = host::slotOf(array, s.slot, t.slots);
@@ -157,15 +120,15 @@ std::vector<Piece> pieces(const host::Trace& t) {
             std::int32_t value = 0;
             for (const auto& [frame, v] : changes) {
                 if (frame > first)
-                    out.push_back({first, frame - 1, target, valueWord(array, value)});
+                    out.push_back({first, frame - 1, target, host::valueText(array, value)});
                 first = frame;
                 value = v;
             }
-            out.push_back({first, n - 1, target, valueWord(array, value)});
+            out.push_back({first, n - 1, target, host::valueText(array, value)});
         }
     };
-    slots(host::Array::panel, "panel", slot::kPanel, t.panelHistory);
-    slots(host::Array::sound, "sound", slot::kSound, t.soundHistory);
+    slots(host::Array::panel, host::words::panel, slot::kPanel, t.panelHistory);
+    slots(host::Array::sound, host::words::sound, slot::kSound, t.soundHistory);
     std::stable_sort(out.begin(), out.end(),
                      [](const Piece& a, const Piece& b) { return a.last < b.last; });
     return out;
@@ -211,9 +174,10 @@ public:
 private:
     void frame(std::size_t i) {
         const host::TraceFrame& f = t_.frames[i];
-        if (!same(f.speed, speed_)) out_ += "speed " + speedText(f.speed) + "\n";
+        if (!same(f.speed, speed_))
+            out_ += host::statementLine(host::Verb::speed, host::speedText(f.speed)) + "\n";
         speed_ = f.speed;
-        out_ += "frame " + std::to_string(f.time) + "\n";
+        out_ += host::statementLine(host::Verb::frame, host::timeWord(f.time)) + "\n";
         now_ = f.time;
         expectUpTo(i, false);
     }
@@ -233,10 +197,14 @@ private:
             ramp = ramp && same(f[k].speed, rampSpeed(a, b, f[k].time - now_, duration));
         }
         if (held) {
-            out_ += "run " + std::to_string(duration) + "\n";
+            out_ += host::statementLine(host::Verb::run, host::timeWord(duration)) + "\n";
         } else if (ramp) {
-            out_ += "run " + std::to_string(duration) + " from " + speedText(a) + " to " +
-                    speedText(b) + "\n";
+            namespace w = host::words;
+            out_ += host::statementLine(host::Verb::run,
+                                        host::timeWord(duration) + " " + std::string(w::from) +
+                                            " " + host::speedText(a) + " " + std::string(w::to) +
+                                            " " + host::speedText(b)) +
+                    "\n";
             speed_ = b;
         } else {
             for (std::size_t k = first; k <= last; ++k) frame(k);
@@ -251,10 +219,14 @@ private:
         for (; next_ < pieces_.size() && (all || pieces_[next_].last <= i); ++next_) {
             const Piece& p = pieces_[next_];
             const std::int32_t a = t_.frames[p.first].time, b = t_.frames[p.last].time;
-            out_ += "expect " + p.target + " = " + p.value +
-                    (p.first == p.last
-                         ? " at " + std::to_string(a)
-                         : " always from " + std::to_string(a) + " to " + std::to_string(b)) +
+            namespace w = host::words;
+            const std::string when = p.first == p.last
+                                         ? std::string(w::at) + " " + host::timeWord(a)
+                                         : std::string(w::always) + " " + std::string(w::from) +
+                                               " " + host::timeWord(a) + " " + std::string(w::to) +
+                                               " " + host::timeWord(b);
+            out_ += host::statementLine(host::Verb::expect, p.target + " " + std::string(w::equal) +
+                                                                " " + p.value + " " + when) +
                     "\n";
         }
     }
@@ -276,13 +248,13 @@ extern "C" {
 
 EMSCRIPTEN_KEEPALIVE const char* cab_scenario(const char* title) {
     const host::Trace& t = cab::trace();
-    std::string out = "title " + word(title) + "\n";
+    std::string out = host::statementLine(host::Verb::title, host::quoteWord(title)) + "\n";
     out +=
         "# Driven in the desk cab. The settings files as the plugin found them, every call\n"
         "# and frame, and what the page saw of every handle and documented slot, stretch by\n"
         "# stretch: `atshost run` of this file fails at the first frame that differs.\n";
-    settingLines(out, "setting", "doorctl.ini", cab::loadedFiles().plugin);
-    settingLines(out, "ats-ini", "ATS.ini", cab::loadedFiles().ats);
+    settingLines(out, host::Verb::setting, "doorctl.ini", cab::loadedFiles().plugin);
+    settingLines(out, host::Verb::atsIni, "ATS.ini", cab::loadedFiles().ats);
 
     // atshost makes the first two calls itself unless the scenario makes such
     // calls anywhere; then it must make them all.
