@@ -20,42 +20,52 @@ struct ScenarioError {
     std::string message;
 };
 
-// The statements, in the order the scenario guide lists them.
-enum class Verb : std::uint8_t {
-    title,
-    step,
-    setting,
-    atsIni,
-    settingsFile,
-    atsIniFile,
-    setVehicleSpec,
-    initialize,
-    load,
-    dispose,
-    horn,
-    signal,
-    power,
-    brake,
-    reverser,
-    speed,
-    key,
-    press,
-    door,
-    beacon,
-    frame,
-    run,
-    until,
-    time,
-    expect,
-};
-inline constexpr std::size_t kVerbCount = static_cast<std::size_t>(Verb::expect) + 1;
+// The statements, in the order the scenario guide lists them: a Verb and
+// its word each.
+#define DOORCTL_SCENARIO_VERBS(X)       \
+    X(title, "title")                   \
+    X(step, "step")                     \
+    X(setting, "setting")               \
+    X(atsIni, "ats-ini")                \
+    X(settingsFile, "settings-file")    \
+    X(atsIniFile, "ats-ini-file")       \
+    X(setVehicleSpec, "SetVehicleSpec") \
+    X(initialize, "Initialize")         \
+    X(load, "load")                     \
+    X(dispose, "dispose")               \
+    X(horn, "horn")                     \
+    X(signal, "signal")                 \
+    X(power, "power")                   \
+    X(brake, "brake")                   \
+    X(reverser, "reverser")             \
+    X(speed, "speed")                   \
+    X(key, "key")                       \
+    X(press, "press")                   \
+    X(door, "door")                     \
+    X(beacon, "beacon")                 \
+    X(frame, "frame")                   \
+    X(run, "run")                       \
+    X(until, "until")                   \
+    X(time, "time")                     \
+    X(expect, "expect")
 
-// Each statement's word, by its Verb.
+enum class Verb : std::uint8_t {
+#define DOORCTL_VERB_ID(id, word) id,
+    DOORCTL_SCENARIO_VERBS(DOORCTL_VERB_ID)
+#undef DOORCTL_VERB_ID
+};
+
+inline constexpr std::size_t kVerbCount = 0
+#define DOORCTL_COUNT_VERB(id, word) +1
+    DOORCTL_SCENARIO_VERBS(DOORCTL_COUNT_VERB)
+#undef DOORCTL_COUNT_VERB
+    ;
+
 inline constexpr std::array<std::string_view, kVerbCount> kVerbWords = {
-    "title",      "step",  "setting", "ats-ini", "settings-file", "ats-ini-file", "SetVehicleSpec",
-    "Initialize", "load",  "dispose", "horn",    "signal",        "power",        "brake",
-    "reverser",   "speed", "key",     "press",   "door",          "beacon",       "frame",
-    "run",        "until", "time",    "expect"};
+#define DOORCTL_VERB_WORD(id, word) word,
+    DOORCTL_SCENARIO_VERBS(DOORCTL_VERB_WORD)
+#undef DOORCTL_VERB_WORD
+};
 
 constexpr std::string_view verbWord(Verb verb) {
     return kVerbWords[static_cast<std::size_t>(verb)];
