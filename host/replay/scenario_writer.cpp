@@ -1,8 +1,6 @@
 #include "host/replay/scenario_writer.h"
 
-#include <algorithm>
 #include <cmath>
-#include <cstdio>
 #include <cstring>
 #include <sstream>
 

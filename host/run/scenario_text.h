@@ -70,6 +70,7 @@ inline constexpr std::array<std::string_view, kVerbCount> kVerbWords = {
 constexpr std::string_view verbWord(Verb verb) {
     return kVerbWords[static_cast<std::size_t>(verb)];
 }
+
 // The words inside statements that the parser reads and writers write.
 namespace words {
 inline constexpr std::string_view down = "down";  // key down KEY
@@ -77,8 +78,8 @@ inline constexpr std::string_view up = "up";
 inline constexpr std::string_view open = "open";  // door open
 inline constexpr std::string_view close = "close";
 inline constexpr std::string_view at = "at";  // run TIME at SPEED; expect ... at TIME
-inline constexpr std::string_view from =
-    "from";  // run TIME from SPEED to SPEED; ... from TIME to TIME
+// run TIME from SPEED to SPEED; expect ... from TIME to TIME
+inline constexpr std::string_view from = "from";
 inline constexpr std::string_view to = "to";
 inline constexpr std::string_view always = "always";
 inline constexpr std::string_view panel = "panel";  // expect panel SLOT ...

@@ -8,14 +8,10 @@
 #include <emscripten/emscripten.h>
 
 #include <algorithm>
-#include <cctype>
-#include <cstdio>
 #include <cstring>
-#include <set>
 #include <string>
 #include <vector>
 
-#include "abi/keys.h"
 #include "abi/slots.h"
 #include "host/run/scenario.h"
 #include "host/run/scenario_lines.h"
@@ -23,48 +19,7 @@
 
 namespace {
 
-std::string key(std::int32_t code) {
-    const char* name = keyNameOf(code);
-    return name != nullptr ? name : std::to_string(code);
-}
-
-std::string statement(const host::CallAction& c) {
-    const std::string a = std::to_string(c.a);
-    switch (c.call) {
-        case CallId::Load:
-            return "load";
-        case CallId::Dispose:
-            return "dispose";
-        case CallId::SetVehicleSpec:
-            return "SetVehicleSpec";
-        case CallId::Initialize:
-            return "Initialize " + a;
-        case CallId::SetPower:
-            return "power " + a;
-        case CallId::SetBrake:
-            return "brake " + a;
-        case CallId::SetReverser:
-            return "reverser " + a;
-        case CallId::KeyDown:
-            return "key down " + key(c.a);
-        case CallId::KeyUp:
-            return "key up " + key(c.a);
-        case CallId::HornBlow:
-            return "horn " + a;
-        case CallId::DoorOpen:
-            return "door open";
-        case CallId::DoorClose:
-            return "door close";
-        case CallId::SetSignal:
-            return "signal " + a;
-        case CallId::SetBeaconData:
-            return "beacon " + a + " " + std::to_string(c.b);
-        case CallId::GetPluginVersion:  // no scenario statement makes these
-        case CallId::Elapse:
-            break;
-    }
-    return "";
-}
+std::string statement(const host::CallAction& c) { return host::callStatement(c.call, c.a, c.b); }
 
 bool same(float a, float b) { return std::memcmp(&a, &b, sizeof a) == 0; }
 
