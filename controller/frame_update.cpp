@@ -135,8 +135,8 @@ constexpr std::size_t rowOf(const auto& table, int fixed) {
 
 // Puts each value at its meaning's slot: the fixed number when no file moved
 // any (the common case, where the compiler folds the slots into the stores),
-// else the resolved one, skipping a meaning that is off.
-template <bool kMoved>
+// else the resolved one, skipping a meaning that is off when any is.
+template <Settings::SlotForm kForm>
 struct Outputs {
     std::int32_t* panelArray;
     std::int32_t* soundArray;
@@ -154,16 +154,18 @@ struct Outputs {
 private:
     template <int kFixed>
     static void put(std::int32_t* array, int moved, std::int32_t value) {
-        if constexpr (!kMoved) {
+        if constexpr (kForm == Settings::SlotForm::fixed) {
             array[kFixed] = value;
+        } else if constexpr (kForm == Settings::SlotForm::moved) {
+            array[moved] = value;
         } else if (moved != slotmap::kOff) {
             array[moved] = value;
         }
     }
 };
 
-template <bool kMoved>
-void writeOutputs(std::int32_t t, const Outputs<kMoved>& out) {
+template <Settings::SlotForm kForm>
+void writeOutputs(std::int32_t t, const Outputs<kForm>& out) {
     const RunState& s = runState;
     using namespace slot;
     // This frame's door state set doorsShut together with openSide and
@@ -239,11 +241,14 @@ Handles frameUpdate(float speed, std::int32_t t, std::int32_t* panel, std::int32
     // Shut here while the host reports its doors open, after a departure.
     s.shutWhileHostOpen = s.doorsShut && !s.hostDoorsClosed && s.hasDeparted;
 
+    using enum Settings::SlotForm;
     const Settings& settingsNow = settings();
-    if (settingsNow.slotsMoved)
-        writeOutputs(t, Outputs<true>{panel, sound, settingsNow.slots});
+    if (settingsNow.slotForm == fixed)
+        writeOutputs(t, Outputs<fixed>{panel, sound, settingsNow.slots});
+    else if (settingsNow.slotForm == moved)
+        writeOutputs(t, Outputs<moved>{panel, sound, settingsNow.slots});
     else
-        writeOutputs(t, Outputs<false>{panel, sound, settingsNow.slots});
+        writeOutputs(t, Outputs<movedSomeOff>{panel, sound, settingsNow.slots});
     resetOneShotCues();
     return s.outHandles;
 }

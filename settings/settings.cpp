@@ -32,7 +32,15 @@ void Settings::resolveSlots() {
         };
         return panel ? find(slot::kPanel, Panel) : find(slot::kSound, Sound);
     });
-    slotsMoved = slots != slotmap::defaultSlotMap();
+    const auto off = [](const auto& array) {
+        for (const std::int16_t s : array) {
+            if (s == slotmap::kOff) return true;
+        }
+        return false;
+    };
+    slotForm = slots == slotmap::defaultSlotMap()     ? SlotForm::fixed
+               : off(slots.panel) || off(slots.sound) ? SlotForm::movedSomeOff
+                                                      : SlotForm::moved;
 }
 
 namespace settings_detail {

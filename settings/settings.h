@@ -27,7 +27,11 @@ struct Settings {
     std::array<std::string, slot::kPanel.size()> Panel;
     std::array<std::string, slot::kSound.size()> Sound;
     slotmap::SlotMap slots = slotmap::defaultSlotMap();
-    bool slotsMoved = false;  // slots differs from the defaults
+    // How the frame writes by `slots`: at the fixed numbers (the defaults),
+    // at moved ones, or at moved ones of which some are off, the only form
+    // that tests each slot before writing it.
+    enum class SlotForm : std::uint8_t { fixed, moved, movedSomeOff };
+    SlotForm slotForm = SlotForm::fixed;
     std::string defaultPath = "./ATS.ini";
     std::string lastPath;
 
