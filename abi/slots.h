@@ -70,7 +70,8 @@ inline constexpr int kReleasedMode0 = 158;
 inline constexpr int kReleasedMode1 = 159;
 inline constexpr int kDelayed = 160;
 
-// The least the host's arrays must hold: one past the highest slot.
+// The least the host's arrays must hold: one past the highest default slot.
+// A settings file may move a slot up to kArraySize - 1.
 inline constexpr int kMinPanelSize = kMoving + 1;
 inline constexpr int kMinSoundSize = kDelayed + 1;
 
