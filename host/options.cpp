@@ -47,7 +47,7 @@ constexpr OptionEntry kOptions[] = {
     {"--slots", "LIST",
      "warn of slots the file's mapping shares with these, which the vehicle already uses "
      "(e.g. panel:20,30-39,sound:95)"},
-    {"--against", "OTHER.ini",
+    {"--against", "FILE",
      "warn of slots the file's mapping shares with the mapping of this other settings file"},
 };
 

@@ -95,6 +95,9 @@ int slotOf(const auto& table, const std::map<std::string, int>& moved, std::stri
     return slotmap::kOff;
 }
 
+// Printed by name: gtest would otherwise dump the case's bytes, padding and all.
+void PrintTo(const MappingCase& c, std::ostream* os) { *os << c.name; }
+
 class SlotMapping : public ControllerTest, public ::testing::WithParamInterface<MappingCase> {
 protected:
     TempDir dir;

@@ -229,6 +229,20 @@ CheckResult arraysOnlyInElapse(const CheckContext& c) {
     return passed(std::to_string(frames) + " frames: the arrays change only while Elapse runs");
 }
 
+namespace {
+// "1 (play-once), 0 (play-looped), -10000 (stop) or 2 (keep)", from the
+// interface's own list of commands.
+std::string commandValues() {
+    std::string text;
+    for (std::size_t i = 0; i < sound::kCommands.size(); ++i) {
+        if (i > 0) text += i + 1 == sound::kCommands.size() ? " or " : ", ";
+        text += std::to_string(sound::kCommands[i].value) + " (" +
+                std::string(sound::kCommands[i].word) + ")";
+    }
+    return text;
+}
+}  // namespace
+
 CheckResult soundCommands(const CheckContext& c) {
     Fresh f(c);
     start(f);
@@ -251,10 +265,9 @@ CheckResult soundCommands(const CheckContext& c) {
         }
     }
     if (bad == 0)
-        return passed(std::to_string(frames) + " frames: every sound value is -10000, 0, 1 or 2");
+        return passed(std::to_string(frames) + " frames: every sound value is " + commandValues());
     out.status = Status::failed;
-    out.message = std::to_string(bad) +
-                  " sound values that are not -10000 (stop), 0 (loop), 1 (once) or 2 (keep)";
+    out.message = std::to_string(bad) + " sound values that are not " + commandValues();
     return out;
 }
 

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "abi/slots.h"
 #include "host/validate/checks.h"
 #include "host/validate/harness.h"
 
@@ -80,7 +81,8 @@ CheckResult soak(const CheckContext& c) {
     std::int64_t released = 0;
     for (std::int64_t i = 0; i < c.frames; ++i) {
         w.step(*f.plugin, a.panelSlots(), a.soundSlots());
-        if (a.panelSlots()[200] == 1 || a.panelSlots()[201] == 1) ++released;
+        if (a.panelSlots()[slot::kRightReleased] == 1 || a.panelSlots()[slot::kLeftReleased] == 1)
+            ++released;
     }
     const double s = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
     char text[200];

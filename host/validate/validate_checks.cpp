@@ -38,7 +38,7 @@ constexpr Check kChecks[] = {
     {"arrays-only-in-elapse",
      "the panel and sound arrays are not written between frames (no pointer kept)",
      arraysOnlyInElapse},
-    {"sound-commands", "every value written to a sound slot is -10000, 0, 1 or 2", soundCommands},
+    {"sound-commands", "every value written to a sound slot is a sound command", soundCommands},
     {"quiet-start", "the first frames of a standing train start no sound looping", quietStart},
     {"frame-cost", "time per frame: median and worst (a warning when slow)", frameCost},
     {"reload", "two copies side by side, unload and load again", reload},

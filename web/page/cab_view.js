@@ -3,6 +3,11 @@
 // tables, and the labels of the desk's own buttons.
 "use strict";
 
+// Text as HTML shows it, for the few views built as markup.
+function escapeHtml(text) {
+  return text.replace(/[&<>"']/g, (c) => `&#${c.charCodeAt(0)};`);
+}
+
 Object.assign(Cab.prototype, {
   render() {
     if (!this.M) return;
@@ -91,7 +96,8 @@ Object.assign(Cab.prototype, {
       }
       box.append(b);
       if (code < 0) box.append(this.bindOffer(k.name));
-      const shown = bound === "" ? '""' : bound;
+      // The author's own text: shown as text, whatever it holds.
+      const shown = escapeHtml(bound === "" ? '""' : bound);
       rows.push(
         `<tr data-binding="${k.name}"><td><kbd>${cap ?? "—"}</kbd></td><td>${k.name} = ${shown}</td><td>${k.purpose}` +
           (code < 0 ? ` <span class="off">(“${shown}” names no key: ${k.purpose} is off)</span> <span class="offer"></span>` : "") +

@@ -553,6 +553,19 @@ test("a bad settings text shows the lint's messages, as atshost lint gives them"
   await page.closeAll();
 });
 
+test("a binding's text from the settings file is shown as text, never as markup", async () => {
+  const { page, messages } = await open();
+  const value = '<img id="injected" src="x">';
+  await page.fill("#ini-plugin", `[Key]\nReOpen=${value}\n`);
+  await page.click("#reload");
+  await page.waitForFunction((v) => window.cab.host.settings?.ReOpen === v, value);
+  assert.equal(await page.locator("#injected").count(), 0);
+  const row = await page.textContent('#legend-bindings tr[data-binding="ReOpen"]');
+  assert.ok(row.includes(`ReOpen = ${value}`), row);
+  assert.deepEqual(messages, []);
+  await page.closeAll();
+});
+
 test("the editor's ./ATS.ini is read at load, and the plugin writes its own file from it", async () => {
   const { page, messages } = await open();
   await page.fill("#ini-plugin", "");
