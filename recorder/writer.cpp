@@ -153,7 +153,7 @@ void Writer::finish() {
     const std::string late =
         lateMs >= 2 ? ", written " + std::to_string(lateMs) + " ms after the host went on" : "";
     if (writeBlock(BlockType::end, end))
-        log_.line("recording ended (" + std::string(why) + "): " + std::to_string(frames_) +
+        log_.line(std::string(kEndedLogLine) + std::string(why) + "): " + std::to_string(frames_) +
                   " frames, " + std::to_string(calls_) + " calls, " + std::to_string(written_) +
                   " bytes" + late);
     file_.close();

@@ -10,6 +10,7 @@
 #include <array>
 #include <cstdint>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "abi/calls.h"
@@ -22,6 +23,10 @@ namespace rec {
 // caught at the first bytes.
 inline constexpr std::array<std::uint8_t, 8> kMagic = {'A', 'T', 'S', 'R', 'E', 'C', '\r', '\n'};
 inline constexpr std::uint16_t kFormatVersion = 1;
+// What the proxy's log line says once the writer has written a recording's
+// end: a desk tool that waits for the end waits for this line too, since the
+// writer logs it just after the end reaches the file.
+inline constexpr std::string_view kEndedLogLine = "recording ended (";
 // Magic, u16 version, u16 reserved (0).
 inline constexpr std::size_t kPreambleSize = 12;
 // A block: u32 payload length, u8 type, the payload, u32 CRC-32 of type and

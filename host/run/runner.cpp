@@ -85,6 +85,16 @@ std::string keepRecording(const std::filesystem::path& folder, const std::filesy
     return {};
 }
 
+// Whether a line of the logs holds `text`.
+bool logsTell(const std::vector<PluginLog>& logs, std::string_view text) {
+    for (const PluginLog& log : logs) {
+        for (const std::string& line : log.lines) {
+            if (line.find(text) != std::string::npos) return true;
+        }
+    }
+    return false;
+}
+
 }  // namespace
 
 RunOutcome runScenario(const Scenario& scenario, const std::filesystem::path& pluginFile,
@@ -179,6 +189,13 @@ RunOutcome runScenario(const Scenario& scenario, const std::filesystem::path& pl
             outcome.recordError =
                 keepRecording(sandbox.dir() / kRecordingsFolder, options.recordTo);
         outcome.logs = logs.added();
+        // The writer logs the end just after writing it: wait for that line too.
+        for (int i = 0; !options.recordTo.empty() && outcome.recordError.empty() && i < 200 &&
+                        !logsTell(outcome.logs, rec::kEndedLogLine);
+             ++i) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+            outcome.logs = logs.added();
+        }
     } catch (const std::exception& e) {
         outcome.error = e.what();
         return outcome;
