@@ -220,6 +220,7 @@ void resetOneShotCues() {
 
 Handles frameUpdate(float speed, std::int32_t t, std::int32_t* panel, std::int32_t* sound) {
     RunState& s = runState;
+    const Settings& cfg = settings();
     const std::int32_t prev = s.lastTime;
     const bool shutAtStart = s.doorsShut;
     s.lastTime = t;
@@ -230,7 +231,7 @@ Handles frameUpdate(float speed, std::int32_t t, std::int32_t* panel, std::int32
     s.outHandles.reverser = s.reverserPosition;
     s.speed = std::fabs(speed);
     s.outHandles.constantSpeed = 0;
-    s.outHandles.power = shutAtStart || settings().DIR == 0 ? s.powerNotch : 0;
+    s.outHandles.power = shutAtStart || cfg.DIR == 0 ? s.powerNotch : 0;
 
     startClosingIfDue(t);
     endClosingIfDue(t);
@@ -242,13 +243,12 @@ Handles frameUpdate(float speed, std::int32_t t, std::int32_t* panel, std::int32
     s.shutWhileHostOpen = s.doorsShut && !s.hostDoorsClosed && s.hasDeparted;
 
     using enum Settings::SlotForm;
-    const Settings& settingsNow = settings();
-    if (settingsNow.slotForm == fixed)
-        writeOutputs(t, Outputs<fixed>{panel, sound, settingsNow.slots});
-    else if (settingsNow.slotForm == moved)
-        writeOutputs(t, Outputs<moved>{panel, sound, settingsNow.slots});
+    if (cfg.slotForm == fixed)
+        writeOutputs(t, Outputs<fixed>{panel, sound, cfg.slots});
+    else if (cfg.slotForm == moved)
+        writeOutputs(t, Outputs<moved>{panel, sound, cfg.slots});
     else
-        writeOutputs(t, Outputs<movedSomeOff>{panel, sound, settingsNow.slots});
+        writeOutputs(t, Outputs<movedSomeOff>{panel, sound, cfg.slots});
     resetOneShotCues();
     return s.outHandles;
 }

@@ -15,4 +15,13 @@ if grep -q 'ERROR OCCURRED' "$out"; then
   echo "a benchmark failed" >&2
   exit 1
 fi
-timeout 300 scripts/callgrind.sh build/native
+counts=$(timeout 300 scripts/callgrind.sh build/native)
+echo "$counts"
+# Instruction counts are the same from run to run, so the frame path's
+# budget (docs/performance.md) is a test: over it, the step fails.
+awk -v budget=150 '
+  ($1 == "Elapse" || $1 == "KeyDown") && $6 > budget {
+    printf "%s costs %s instructions per call, over its budget of %d\n", $1, $6, budget > "/dev/stderr"
+    over = 1
+  }
+  END { exit over }' <<<"$counts"
