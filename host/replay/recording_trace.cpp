@@ -44,11 +44,15 @@ void TraceBuilder::frame(std::int32_t time, float speed, const Handles& handles,
 }
 
 SlotMap recordingSlots(const rec::Recording& r) {
-    for (const rec::CapturedFile& f : r.header.files) {
-        if (f.place == rec::CapturedFile::Place::pluginSettings && f.present)
-            return slotMapOf(f.bytes);
+    // ./ATS.ini first, the plugin's own file over it, as the plugin read them.
+    std::vector<std::string_view> files;
+    for (const auto place :
+         {rec::CapturedFile::Place::currentDir, rec::CapturedFile::Place::pluginSettings}) {
+        for (const rec::CapturedFile& f : r.header.files) {
+            if (f.place == place && f.present) files.push_back(f.bytes);
+        }
     }
-    return kDefaultSlots;
+    return slotMapOf(files);
 }
 
 Trace recordingTrace(const rec::Recording& r, std::size_t firstEvent, std::size_t lastEvent) {

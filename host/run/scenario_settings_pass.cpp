@@ -70,7 +70,7 @@ void readScenarioSettings(const SettingsStatements& statements, const std::strin
     // The plugin's file name matters only to the file the run writes.
     const std::vector<RunSettingsFile> files = runSettingsFiles(scenario, file, "plugin.ini");
     scenario.bindings = bindingsOf(files);
-    scenario.slots = slotMapOf(files, "plugin.ini");
+    scenario.slots = slotMapOf(files);
 }
 
 }  // namespace host

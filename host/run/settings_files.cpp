@@ -105,19 +105,23 @@ std::map<std::string, Binding> bindingsOf(const std::vector<RunSettingsFile>& fi
     return out;
 }
 
-SlotMap slotMapOf(std::string_view file) {
-    const std::string text = ini::decode(file);
+SlotMap slotMapOf(const std::vector<std::string_view>& files) {
+    std::vector<std::string> texts;
+    for (const std::string_view f : files) texts.push_back(ini::decode(f));
     return slotmap::resolveSlotMap([&](std::string_view section, std::string_view key) {
-        const auto value = ini::find(text, section, key);
-        return value ? std::string(value->substr(0, ini::kMaxText)) : std::string();
+        std::string value;
+        for (const std::string& text : texts) {
+            if (const auto v = ini::find(text, section, key))
+                value = std::string(v->substr(0, ini::kMaxText));
+        }
+        return value;
     });
 }
 
-SlotMap slotMapOf(const std::vector<RunSettingsFile>& files, const std::string& pluginSettings) {
-    for (const RunSettingsFile& f : files) {
-        if (f.name == pluginSettings) return slotMapOf(f.text);
-    }
-    return kDefaultSlots;
+SlotMap slotMapOf(const std::vector<RunSettingsFile>& files) {
+    std::vector<std::string_view> texts;
+    for (const RunSettingsFile& f : files) texts.push_back(f.text);
+    return slotMapOf(texts);
 }
 
 std::vector<SettingsFinding> lintRunSettings(const std::vector<RunSettingsFile>& files) {

@@ -36,12 +36,12 @@ struct SettingsFinding {
     std::string where;  // "FILE:LINE", or the file written for a finding on the whole file
 };
 
-// Where the plugin writes each meaning when it reads `file` (its bytes, in
-// any of the encodings the plugin reads) as its own settings file.
-SlotMap slotMapOf(std::string_view file);
-// The same for the file among `files` named `pluginSettings`; the default
-// mapping when there is none (the plugin then writes a file without moves).
-SlotMap slotMapOf(const std::vector<RunSettingsFile>& files, const std::string& pluginSettings);
+// Where the plugin writes each meaning when it reads `files` in order (their
+// bytes, in any of the encodings the plugin reads): each key from the last
+// file that gives it, as the plugin layers its own file over ./ATS.ini.
+SlotMap slotMapOf(const std::vector<std::string_view>& files);
+// The same for the files a run writes, ATS.ini first.
+SlotMap slotMapOf(const std::vector<RunSettingsFile>& files);
 
 // The lint's findings on each file, in file order.
 std::vector<SettingsFinding> lintRunSettings(const std::vector<RunSettingsFile>& files);

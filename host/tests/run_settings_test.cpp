@@ -54,5 +54,22 @@ TEST(RunSettings, OnlyTheFilesTheRunWrites) {
     EXPECT_EQ(files[0].origin, (std::vector<std::string>{"s.scn:2", "s.scn:2"}));
 }
 
+// The run names slots as the plugin writes them: each [Panel]/[Sound] key from
+// the last file that gives it, ./ATS.ini under the plugin's own file.
+TEST(RunSettings, SlotsLayerThePluginsFileOverAtsIni) {
+    Scenario s;
+    s.file = "s.scn";
+    s.atsIni = {{2, "Panel", "DoorsShut", "100"}, {3, "Panel", "Moving", "-1"}};
+    s.pluginIni = {{4, "Panel", "DoorsShut", "101"}};
+    const SlotMap map = slotMapOf(runSettingsFiles(s, s.file, "doorctl.ini"));
+    SlotMap want = kDefaultSlots;
+    want.panel[0] = 101;                                  // the plugin's file wins
+    want.panel[slot::kPanel.size() - 1] = slotmap::kOff;  // ./ATS.ini alone gives it
+    ASSERT_EQ(slot::kPanel.front().key, "DoorsShut");
+    ASSERT_EQ(slot::kPanel.back().key, "Moving");
+    EXPECT_EQ(map, want);
+    EXPECT_EQ(slotMapOf(std::vector<std::string_view>{}), kDefaultSlots);
+}
+
 }  // namespace
 }  // namespace host
