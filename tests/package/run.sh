@@ -14,14 +14,36 @@ passed=0
 failed=0
 pass() { passed=$((passed + 1)); echo "PASS $1"; }
 fail() { failed=$((failed + 1)); echo "FAIL $1"; }
-check() {  # check NAME COMMAND...: passes when the command succeeds
-  local name=$1
-  shift
-  if "$@"; then pass "$name"; else fail "$name"; fi
-}
-quiet() { "$@" >/dev/null; }  # quiet COMMAND...: without its standard output
-
 work=$(mktemp -d)
+# check NAME COMMAND...: passes when the command succeeds. Its output (standard
+# output and error together) is kept aside; a failure shows the command, its
+# exit status and all of that output.
+check() {
+  local name=$1 status=0
+  shift
+  "$@" >"$work/check.out" 2>&1 || status=$?
+  if [[ $status -eq 0 ]]; then
+    pass "$name"
+  else
+    fail "$name"
+    shown "$status" "$@"
+  fi
+}
+set_up() {  # set_up COMMAND...: a step the checks need; its failure ends the test
+  local status=0
+  "$@" >"$work/check.out" 2>&1 || status=$?
+  [[ $status -eq 0 ]] && return 0
+  echo "package test: a set-up step failed"
+  shown "$status" "$@"
+  exit 1
+}
+shown() {  # shown STATUS COMMAND...: what a failed check ran and printed
+  local status=$1
+  shift
+  printf '  command:' && printf ' %q' "$@" && printf '\n'
+  echo "  exit status $status, output:"
+  sed 's/^/  | /' "$work/check.out"
+}
 prefix=$work/wine-prefix
 # wine [--code-page N] PROGRAM ARGUMENT...: under Wine in the test's own prefix,
 # with the environment the build's Wine tests have whatever the caller's
@@ -183,11 +205,11 @@ check "x86/atsrec.dll imports only system DLLs" only_system_imports "$pkg/x86/at
 for arch in x64 x86; do
   # -O2, as the release builds: GCC 12's -O3 trips its own -Wrestrict on
   # std::string copies.
-  cmake -S "$root/tests/package" -B "$root/build/pkg-test-$arch" -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-    -DCMAKE_TOOLCHAIN_FILE="$root/cmake/toolchain-mingw-$arch.cmake" >/dev/null
-  cmake --build "$root/build/pkg-test-$arch" >/dev/null
+  set_up cmake -S "$root/tests/package" -B "$root/build/pkg-test-$arch" -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+    -DCMAKE_TOOLCHAIN_FILE="$root/cmake/toolchain-mingw-$arch.cmake"
+  set_up cmake --build "$root/build/pkg-test-$arch"
 done
-wine wineboot --init >/dev/null 2>&1
+set_up wine wineboot --init
 # Until the prefix's first start has wholly ended (its server gone), a program
 # started in it can fail to start at all on a busy machine.
 wine wineserver -w >/dev/null 2>&1 || true
@@ -314,10 +336,10 @@ if [[ $with_host == yes ]]; then
       [[ -e $scenario ]] || continue
       name=scenarios/$(basename "$scenario")
       check "$arch/atshost.exe run $arch/doorctl.dll $name" \
-        quiet atshost_in "$pkg" $arch run "$arch\\doorctl.dll" "${name//\//\\}"
+        atshost_in "$pkg" $arch run "$arch\\doorctl.dll" "${name//\//\\}"
     done
     check "$arch/atshost.exe validate $arch/doorctl.dll passes every check" \
-      quiet atshost_in "$pkg" $arch validate "$arch\\doorctl.dll" --frames 20000
+      atshost_in "$pkg" $arch validate "$arch\\doorctl.dll" --frames 20000
     check "$arch/atshost.exe run $other/doorctl.dll: one line naming $other\\atshost.exe, exit status 2" \
       refuses $arch $other run 'scenarios\typical-stop.scn'
     check "$arch/atshost.exe validate $other/doorctl.dll: one line naming $other\\atshost.exe, exit status 2" \
@@ -330,10 +352,10 @@ if [[ $with_host == yes ]]; then
       dll_in "$odd"
       cp "$pkg/scenarios/typical-stop.scn" "$odd/"
       check "$arch/atshost.exe, code page $code_page: run from '$mixed' with its picture there" \
-        quiet atshost_in "$work" $arch run "$odd/doorctl.dll" "$odd/typical-stop.scn" --svg "$odd/stop.svg"
+        atshost_in "$work" $arch run "$odd/doorctl.dll" "$odd/typical-stop.scn" --svg "$odd/stop.svg"
       check "$arch/atshost.exe, code page $code_page: ...the picture is there" test -s "$odd/stop.svg"
       check "$arch/atshost.exe, code page $code_page: validate from '$mixed' in child processes" \
-        quiet atshost_in "$work" $arch validate "$odd/doorctl.dll" --include 'version,documented-order'
+        atshost_in "$work" $arch validate "$odd/doorctl.dll" --include 'version,documented-order'
     done
   done
   unset code_page
