@@ -1,8 +1,9 @@
 # Tests of the Windows cross build run under the emulator that the mingw
 # presets set: cmake/wine-run.sh with the build's own Wine prefix. A setup
-# test creates the prefix before any other test starts, so tests run in
-# parallel never race to create it; a cleanup test waits for its server to
-# end, so nothing of Wine outlives the test run.
+# test starts the prefix's server, kept up for the whole run (so that no test
+# meets a server that is ending, cmake/wine-run.sh), and creates the prefix
+# before any other test starts, so tests run in parallel never race to create
+# it; a cleanup test ends the server, so nothing of Wine outlives the run.
 if(NOT CMAKE_CROSSCOMPILING_EMULATOR)
   message(FATAL_ERROR
     "Windows tests of a cross build need CMAKE_CROSSCOMPILING_EMULATOR "
@@ -10,9 +11,9 @@ if(NOT CMAKE_CROSSCOMPILING_EMULATOR)
     "or DOORCTL_TESTS=OFF")
 endif()
 
-add_test(NAME wine_prefix_setup COMMAND ${CMAKE_CROSSCOMPILING_EMULATOR} wineboot --init)
+add_test(NAME wine_prefix_setup COMMAND ${CMAKE_CROSSCOMPILING_EMULATOR} start-server)
 set_tests_properties(wine_prefix_setup PROPERTIES FIXTURES_SETUP wine_prefix)
-add_test(NAME wine_prefix_cleanup COMMAND ${CMAKE_CROSSCOMPILING_EMULATOR} wineserver -w)
+add_test(NAME wine_prefix_cleanup COMMAND ${CMAKE_CROSSCOMPILING_EMULATOR} wineserver -k)
 set_tests_properties(wine_prefix_cleanup PROPERTIES FIXTURES_CLEANUP wine_prefix TIMEOUT 60)
 
 # Test programs carry their C++ runtime, so Wine needs no search path into

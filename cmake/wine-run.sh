@@ -1,7 +1,15 @@
 #!/bin/sh
 # Runs a Windows program under Wine in a prefix of the build's own:
 #   wine-run.sh PREFIX [--code-page N] PROGRAM [ARGUMENT...]
-# PROGRAM "wineserver" runs the prefix's server tool instead (e.g. -w).
+# PROGRAM "wineserver" runs the prefix's server tool instead (e.g. -k).
+# PROGRAM "start-server" starts the prefix's server to stay up until
+# "wineserver -k" (or a quarter of an hour after its last program, should the
+# caller never say), and creates or updates the prefix (wineboot --init): a
+# server left to end by itself ends a moment after its last program, and a
+# program that starts just then fails at once ("wine client error:0: recvmsg:
+# Connection reset by peer"), which on a busy machine happens to any test now
+# and then. The server and the prefix's own processes, which stay up with it,
+# write to PREFIX-server.log: whoever starts them never waits on their output.
 # The prefix is never the user's own; the tests' setup fixture creates it.
 #
 # The program sees the same environment whatever the caller's locale: Wine
@@ -46,6 +54,16 @@ unset WINEARCH WINESERVER WINELOADER WINEDLLPATH DISPLAY WAYLAND_DISPLAY
 WINEDEBUG=-all
 WINEDLLOVERRIDES="mscoree,mshtml=;winemenubuilder.exe=d"
 export WINEPREFIX WINEDEBUG WINEDLLOVERRIDES LOCPATH LC_ALL DOORCTL_CODE_PAGE
+if [ "$1" = start-server ]; then
+  mkdir -p "$WINEPREFIX"
+  log=${WINEPREFIX%/}-server.log
+  # Not one left by a run that was cut short, which ends when it will.
+  wineserver -k >/dev/null 2>&1 && wineserver -w
+  wineserver -p900 </dev/null >>"$log" 2>&1 &&
+    wine wineboot --init </dev/null >>"$log" 2>&1 ||
+    { status=$?; echo "$0: cannot start the server of $WINEPREFIX (exit $status):" >&2; cat "$log" >&2; exit 1; }
+  exit 0
+fi
 if [ "$1" = wineserver ]; then
   shift
   exec wineserver "$@"

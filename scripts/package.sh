@@ -20,26 +20,24 @@ fi
 [[ $SOURCE_DATE_EPOCH =~ ^[0-9]+$ ]] || { echo "package: SOURCE_DATE_EPOCH is not a number of seconds" >&2; exit 1; }
 export SOURCE_DATE_EPOCH
 
-# Builds in folders of their own, so the presets' test builds stay as they
-# are. The presets' optimisation (-O2, the one the Wine tests cover), stripped:
-# the debug info is of no use to a vehicle author. (-O3 trips GCC 12's
-# -Wrestrict false positive on std::string copies.) No link time in the PE
-# headers: an incremental build then gives what a clean one does.
-release_flags=(
-  -DDOORCTL_TESTS=OFF
-  -DDOORCTL_BENCH=OFF
-  "-DCMAKE_MODULE_LINKER_FLAGS=-s -Wl,--no-insert-timestamp"
-  "-DCMAKE_EXE_LINKER_FLAGS=-s -Wl,--no-insert-timestamp"
-)
+# In the MinGW presets' own folders, which link these three as they ship
+# (cmake/ShippedBinary.cmake): what the Wine tests ran is what the zip holds,
+# and after the tests there is nothing left to build. The presets'
+# optimisation, -O2. (-O3 trips GCC 12's -Wrestrict false positive on
+# std::string copies.)
 # The three builds at once, the two MinGW ones with half the jobs each: each
 # spends much of its time on steps that run alone (the links, the cab's
 # page), so together they take little longer than the longest. Each one's
 # output goes to its log, shown if it fails.
 logs=$(mktemp -d)
 trap 'rm -rf "$logs"' EXIT
-build_arch() {  # build_arch ARCH: doorctl.dll, atsrec.dll, atshost.exe in build/pkg-ARCH
-  cmake --preset "mingw-$1" -B "build/pkg-$1" "${release_flags[@]}" >/dev/null &&
-    cmake --build "build/pkg-$1" -j $(((jobs + 1) / 2)) --target doorctl atsrec atshost
+build_arch() {  # build_arch ARCH: doorctl.dll, atsrec.dll, atshost.exe in build/mingw-ARCH
+  # A folder made here is made without the tests, which need packages of
+  # their own; one the tests made stays as it is.
+  local configure=()
+  [[ -f build/mingw-$1/CMakeCache.txt ]] || configure=(-DDOORCTL_TESTS=OFF)
+  cmake --preset "mingw-$1" "${configure[@]}" >/dev/null &&
+    cmake --build --preset "mingw-$1" -j $(((jobs + 1) / 2)) --target doorctl atsrec atshost
 }
 echo "== package: doorctl.dll, atsrec.dll and atshost.exe for x64 and x86; the desk cab"
 build_arch x64 >"$logs/x64" 2>&1 &
@@ -57,16 +55,16 @@ for part in "${failed[@]}"; do
   cat "$logs/$part" >&2
 done
 [[ ${#failed[@]} -eq 0 ]] || exit 1
-atshost=$PWD/build/pkg-x64/host/atshost.exe
-atshost_x86=$PWD/build/pkg-x86/host/atshost.exe
+atshost=$PWD/build/mingw-x64/host/atshost.exe
+atshost_x86=$PWD/build/mingw-x86/host/atshost.exe
 # The desk cab's page, beside the manual that links to it.
 cab=$(tail -n 1 "$logs/cab")
 [[ -f $cab ]] || { echo "package: the desk cab's page was not built" >&2; exit 1; }
 
 echo "== package: zip"
 cmake -S packaging -B build/package \
-  -DDOORCTL_X64_DIR="$PWD/build/pkg-x64" \
-  -DDOORCTL_X86_DIR="$PWD/build/pkg-x86" \
+  -DDOORCTL_X64_DIR="$PWD/build/mingw-x64" \
+  -DDOORCTL_X86_DIR="$PWD/build/mingw-x86" \
   -DDOORCTL_ATSHOST="$atshost" \
   -DDOORCTL_ATSHOST_X86="$atshost_x86" \
   -DDOORCTL_CAB_PAGE="$cab" >/dev/null

@@ -10,7 +10,9 @@ execute_process(COMMAND ${command} --format csv RESULT_VARIABLE rc0 OUTPUT_VARIA
 execute_process(COMMAND ${command} --format csv --settings ${SETTINGS}
                 RESULT_VARIABLE rc1 OUTPUT_VARIABLE moved ERROR_VARIABLE err1)
 if(NOT rc0 STREQUAL "0" OR NOT rc1 STREQUAL "0")
-  message(FATAL_ERROR "exit status ${rc0} and ${rc1}, expected 0 and 0\n${err0}\n${err1}")
+  message(FATAL_ERROR "exit status ${rc0} and ${rc1}, expected 0 and 0\n"
+                      "--- ${command} --format csv:\n${plain}${err0}\n"
+                      "--- with --settings ${SETTINGS}:\n${moved}${err1}")
 endif()
 function(timeline csv skip out)
   string(REPLACE ";" "\\;" csv "${csv}")

@@ -8,6 +8,7 @@ needs cmake native tests windows
 build_preset native -- atshost doorctl
 for preset in mingw-x64 mingw-x86; do
   echo "== $preset"
-  build_preset "$preset" "-DATSREC_NATIVE_BUILD=$PWD/build/native"
-  timeout 1200 ctest --preset "$preset" -j "$jobs" --timeout 300
+  # Tests on: a folder that scripts/package.sh configured first has them off.
+  build_preset "$preset" -DDOORCTL_TESTS=ON "-DATSREC_NATIVE_BUILD=$PWD/build/native"
+  timeout 1200 ctest --preset "$preset" -j "$jobs" --timeout 300 --no-tests=error
 done

@@ -209,10 +209,9 @@ for arch in x64 x86; do
     -DCMAKE_TOOLCHAIN_FILE="$root/cmake/toolchain-mingw-$arch.cmake"
   set_up cmake --build "$root/build/pkg-test-$arch"
 done
-set_up wine wineboot --init
-# Until the prefix's first start has wholly ended (its server gone), a program
-# started in it can fail to start at all on a busy machine.
-wine wineserver -w >/dev/null 2>&1 || true
+# One server for the whole test, and the prefix; the clean-up ends the server
+# (cmake/wine-run.sh says why).
+set_up wine start-server
 
 ini_value() {  # ini_value FILE KEY: the value of the first live KEY= line
   sed -n -E "s/^[[:space:]]*$2[[:space:]]*=[[:space:]]*(.*[^[:space:]])[[:space:]]*\r?\$/\1/p" "$1" | tr -d '\r' | head -n 1

@@ -23,10 +23,9 @@ cleanup() {
 }
 trap cleanup EXIT
 wine_run() { "$root/cmake/wine-run.sh" "$prefix" "$@"; }
-# One server for the whole run, kept up: every load then starts quickly.
-mkdir -p "$prefix"
-wine_run wineserver -p
-wine_run wineboot --init >/dev/null 2>&1
+# One server for the whole run, kept up: every load then starts quickly, and
+# none meets a server that is ending (cmake/wine-run.sh).
+wine_run start-server
 failures=0
 
 # The file a load writes when nothing gets in the way.
