@@ -31,6 +31,8 @@ struct RunOptions {
     // atsrec.ini that names the plugin, and copy its recording here.
     std::filesystem::path proxy;
     std::filesystem::path recordTo;
+    // The command that replays it, for the line that says where it is.
+    std::string replayCommand;
 };
 
 RunOutcome runScenario(const Scenario& scenario, const std::filesystem::path& plugin,
