@@ -1,6 +1,7 @@
 // Replays a scenario against a plugin the way the host would: a fresh folder
-// with the scenario's settings files, library load, SetVehicleSpec and
-// Initialize, then the scenario's calls and frames, Dispose and unload.
+// with the scenario's settings files, library load, Load, SetVehicleSpec and
+// Initialize, then the scenario's calls and frames, Dispose and unload (the
+// host's Load, Dispose and start only where the scenario makes none itself).
 #pragma once
 
 #include <filesystem>
