@@ -197,13 +197,12 @@ void Writer::finishCrashed() {
         appendEndPayload(end_, EndReason::crashed, frames_, calls_, note.view(), crash_);
         const bool written = writeBlock(BlockType::end, end_);
         file_.close();
-        ended_.open();
-        // The host goes on with the crash now; this line may not make it.
+        // The line allocates: should the crashed thread hold the heap's lock,
+        // the crash goes on when the handler stops waiting, the end written.
         if (written)
             log_.line(std::string(kEndedLogLine) + std::string(note.view()) +
                       "): " + std::to_string(frames_) + " frames, " + std::to_string(calls_) +
                       " calls, " + std::to_string(written_) + " bytes");
-        return;
     }
     ended_.open();
 }

@@ -31,8 +31,8 @@ public:
     void stop(std::uint64_t droppedFrames, std::uint64_t droppedCalls, EndReason reason);
     // From a crash handler (nothing allocated, no lock taken): writes what
     // the ring holds and an end that says where it crashed, then opens
-    // ended(); the writer itself allocates nothing on that way either, as
-    // the crashed thread may hold the heap's lock.
+    // ended(); the writer allocates nothing on that way until the end is
+    // written, as the crashed thread may hold the heap's lock.
     void crash(std::uint64_t droppedFrames, std::uint64_t droppedCalls, const Crash& where);
     sys::Latch& ended() { return ended_; }
     // Test hook: takes nothing from the ring for `ms`, as a stalled disk would.
