@@ -415,12 +415,12 @@ void Proxy::finish(EndReason reason) {
 }
 
 void Proxy::crashed(std::uint32_t code) {
-    // Usually on the host's thread, stopped in the plugin: nothing of its
-    // own is running meanwhile.
+    // Usually on the host's thread, stopped in the plugin; but a thread of
+    // the plugin's own may crash while the host's goes on, so the channel
+    // stays where the host's thread finds it, and only stops recording.
     if (finished_ || channel_ == nullptr) return;
     finished_ = true;
     Channel* c = channel_;
-    channel_ = nullptr;
     c->recording.store(false);
     const Crash where{static_cast<std::uint8_t>(inCall_.load(std::memory_order_relaxed)),
                       lastTime_.load(std::memory_order_relaxed), code};
