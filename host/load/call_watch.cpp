@@ -6,7 +6,6 @@
 #include <string>
 
 #include "host/load/process.h"
-#include "os/clock.h"
 
 namespace host::process {
 namespace detail {
@@ -32,7 +31,7 @@ void startCall(bool indexed, std::uint64_t index) {
     callIndex.store(index, std::memory_order_relaxed);
     described = indexed;
     // Never 0, which means "not in a call".
-    callStartUs.store(os::monotonicUs() | 1, std::memory_order_relaxed);
+    callStartUs.store(detail::coarseNowUs() | 1, std::memory_order_relaxed);
     callCount.fetch_add(1, std::memory_order_release);
 }
 
@@ -71,7 +70,7 @@ void watchdogMain() {
     for (;;) {
         const std::uint64_t count = callCount.load(std::memory_order_acquire);
         const std::uint64_t start = callStartUs.load(std::memory_order_relaxed);
-        const std::uint64_t now = os::monotonicUs();
+        const std::uint64_t now = coarseNowUs();
         // Until this call's deadline; with no call, a whole limit, after
         // which the next call (if any) is looked at again.
         std::uint64_t wait = limit;

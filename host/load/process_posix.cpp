@@ -3,6 +3,7 @@
 #include <pthread.h>
 #include <signal.h>
 #include <sys/wait.h>
+#include <time.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -166,6 +167,13 @@ void writeError(const char* text, std::size_t size) {
 }
 
 void endNow(int status) { _exit(status); }
+
+std::uint64_t coarseNowUs() {
+    timespec t{};
+    clock_gettime(CLOCK_MONOTONIC_COARSE, &t);
+    return static_cast<std::uint64_t>(t.tv_sec) * 1000000 +
+           static_cast<std::uint64_t>(t.tv_nsec) / 1000;
+}
 
 }  // namespace detail
 

@@ -194,6 +194,8 @@ void endNow(int status) {
     for (;;) Sleep(INFINITE);
 }
 
+std::uint64_t coarseNowUs() { return GetTickCount64() * 1000; }
+
 }  // namespace detail
 
 }  // namespace host::process
