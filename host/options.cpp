@@ -1,6 +1,7 @@
 #include "host/options.h"
 
 #include <algorithm>
+#include <charconv>
 #include <vector>
 
 namespace host {
@@ -28,7 +29,9 @@ constexpr OptionEntry kOptions[] = {
     {"--exclude", "PATTERNS", "skip the checks matching these comma-separated patterns"},
     {"--json", "", "write one JSON document instead of text"},
     {"--in-process", "", "run the checks in this process, without children"},
-    {"--timeout", "SECONDS", "time limit of each check's child process"},
+    {"--timeout", "SECONDS",
+     "time limit in whole seconds of each check's child process (validate) or of each call "
+     "into the plugin (run, replay)"},
     {"--child", "CHECK", "", true},
     {"--result-file", "FILE", "", true},
     {"--work-dir", "DIR", "", true},
@@ -57,7 +60,7 @@ const std::vector<CommandEntry>& commands() {
          "PLUGIN SCENARIO",
          "replay a scenario against the plugin and print its timeline",
          {"--format", "--svg", "--lamps", "--keep", "--settings", "--ats-ini", "--strict",
-          "--record", "--help", "-h"},
+          "--record", "--timeout", "--help", "-h"},
          2,
          2},
         {"validate",
@@ -76,7 +79,7 @@ const std::vector<CommandEntry>& commands() {
         {"replay",
          "RECORDING",
          "replay a drive recorded by atsrec and compare every frame with the recording",
-         {"--plugin", "--all", "--format", "--svg", "--keep", "--help", "-h"},
+         {"--plugin", "--all", "--format", "--svg", "--keep", "--timeout", "--help", "-h"},
          1,
          1},
         {"dump",
@@ -137,6 +140,17 @@ const CommandEntry* commandEntry(std::string_view name) {
 std::string ParsedArgs::value(std::string_view name, std::string fallback) const {
     const auto it = values.find(name);
     return it == values.end() || it->second.empty() ? fallback : it->second.back();
+}
+
+int timeoutSeconds(const ParsedArgs& parsed) {
+    if (!parsed.has("--timeout")) return kDefaultTimeoutSeconds;
+    const std::string text = parsed.value("--timeout");
+    int v = 0;
+    const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), v);
+    if (ec == std::errc() && end == text.data() + text.size() && v >= 1 && v <= kMostTimeoutSeconds)
+        return v;
+    throw UsageError("--timeout takes a whole number from 1 to " +
+                     std::to_string(kMostTimeoutSeconds) + ", not \"" + text + "\"");
 }
 
 ParsedArgs parseArgs(std::string_view command, const Args& args) {

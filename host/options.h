@@ -52,6 +52,13 @@ struct ParsedArgs {
 // of positional arguments (unless help was asked for).
 ParsedArgs parseArgs(std::string_view command, const Args& args);
 
+// --timeout: whole seconds, the time limit of each check (validate) or of
+// each call into the plugin (run, replay); the default when none is given.
+inline constexpr int kDefaultTimeoutSeconds = 60;
+inline constexpr int kMostTimeoutSeconds = 86400;  // a day: more is a typing slip
+// The value given, or the default; UsageError when it is no whole number in range.
+int timeoutSeconds(const ParsedArgs& parsed);
+
 // "usage: atshost run PLUGIN SCENARIO [--format table|csv|jsonl] ...", with
 // one line per option when `detailed`.
 std::string usage(const CommandEntry& command, bool detailed);

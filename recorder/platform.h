@@ -67,6 +67,30 @@ private:
     void* handle_ = nullptr;
 };
 
+// Opened once, by one thread, for another that waits for it; both sides
+// are safe in a signal handler (a pipe natively, an event on Windows).
+class Latch {
+public:
+    Latch();
+    Latch(const Latch&) = delete;
+    Latch& operator=(const Latch&) = delete;
+    ~Latch();
+    void open();
+    // Returns once open (true) or after `ms` (false).
+    bool wait(int ms);
+
+private:
+    void* handle_ = nullptr;
+};
+
+// From now on a crash (natively SIGSEGV, SIGBUS, SIGFPE, SIGILL or
+// SIGABRT; on Windows a fatal exception, seen by a vectored handler
+// before any other) first calls `onCrash` with the signal's number or the
+// exception's code, on the crashing thread, once; then the crash goes on
+// to whatever handled it before, as if the proxy were not there. `onCrash`
+// must be safe in a signal handler: no allocation, no lock. Once per process.
+void catchCrashes(void (*onCrash)(std::uint32_t code));
+
 // "x64", "x86", or the native machine.
 const char* architecture();
 

@@ -1,5 +1,6 @@
 #include <dlfcn.h>
 #include <fcntl.h>
+#include <poll.h>
 #include <pthread.h>
 #include <semaphore.h>
 #include <signal.h>
@@ -10,6 +11,7 @@
 #include <atomic>
 #include <cerrno>
 #include <cstring>
+#include <iterator>
 
 #include "os/clock.h"
 #include "recorder/platform.h"
@@ -138,6 +140,71 @@ void Wakeup::wait(int ms) {
     auto* s = static_cast<sem_t*>(handle_);
     while (sem_timedwait(s, &t) != 0 && errno == EINTR) {
     }
+}
+
+Latch::Latch() {
+    auto* fds = new int[2];
+    if (pipe2(fds, O_CLOEXEC) != 0) fds[0] = fds[1] = -1;
+    handle_ = fds;
+}
+
+Latch::~Latch() {
+    auto* fds = static_cast<int*>(handle_);
+    for (int i = 0; i < 2; ++i)
+        if (fds[i] >= 0) ::close(fds[i]);
+    delete[] fds;
+}
+
+void Latch::open() {
+    const char c = 1;
+    [[maybe_unused]] const ssize_t n = ::write(static_cast<int*>(handle_)[1], &c, 1);
+}
+
+bool Latch::wait(int ms) {
+    pollfd p{static_cast<int*>(handle_)[0], POLLIN, 0};
+    for (;;) {
+        const int n = ::poll(&p, 1, ms);
+        if (n < 0 && errno == EINTR) continue;
+        return n > 0;
+    }
+}
+
+namespace {
+
+constexpr int kCrashSignals[] = {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT};
+struct sigaction before[std::size(kCrashSignals)];
+void (*crashed)(std::uint32_t) = nullptr;
+std::atomic<bool> handling{false};
+// For a thread that has no stack of its own to handle a stack overflow on.
+alignas(16) char crashStack[64 * 1024];
+
+void onCrashSignal(int sig, siginfo_t*, void*) {
+    if (!handling.exchange(true)) crashed(static_cast<std::uint32_t>(sig));
+    // On to the handler there was before: put back, and the signal raised
+    // again, which comes as this one returns.
+    for (std::size_t i = 0; i < std::size(kCrashSignals); ++i)
+        if (kCrashSignals[i] == sig) sigaction(sig, &before[i], nullptr);
+    raise(sig);
+}
+
+}  // namespace
+
+void catchCrashes(void (*onCrash)(std::uint32_t)) {
+    if (crashed != nullptr) return;
+    crashed = onCrash;
+    stack_t current{};
+    if (sigaltstack(nullptr, &current) == 0 && (current.ss_flags & SS_DISABLE)) {
+        stack_t s{};
+        s.ss_sp = crashStack;
+        s.ss_size = sizeof crashStack;
+        sigaltstack(&s, nullptr);
+    }
+    struct sigaction a {};
+    a.sa_sigaction = onCrashSignal;
+    a.sa_flags = SA_SIGINFO | SA_ONSTACK;
+    sigemptyset(&a.sa_mask);
+    for (std::size_t i = 0; i < std::size(kCrashSignals); ++i)
+        sigaction(kCrashSignals[i], &a, &before[i]);
 }
 
 const char* architecture() {

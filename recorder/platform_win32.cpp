@@ -140,6 +140,67 @@ void Wakeup::wait(int ms) {
         Sleep(static_cast<DWORD>(ms));
 }
 
+Latch::Latch() { handle_ = CreateEventW(nullptr, TRUE, FALSE, nullptr); }
+
+Latch::~Latch() {
+    if (handle_) CloseHandle(static_cast<HANDLE>(handle_));
+}
+
+void Latch::open() {
+    if (handle_) SetEvent(static_cast<HANDLE>(handle_));
+}
+
+bool Latch::wait(int ms) {
+    return handle_ && WaitForSingleObject(static_cast<HANDLE>(handle_), static_cast<DWORD>(ms)) ==
+                          WAIT_OBJECT_0;
+}
+
+namespace {
+
+void (*crashed)(std::uint32_t) = nullptr;
+std::atomic<bool> handling{false};
+
+// The exceptions that end a process unless handled: not a debugger's
+// breakpoint or a language's own exception, which pass through here too.
+bool fatal(DWORD code) {
+    switch (code) {
+        case EXCEPTION_ACCESS_VIOLATION:
+        case EXCEPTION_IN_PAGE_ERROR:
+        case EXCEPTION_ILLEGAL_INSTRUCTION:
+        case EXCEPTION_PRIV_INSTRUCTION:
+        case EXCEPTION_INT_DIVIDE_BY_ZERO:
+        case EXCEPTION_INT_OVERFLOW:
+        case EXCEPTION_STACK_OVERFLOW:
+        case EXCEPTION_DATATYPE_MISALIGNMENT:
+        case EXCEPTION_ARRAY_BOUNDS_EXCEEDED:
+        case EXCEPTION_NONCONTINUABLE_EXCEPTION:
+        case EXCEPTION_FLT_DIVIDE_BY_ZERO:
+        case EXCEPTION_FLT_INVALID_OPERATION:
+        case EXCEPTION_FLT_OVERFLOW:
+        case EXCEPTION_FLT_STACK_CHECK:
+        case 0xC0000409:  // stack buffer overrun
+            return true;
+        default:
+            return false;
+    }
+}
+
+LONG CALLBACK onException(EXCEPTION_POINTERS* info) {
+    const DWORD code = info->ExceptionRecord->ExceptionCode;
+    if (fatal(code) && !handling.exchange(true)) crashed(static_cast<std::uint32_t>(code));
+    return EXCEPTION_CONTINUE_SEARCH;
+}
+
+}  // namespace
+
+void catchCrashes(void (*onCrash)(std::uint32_t)) {
+    if (crashed != nullptr) return;
+    crashed = onCrash;
+    // Last among the vectored handlers: a runtime that turns a fault into
+    // an exception of its own (as .NET does) has had it first.
+    AddVectoredExceptionHandler(0, onException);
+}
+
 const char* architecture() {
 #if defined(_WIN64)
     return "x64";

@@ -78,6 +78,9 @@ std::size_t diff(const std::int32_t* host, std::int32_t* model, int n, std::uint
     return count;
 }
 
+// The proxy a crash tells: the one recording last.
+std::atomic<Proxy*> crashProxy{nullptr};
+
 }  // namespace
 
 struct Channel {
@@ -97,6 +100,8 @@ Proxy::~Proxy() {
     // This runs when the process ends: the library stays loaded once a
     // writer has started (under Windows, until the writer has ended), so no
     // unload comes here while a writer is at work.
+    Proxy* self = this;
+    crashProxy.compare_exchange_strong(self, nullptr);
     finish(EndReason::unloaded);
     if (finishing_ && thread_.wait(kExitWaitUs)) delete finishing_;
     // Otherwise the writer still has it, and the process is ending.
@@ -298,6 +303,10 @@ bool Proxy::openRecording(const Header& header) {
         return false;
     }
     channel_ = channel.release();
+    crashProxy.store(this);
+    sys::catchCrashes([](std::uint32_t code) {
+        if (Proxy* p = crashProxy.load()) p->crashed(code);
+    });
     return true;
 }
 
@@ -333,7 +342,9 @@ void Proxy::record(CallId e, const std::int32_t* words) {
 void Proxy::forward(CallId e, const std::int32_t* words) {
     start();
     record(e, words);
+    inCall_.store(static_cast<int>(e), std::memory_order_relaxed);
     calls::invoke(api_, e, words);
+    inCall_.store(kNoCall, std::memory_order_relaxed);
 }
 
 void Proxy::load() {
@@ -366,7 +377,10 @@ Handles Proxy::elapse(VehicleState state, std::int32_t* panel, std::int32_t* sou
     std::size_t n = diff(panel, panelModel_.data(), config_.panelSlots, 0, values);
     n += diff(sound, soundModel_.data(), config_.soundSlots, 1, values + n);
     const std::size_t hostCount = n;
+    lastTime_.store(state.time, std::memory_order_relaxed);
+    inCall_.store(static_cast<int>(CallId::Elapse), std::memory_order_relaxed);
     const Handles out = api_.Elapse(state, panel, sound);
+    inCall_.store(kNoCall, std::memory_order_relaxed);
     n += diff(panel, panelModel_.data(), config_.panelSlots, 0, values + n);
     n += diff(sound, soundModel_.data(), config_.soundSlots, 1, values + n);
     FrameRecord head{};
@@ -398,6 +412,21 @@ void Proxy::finish(EndReason reason) {
         delete c;
     else
         finishing_ = c;
+}
+
+void Proxy::crashed(std::uint32_t code) {
+    // Usually on the host's thread, stopped in the plugin; but a thread of
+    // the plugin's own may crash while the host's goes on, so the channel
+    // stays where the host's thread finds it, and only stops recording.
+    if (finished_ || channel_ == nullptr) return;
+    finished_ = true;
+    Channel* c = channel_;
+    c->recording.store(false);
+    const Crash where{static_cast<std::uint8_t>(inCall_.load(std::memory_order_relaxed)),
+                      lastTime_.load(std::memory_order_relaxed), code};
+    c->writer->crash(dropping_ ? droppedFrames_ : 0, dropping_ ? droppedCalls_ : 0, where);
+    c->writer->ended().wait(kCrashWaitMs);
+    // The channel stays: the writer may still be at it, and the process ends.
 }
 
 Proxy& theProxy() {

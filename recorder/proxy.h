@@ -67,6 +67,13 @@ public:
     // Waits up to `us` for the writer to have written the end; true when it has.
     bool waitForWriter(std::uint64_t us) { return thread_.wait(us); }
 
+    // A crash in the plugin (or anywhere in the host's process): what the
+    // ring holds is written with an end that says in which call and at what
+    // time of the drive, then the crash goes on to the host. Called from the
+    // crash handler: waits at most kCrashWaitMs for the writer.
+    void crashed(std::uint32_t code);
+    static constexpr int kCrashWaitMs = 2000;
+
     // How long Dispose waits for the writer to finish, so that a host that
     // ends its process right after it still has the whole recording when
     // the disk keeps up; a stalled writer is left to finish on its own.
@@ -102,6 +109,10 @@ private:
     std::vector<std::int32_t> panelModel_, soundModel_;  // the arrays as last recorded
     std::vector<std::uint8_t> scratch_;                  // one frame record
     std::size_t maxFrameRecord_ = 0;
+    // Where the host's thread is, for a crash: the call the plugin is in
+    // (kNoCall between calls) and the time of the last frame.
+    std::atomic<int> inCall_{kNoCall};
+    std::atomic<std::int32_t> lastTime_{0};
     bool dropping_ = false;
     std::uint64_t droppedFrames_ = 0, droppedCalls_ = 0;
 };

@@ -23,6 +23,12 @@ Writer::Writer(Ring& ring, sys::AppendFile& file, const Log& log, std::atomic<bo
     record_.resize(maxFrameRecordSize(panelSlots, soundSlots));
     block_.reserve(kBlockTarget + record_.size() * 2);
     framed_.reserve(block_.capacity() + kBlockOverhead);
+    end_.reserve(kEndReserve);
+}
+
+void Writer::crash(std::uint64_t droppedFrames, std::uint64_t droppedCalls, const Crash& where) {
+    crash_ = where;
+    stop(droppedFrames, droppedCalls, EndReason::crashed);
 }
 
 void Writer::stop(std::uint64_t droppedFrames, std::uint64_t droppedCalls, EndReason reason) {
@@ -140,7 +146,69 @@ void Writer::fail(const std::string& why) {
     file_.close();
 }
 
+namespace {
+
+// Text into a fixed buffer, as the way after a crash allocates nothing.
+struct Note {
+    char text[160];
+    std::size_t size = 0;
+    void add(std::string_view s) {
+        for (const char c : s)
+            if (size < sizeof text) text[size++] = c;
+    }
+    void number(std::uint32_t v, int base) {
+        char digits[12];
+        int n = 0;
+        do {
+            digits[n++] = "0123456789ABCDEF"[v % static_cast<std::uint32_t>(base)];
+            v /= static_cast<std::uint32_t>(base);
+        } while (v != 0 && n < 12);
+        while (n > 0) add(std::string_view(&digits[--n], 1));
+    }
+    std::string_view view() const { return {text, size}; }
+};
+
+}  // namespace
+
+void Writer::finishCrashed() {
+    if (!failed_) {
+        if (finalFrames_ || finalCalls_) {
+            encoder_.gap(block_, finalFrames_, finalCalls_);
+            closeBlock();
+        }
+        // "the plugin crashed (signal 11) in Elapse"
+        Note note;
+        note.add("the plugin crashed (");
+        if (crash_.code > 0xffff) {
+            note.add("exception 0x");
+            note.number(crash_.code, 16);
+        } else {
+            note.add("signal ");
+            note.number(crash_.code, 10);
+        }
+        note.add(") ");
+        if (crash_.call < kExportCount) {
+            note.add("in ");
+            note.add(callName(static_cast<CallId>(crash_.call)));
+        } else {
+            note.add("outside any call");
+        }
+        end_.clear();
+        appendEndPayload(end_, EndReason::crashed, frames_, calls_, note.view(), crash_);
+        const bool written = writeBlock(BlockType::end, end_);
+        file_.close();
+        // The line allocates: should the crashed thread hold the heap's lock,
+        // the crash goes on when the handler stops waiting, the end written.
+        if (written)
+            log_.line(std::string(kEndedLogLine) + std::string(note.view()) +
+                      "): " + std::to_string(frames_) + " frames, " + std::to_string(calls_) +
+                      " calls, " + std::to_string(written_) + " bytes");
+    }
+    ended_.open();
+}
+
 void Writer::finish() {
+    if (reason_ == EndReason::crashed) return finishCrashed();
     if (failed_) return;
     if (finalFrames_ || finalCalls_) {
         gap(finalFrames_, finalCalls_);

@@ -29,6 +29,12 @@ public:
     static void main(void* self) { static_cast<Writer*>(self)->run(); }
     // Frames and calls dropped after the last gap record, told at the end.
     void stop(std::uint64_t droppedFrames, std::uint64_t droppedCalls, EndReason reason);
+    // From a crash handler (nothing allocated, no lock taken): writes what
+    // the ring holds and an end that says where it crashed, then opens
+    // ended(); the writer allocates nothing on that way until the end is
+    // written, as the crashed thread may hold the heap's lock.
+    void crash(std::uint64_t droppedFrames, std::uint64_t droppedCalls, const Crash& where);
+    sys::Latch& ended() { return ended_; }
     // Test hook: takes nothing from the ring for `ms`, as a stalled disk would.
     void hold(int ms) {
         holdUntil_.store(os::monotonicUs() + static_cast<std::uint64_t>(ms) * 1000);
@@ -46,6 +52,7 @@ private:
     bool writeBlock(BlockType type, const std::vector<std::uint8_t>& payload);
     void closeBlock();
     void finish();
+    void finishCrashed();
     void fail(const std::string& why);
 
     Ring& ring_;
@@ -69,6 +76,9 @@ private:
     std::uint64_t finalFrames_ = 0, finalCalls_ = 0;
     EndReason reason_ = EndReason::disposed;
     std::uint64_t stopUs_ = 0;  // when stop() came
+    Crash crash_;
+    std::vector<std::uint8_t> end_;  // room for the end block made after a crash
+    sys::Latch ended_;
 };
 
 }  // namespace rec

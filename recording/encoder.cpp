@@ -47,14 +47,23 @@ std::vector<std::uint8_t> headerPayload(const Header& h) {
 }
 
 std::vector<std::uint8_t> endPayload(EndReason reason, std::uint64_t frames, std::uint64_t calls,
-                                     std::string_view note) {
+                                     std::string_view note, const Crash& crash) {
     std::vector<std::uint8_t> out;
+    appendEndPayload(out, reason, frames, calls, note, crash);
+    return out;
+}
+
+void appendEndPayload(std::vector<std::uint8_t>& out, EndReason reason, std::uint64_t frames,
+                      std::uint64_t calls, std::string_view note, const Crash& crash) {
     ByteOut o(out);
     o.u8(static_cast<std::uint8_t>(reason));
     o.varint(frames);
     o.varint(calls);
     o.text(note);
-    return out;
+    if (reason != EndReason::crashed) return;
+    o.u8(crash.call);
+    o.signedVarint(crash.time);
+    o.u32(crash.code);
 }
 
 void Encoder::call(std::vector<std::uint8_t>& out, CallId e, const std::int32_t* args) {

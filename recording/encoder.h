@@ -34,7 +34,10 @@ void appendBlock(std::vector<std::uint8_t>& out, BlockType type, const std::uint
                  std::size_t size);
 std::vector<std::uint8_t> headerPayload(const Header& header);
 std::vector<std::uint8_t> endPayload(EndReason reason, std::uint64_t frames, std::uint64_t calls,
-                                     std::string_view note);
+                                     std::string_view note, const Crash& crash = {});
+// The same appended to `out`: within its capacity, nothing is allocated.
+void appendEndPayload(std::vector<std::uint8_t>& out, EndReason reason, std::uint64_t frames,
+                      std::uint64_t calls, std::string_view note, const Crash& crash = {});
 
 class Encoder {
 public:

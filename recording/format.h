@@ -98,6 +98,17 @@ enum class EndReason : std::uint8_t {
     disposed = 0,   // the host called Dispose
     sizeLimit = 1,  // the file reached its size limit
     unloaded = 2,   // the library was unloaded without Dispose
+    crashed = 3,    // the plugin crashed: the end says where
+};
+
+// Where a recording ended by a crash, after the end's note.
+inline constexpr std::uint8_t kNoCall = 255;
+struct Crash {
+    std::uint8_t call = kNoCall;  // the call the plugin crashed in (its tag), or kNoCall
+    // The drive's time in ms: the frame's when it crashed in Elapse, else
+    // the last frame's (0 before the first).
+    std::int32_t time = 0;
+    std::uint32_t code = 0;  // the signal's number natively, the exception's code on Windows
 };
 
 // A slot in the host's arrays: panel slots are even keys, sound slots odd.

@@ -257,7 +257,13 @@ ReadResult readRecording(const std::uint8_t* data, std::size_t size) {
             e.frames = in.varint();
             e.calls = in.varint();
             e.note = in.text(kTextLimit);
-            if (in.failed() || reason > 2) {
+            if (reason == static_cast<std::uint8_t>(EndReason::crashed)) {
+                e.crash.call = in.u8();
+                e.crash.time = in.signedVarint();
+                e.crash.code = in.u32();
+            }
+            const bool call = e.crash.call < kExportCount || e.crash.call == kNoCall;
+            if (in.failed() || reason > 3 || !call) {
                 r.tail = Problem{at, "a well-formed end block"};
                 break;
             }

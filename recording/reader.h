@@ -52,6 +52,7 @@ struct End {
     std::uint64_t frames;
     std::uint64_t calls;
     std::string note;
+    Crash crash;  // with EndReason::crashed
 };
 
 struct Recording {

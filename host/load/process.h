@@ -2,6 +2,8 @@
 // between fork/exec/waitpid and CreateProcess/WaitForSingleObject.
 #pragma once
 
+#include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -34,6 +36,27 @@ void prepareChild();
 // context is what setCrashContext last gave.
 inline constexpr int kCrashStatus = 3;
 void reportCrashes();
+// Also starts a call under watch (below).
 void setCrashContext(const char* text);
+
+// From watchCalls() on, one call into the plugin that lasts longer than
+// `seconds` stops the process: "atshost: the plugin hung (no return within
+// N s; stopped) CONTEXT" on standard error, then the keeper runs and the
+// process ends with kCrashStatus, whatever the plugin's thread is doing. A
+// watchdog thread waits for each call's deadline; the calling thread only
+// stores the time a call starts. A call starts with setCrashContext() or
+// enterCall() and lasts until the next one or leavePlugin().
+void watchCalls(int seconds);
+void enterCall(std::uint64_t index);
+void leavePlugin();
+// For calls started with enterCall(): the hang's context from the call's
+// index, made only once a call has hung.
+void describeCalls(std::function<std::string(std::uint64_t index)> describe);
+// What must be kept when a hang or a crash ends the process (a recording):
+// run on the watchdog's thread before the process ends. A crash hands over
+// to it and waits at most kKeepWaitMs, since a crashed plugin may have left
+// the heap locked.
+inline constexpr int kKeepWaitMs = 5000;
+void setKeeper(std::function<void()> keep);
 
 }  // namespace host::process

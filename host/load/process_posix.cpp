@@ -1,6 +1,9 @@
 #include <fcntl.h>
+#include <poll.h>
+#include <pthread.h>
 #include <signal.h>
 #include <sys/wait.h>
+#include <time.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -8,6 +11,7 @@
 #include <cstring>
 #include <thread>
 
+#include "host/load/call_watch.h"
 #include "host/load/process.h"
 
 namespace host::process {
@@ -74,7 +78,6 @@ void prepareChild() {}
 
 namespace {
 
-char crashContext[1024] = "";
 // Room to report a stack overflow, which leaves no stack to run on.
 alignas(16) char alternateStack[64 * 1024];
 
@@ -94,9 +97,27 @@ void onCrash(int sig) {
     const char* name = sigabbrev_np(sig);
     writeAll(name != nullptr ? name : "?");
     writeAll(") ");
-    writeAll(crashContext);
+    writeAll(detail::crashContext);
     writeAll("\n");
+    if (detail::watching()) {
+        // What must be kept is kept by the watchdog, which ends the process;
+        // unless the crash left it unable to, in time.
+        detail::handOverCrash();
+        poll(nullptr, 0, kKeepWaitMs);
+    }
     _exit(kCrashStatus);
+}
+
+// A crash writes a byte into it; the watchdog waits on its other end.
+int crashPipe[2] = {-1, -1};
+
+void* threadMain(void* body) {
+    // The plugin's own signals are the plugin's thread's.
+    sigset_t all;
+    sigfillset(&all);
+    pthread_sigmask(SIG_BLOCK, &all, nullptr);
+    reinterpret_cast<void (*)()>(body)();
+    return nullptr;
 }
 
 }  // namespace
@@ -114,8 +135,46 @@ void reportCrashes() {
         sigaction(sig, &action, nullptr);
 }
 
-void setCrashContext(const char* text) {
-    std::snprintf(crashContext, sizeof crashContext, "%s", text);
+namespace detail {
+
+bool startThread(void (*body)()) {
+    if (pipe2(crashPipe, O_CLOEXEC) != 0) return false;
+    pthread_t thread;
+    if (pthread_create(&thread, nullptr, threadMain, reinterpret_cast<void*>(body)) != 0)
+        return false;
+    pthread_detach(thread);
+    return true;
 }
+
+bool waitForCrash(std::uint64_t us) {
+    pollfd p{crashPipe[0], POLLIN, 0};
+    const std::uint64_t ms = (us + 999) / 1000;
+    return poll(&p, 1, ms > 3600000 ? 3600000 : static_cast<int>(ms)) > 0;
+}
+
+void handOverCrash() {
+    const char c = 'c';
+    [[maybe_unused]] const ssize_t n = write(crashPipe[1], &c, 1);
+}
+
+void writeError(const char* text, std::size_t size) {
+    while (size > 0) {
+        const ssize_t w = write(2, text, size);
+        if (w <= 0) return;
+        text += w;
+        size -= static_cast<std::size_t>(w);
+    }
+}
+
+void endNow(int status) { _exit(status); }
+
+std::uint64_t coarseNowUs() {
+    timespec t{};
+    clock_gettime(CLOCK_MONOTONIC_COARSE, &t);
+    return static_cast<std::uint64_t>(t.tv_sec) * 1000000 +
+           static_cast<std::uint64_t>(t.tv_nsec) / 1000;
+}
+
+}  // namespace detail
 
 }  // namespace host::process

@@ -5,6 +5,7 @@
 #include <chrono>
 #include <cstdio>
 
+#include "host/load/call_watch.h"
 #include "host/load/process.h"
 #include "os/utf8_path.h"
 
@@ -57,7 +58,8 @@ LONG WINAPI endOnCrash(EXCEPTION_POINTERS* info) {
     ExitProcess(info->ExceptionRecord->ExceptionCode);
 }
 
-char crashContext[1024] = "";
+// Set by a crash; the watchdog waits on it.
+HANDLE crashEvent = nullptr;
 
 LONG WINAPI reportCrash(EXCEPTION_POINTERS* info) {
     char text[1200];
@@ -65,11 +67,20 @@ LONG WINAPI reportCrash(EXCEPTION_POINTERS* info) {
     const char* name = exceptionName(code);
     const int n = std::snprintf(
         text, sizeof text, "atshost: the plugin crashed (exception 0x%08lX%s%s) %s\n",
-        static_cast<unsigned long>(code), name ? ", " : "", name ? name : "", crashContext);
-    DWORD written = 0;
-    WriteFile(GetStdHandle(STD_ERROR_HANDLE), text, static_cast<DWORD>(n > 0 ? n : 0), &written,
-              nullptr);
-    ExitProcess(kCrashStatus);
+        static_cast<unsigned long>(code), name ? ", " : "", name ? name : "", detail::crashContext);
+    detail::writeError(text, static_cast<std::size_t>(n > 0 ? n : 0));
+    if (detail::watching()) {
+        // What must be kept is kept by the watchdog, which ends the process;
+        // unless the crash left it unable to, in time.
+        detail::handOverCrash();
+        Sleep(kKeepWaitMs);
+    }
+    detail::endNow(kCrashStatus);
+}
+
+DWORD WINAPI threadMain(void* body) {
+    reinterpret_cast<void (*)()>(body)();
+    return 0;
 }
 
 }  // namespace
@@ -152,8 +163,39 @@ void reportCrashes() {
     SetUnhandledExceptionFilter(reportCrash);
 }
 
-void setCrashContext(const char* text) {
-    std::snprintf(crashContext, sizeof crashContext, "%s", text);
+namespace detail {
+
+bool startThread(void (*body)()) {
+    crashEvent = CreateEventW(nullptr, TRUE, FALSE, nullptr);
+    if (crashEvent == nullptr) return false;
+    HANDLE thread = CreateThread(nullptr, 0, threadMain, reinterpret_cast<void*>(body), 0, nullptr);
+    if (thread == nullptr) return false;
+    CloseHandle(thread);
+    return true;
 }
+
+bool waitForCrash(std::uint64_t us) {
+    const std::uint64_t ms = (us + 999) / 1000;
+    return WaitForSingleObject(crashEvent, ms > 3600000 ? 3600000 : static_cast<DWORD>(ms)) ==
+           WAIT_OBJECT_0;
+}
+
+void handOverCrash() { SetEvent(crashEvent); }
+
+void writeError(const char* text, std::size_t size) {
+    DWORD written = 0;
+    WriteFile(GetStdHandle(STD_ERROR_HANDLE), text, static_cast<DWORD>(size), &written, nullptr);
+}
+
+// Without the libraries' detach code: a plugin whose thread hangs holding
+// its lock could hang the process's end too.
+void endNow(int status) {
+    TerminateProcess(GetCurrentProcess(), static_cast<UINT>(status));
+    for (;;) Sleep(INFINITE);
+}
+
+std::uint64_t coarseNowUs() { return GetTickCount64() * 1000; }
+
+}  // namespace detail
 
 }  // namespace host::process

@@ -1,10 +1,50 @@
 #include "host/replay/open_recording.h"
 
+#include <cstdio>
 #include <iostream>
 
+#include "host/report/trace.h"
 #include "os/input_file.h"
 
 namespace host {
+namespace {
+
+// The signal or exception as the recording's system numbers it: natively a
+// Linux signal (a recording is read on any system), on Windows an exception code.
+std::string crashCause(std::uint32_t code) {
+    if (code > 0xffff) {
+        char hex[16];
+        std::snprintf(hex, sizeof hex, "%08X", static_cast<unsigned>(code));
+        const char* name = code == 0xC0000005u   ? ", access violation"
+                           : code == 0xC00000FDu ? ", stack overflow"
+                           : code == 0xC0000094u ? ", integer divide by zero"
+                           : code == 0xC000001Du ? ", illegal instruction"
+                                                 : "";
+        return std::string("exception 0x") + hex + name;
+    }
+    const char* name = code == 11  ? ", SIGSEGV"
+                       : code == 7 ? ", SIGBUS"
+                       : code == 8 ? ", SIGFPE"
+                       : code == 4 ? ", SIGILL"
+                       : code == 6 ? ", SIGABRT"
+                                   : "";
+    return "signal " + std::to_string(code) + name;
+}
+
+}  // namespace
+
+std::string crashText(const rec::Recording& r) {
+    if (!r.end || r.end->reason != rec::EndReason::crashed) return {};
+    const rec::Crash& c = r.end->crash;
+    const std::string where = c.call < kExportCount
+                                  ? "in " + std::string(callName(static_cast<CallId>(c.call)))
+                                  : std::string("outside any call");
+    const std::string after = r.end->frames == 0
+                                  ? "before any frame"
+                                  : "after frame " + std::to_string(r.end->frames - 1);
+    return "the plugin crashed (" + crashCause(c.code) + ") " + where + " at " +
+           secondsText(c.time) + " s, " + after;
+}
 
 std::optional<rec::Recording> openRecording(const std::string& command,
                                             const std::filesystem::path& file) {

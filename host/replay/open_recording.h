@@ -20,6 +20,11 @@ std::optional<rec::Recording> openRecording(const std::string& command,
 // this version does not write, or replayed only in part).
 inline constexpr int kNotWholeStatus = 3;
 
+// Where a recording ended by a crash, for a line of its own: "the plugin
+// crashed (signal 11, SIGSEGV) in Elapse at 6.400 s, after frame 399";
+// empty when it did not end so.
+std::string crashText(const rec::Recording& r);
+
 // Whether every byte up to the end block was read as this version writes it.
 inline bool isWhole(const rec::Recording& r) { return !r.tail && r.end && r.warnings.empty(); }
 

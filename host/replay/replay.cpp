@@ -1,5 +1,6 @@
 #include "host/replay/replay.h"
 
+#include <algorithm>
 #include <chrono>
 #include <cstring>
 
@@ -73,14 +74,37 @@ ReplayOutcome replayRecording(const rec::Recording& r, const std::filesystem::pa
         std::vector<std::int32_t> panelBefore, soundBefore;
         TraceBuilder builder(out.trace);
         std::int32_t time = 0;
+        // Load and Dispose as the recording holds them; the host's own, as
+        // run makes them, where it holds none.
+        auto holds = [&](CallId c) {
+            return std::any_of(r.events.begin(), r.events.end(),
+                               [&](const rec::Event& e) { return e.tag == static_cast<int>(c); });
+        };
+        auto hostCall = [&](CallId c, const char* where) {
+            const rec::Event e{
+                static_cast<std::uint8_t>(c), static_cast<std::uint32_t>(r.frames.size()), {}, 0};
+            if (options.trace) builder.call(e, time);
+            process::setCrashContext(where);
+            calls::invoke(api, c, e.args);
+        };
+        if (!holds(CallId::Load))
+            hostCall(CallId::Load, "in Load, called before the recording's calls");
         process::setCrashContext("while replaying the recording");
+        // A call the plugin crashed in is the recording's last: not made again.
+        std::size_t events = r.events.size();
+        if (r.end && r.end->reason == rec::EndReason::crashed && events > 0 &&
+            r.end->crash.call != rec::kTagElapseIndex && r.events.back().tag == r.end->crash.call) {
+            --events;
+            out.skippedCrashedCall = true;
+        }
         const auto started = std::chrono::steady_clock::now();
-        for (std::size_t i = 0; i < r.events.size(); ++i) {
+        for (std::size_t i = 0; i < events; ++i) {
             const rec::Event& e = r.events[i];
             if (e.tag == rec::kTagGap) {
                 out.stoppedAtGap = true;
                 break;
             }
+            process::enterCall(i);
             if (e.tag != rec::kTagElapseIndex) {
                 if (options.trace) builder.call(e, time);
                 calls::invoke(api, static_cast<CallId>(e.tag), e.args);
@@ -138,11 +162,27 @@ ReplayOutcome replayRecording(const rec::Recording& r, const std::filesystem::pa
         }
         out.seconds =
             std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
-        process::setCrashContext("in Dispose or while unloading");
+        if (!holds(CallId::Dispose))
+            hostCall(CallId::Dispose, "in Dispose, called after the recording's calls");
+        process::setCrashContext("while unloading");
     } catch (const std::exception& ex) {
         out.error = ex.what();
     }
     return out;
+}
+
+std::string eventText(const rec::Recording& r, std::size_t event) {
+    const rec::Event& e = r.events[event];
+    if (e.tag == rec::kTagElapseIndex)
+        return "in Elapse of recorded frame " + std::to_string(e.frame) + " at " +
+               secondsText(r.frames[e.frame].state.time) + " s (event " + std::to_string(event) +
+               " of the recording)";
+    const std::string after = e.frame == 0
+                                  ? "before any frame"
+                                  : "after frame " + std::to_string(e.frame - 1) + " at " +
+                                        secondsText(r.frames[e.frame - 1].state.time) + " s";
+    return "in " + recordedCallText(e) + ", " + after + " (event " + std::to_string(event) +
+           " of the recording)";
 }
 
 int replayStatus(const rec::Recording& r, const ReplayOutcome& o, std::string* why) {
@@ -156,6 +196,9 @@ int replayStatus(const rec::Recording& r, const ReplayOutcome& o, std::string* w
         text = "the frames after the damage could not be read";
     else if (!r.end)
         text = "the end of the drive is not in the recording";
+    else if (r.end->reason == rec::EndReason::crashed)
+        text = "the recording ends where " + crashText(r) + ": replayed up to it" +
+               (o.skippedCrashedCall ? ", without the call it crashed in" : "");
     else if (r.end->reason == rec::EndReason::sizeLimit)
         text = "the recording stopped at its size limit: the rest of the drive is not in it";
     else if (!r.warnings.empty())

@@ -42,10 +42,16 @@ struct ReplayOutcome {
     std::size_t framesCompared = 0;
     std::size_t callsMade = 0;
     bool stoppedAtGap = false;  // frames were dropped in the recording: compared up to there
-    double seconds = 0;         // the replay loop alone
+    // The recording ended by a crash in a call other than Elapse, which it
+    // holds as its last: not made again.
+    bool skippedCrashedCall = false;
+    double seconds = 0;  // the replay loop alone
     Trace trace;
     std::string folder;  // when kept
 };
+
+// The timeout's message for a call made with process::enterCall(index of the event).
+std::string eventText(const rec::Recording& recording, std::size_t event);
 
 ReplayOutcome replayRecording(const rec::Recording& recording, const std::filesystem::path& plugin,
                               const ReplayOptions& options);

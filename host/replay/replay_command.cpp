@@ -82,6 +82,7 @@ int replayCommand(const Args& args) {
     ReplayOptions options;
     options.all = parsed.has("--all");
     options.keepFolder = parsed.has("--keep");
+    const int timeout = timeoutSeconds(parsed);
     const std::optional<rec::Recording> r =
         openRecording("replay", os::pathFromUtf8(positional[0]));
     if (!r) return 2;
@@ -99,8 +100,11 @@ int replayCommand(const Args& args) {
                         : std::filesystem::absolute(os::pathFromUtf8(svgFile));
     options.trace = !format.empty() || !svgPath.empty();
     process::reportCrashes();
+    process::watchCalls(timeout);
+    process::describeCalls([&r](std::uint64_t event) { return eventText(*r, event); });
     process::setCrashContext("while loading");
     ReplayOutcome o = replayRecording(*r, pluginFile, options);
+    process::leavePlugin();
     if (!o.loaded) {
         std::cerr << "atshost replay: " << o.error << "\n";
         return 2;

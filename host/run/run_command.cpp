@@ -88,6 +88,7 @@ int runCommand(const Args& args) {
     const std::string svgFile = parsed.value("--svg");
     RunOptions options;
     options.keepFolder = parsed.has("--keep");
+    const int timeout = timeoutSeconds(parsed);
     // Resolve paths before the run moves into its own folder.
     const std::filesystem::path plugin = std::filesystem::absolute(os::pathFromUtf8(positional[0]));
     SettingsFiles given;
@@ -109,6 +110,12 @@ int runCommand(const Args& args) {
         }
         options.proxy = proxy.path;
         options.recordTo = std::filesystem::absolute(os::pathFromUtf8(parsed.value("--record")));
+        // As given, so that the command reads as the one that was typed.
+        auto word = [](const std::string& s) {
+            return s.find(' ') == std::string::npos ? s : "\"" + s + "\"";
+        };
+        options.replayCommand =
+            "atshost replay " + word(parsed.value("--record")) + " --plugin " + word(positional[0]);
     }
     if (isProxy) printNote(recordingProxyNotice(os::utf8Of(plugin.filename())), format);
     const bool settingsFail = printSettingsFindings(scenario, plugin, isProxy, format);
@@ -121,7 +128,10 @@ int runCommand(const Args& args) {
     const std::filesystem::path svgPath =
         svgFile.empty() ? std::filesystem::path()
                         : std::filesystem::absolute(os::pathFromUtf8(svgFile));
+    // What is said before the plugin runs is out before a crash or a hang ends the process.
+    std::cout.flush();
     process::reportCrashes();
+    process::watchCalls(timeout);
     process::setCrashContext("while loading");
     Scenario run = *scenario.scenario;
     if (isProxy && !run.pluginIni.empty()) {
@@ -132,6 +142,7 @@ int runCommand(const Args& args) {
         run.pluginIni.clear();
     }
     RunOutcome outcome = runScenario(run, plugin, options);
+    process::leavePlugin();
     if (!outcome.loaded) {
         std::cerr << "atshost run: " << outcome.error << "\n";
         return 2;
@@ -144,13 +155,8 @@ int runCommand(const Args& args) {
             std::cerr << "atshost run: --record: " << outcome.recordError << "\n";
             return 2;
         }
-        // As given, so that the command reads as the one that was typed.
-        auto word = [](const std::string& s) {
-            return s.find(' ') == std::string::npos ? s : "\"" + s + "\"";
-        };
         std::cerr << "recording written to " << os::utf8Of(options.recordTo)
-                  << " (replay it with: atshost replay " << word(parsed.value("--record"))
-                  << " --plugin " << word(positional[0]) << ")\n";
+                  << " (replay it with: " << options.replayCommand << ")\n";
     }
     if (!outcome.sandbox.empty()) std::cerr << "plugin folder kept: " << outcome.sandbox << "\n";
     if (!svgPath.empty()) {

@@ -2,12 +2,15 @@
 
 #include <chrono>
 #include <cstdio>
+#include <iostream>
+#include <optional>
 #include <stdexcept>
 #include <thread>
 
 #include "host/load/plugin.h"
 #include "host/load/process.h"
 #include "host/load/sandbox.h"
+#include "host/replay/open_recording.h"
 #include "host/run/call_values.h"
 #include "host/run/recording_proxy.h"
 #include "host/run/settings_files.h"
@@ -59,30 +62,64 @@ private:
 // Where the proxy writes its recordings, in the run's folder.
 constexpr const char* kRecordingsFolder = "recordings";
 
-// Copies the one recording the proxy made to `to`; why not, when it cannot.
-std::string keepRecording(const std::filesystem::path& folder, const std::filesystem::path& to) {
+struct Copied {
+    std::string error;  // what stood in the way; empty when copied
+    std::optional<rec::Recording> recording;
+};
+
+// Copies the one recording the proxy made in `folder` to `to`. `waitForEnd`:
+// after Dispose, which does not wait for the proxy's writer, give it time to
+// write the end.
+Copied copyRecording(const std::filesystem::path& folder, const std::filesystem::path& to,
+                     bool waitForEnd) {
     std::vector<std::filesystem::path> found;
     std::error_code ec;
     for (const auto& e : std::filesystem::directory_iterator(folder, ec)) {
         if (e.path().extension() == ".atsrec") found.push_back(e.path());
     }
     if (found.size() != 1) {
-        return "the recording proxy made " + std::to_string(found.size()) +
-               " recordings, not one: see its log";
+        return {"the recording proxy made " + std::to_string(found.size()) +
+                    " recordings, not one: see its log",
+                {}};
     }
-    // Dispose does not wait for the proxy's writer: give it time to write the end.
-    bool whole = false;
-    for (int i = 0; i < 1000; ++i) {
-        const rec::ReadResult r = rec::readRecordingFile(found[0]);
-        whole = r.recording && r.recording->end && !r.recording->tail;
+    rec::ReadResult r;
+    for (int i = 0; i < (waitForEnd ? 1000 : 1); ++i) {
+        r = rec::readRecordingFile(found[0]);
         if (!r.recording || r.recording->end || r.recording->tail) break;
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
     }
     std::filesystem::copy_file(found[0], to, std::filesystem::copy_options::overwrite_existing, ec);
-    if (ec) return "cannot write " + os::utf8Of(to) + ": " + ec.message();
+    if (ec) return {"cannot write " + os::utf8Of(to) + ": " + ec.message(), {}};
+    return {{}, std::move(r.recording)};
+}
+
+// Copies the recording of a whole run to `to`; why not, when it cannot.
+std::string keepRecording(const std::filesystem::path& folder, const std::filesystem::path& to) {
+    const Copied c = copyRecording(folder, to, true);
+    if (!c.error.empty()) return c.error;
     // Kept all the same, for what it holds; but not called a recording of the run.
-    if (!whole) return os::utf8Of(to) + " holds the recording only as far as the proxy wrote it";
+    if (!c.recording || !c.recording->end || c.recording->tail)
+        return os::utf8Of(to) + " holds the recording only as far as the proxy wrote it";
     return {};
+}
+
+// After a crash or a hang, which end the process: the recording as far as
+// it goes, and what it holds.
+void keepAfterFault(const std::filesystem::path& folder, const std::filesystem::path& to,
+                    const std::string& replay) {
+    const Copied c = copyRecording(folder, to, false);
+    if (!c.error.empty()) {
+        std::cerr << "atshost run: --record: " << c.error << "\n";
+        return;
+    }
+    std::string holds;
+    if (c.recording && !crashText(*c.recording).empty())
+        holds = "it ends where " + crashText(*c.recording);
+    else
+        holds = "as far as the proxy wrote it, without its end (" +
+                std::to_string(c.recording ? c.recording->frames.size() : 0) + " frames)";
+    std::cerr << "recording written to " << os::utf8Of(to) << ": " << holds
+              << " (replay it with: " << replay << ")\n";
 }
 
 // Whether a line of the logs holds `text`.
@@ -138,6 +175,11 @@ RunOutcome runScenario(const Scenario& scenario, const std::filesystem::path& pl
                 kProxySettings,
                 recordingProxySettings(os::utf8Of(sandbox.plugin().filename()), kRecordingsFolder));
         }
+        if (!options.recordTo.empty()) {
+            process::setKeeper(
+                [folder = sandbox.dir() / kRecordingsFolder, to = options.recordTo,
+                 replay = options.replayCommand] { keepAfterFault(folder, to, replay); });
+        }
         const LogWatch logs(sandbox.dir());
         sandbox.enter();
         LoadResult loaded = loadPlugin(load);
@@ -152,13 +194,20 @@ RunOutcome runScenario(const Scenario& scenario, const std::filesystem::path& pl
         const Plugin& plugin = *loaded.plugin;
         outcome.loaded = true;
         Recorder recorder(outcome.trace);
-        process::setCrashContext("in SetVehicleSpec or Initialize, called before the scenario");
+        // The host's own calls, where the scenario makes none of its own.
+        auto hostCall = [&](CallId c, std::int32_t time, const char* note, const char* where) {
+            const CallAction action{c, 0, 0, note};
+            recorder.call(0, time, action);
+            process::setCrashContext(where);
+            invoke(plugin.api(), action);
+        };
+        const char* before = "(by the host, before the scenario)";
+        if (scenario.autoLoad)
+            hostCall(CallId::Load, 0, before, "in Load, called before the scenario");
         if (scenario.autoStart) {
-            for (const CallId c : {CallId::SetVehicleSpec, CallId::Initialize}) {
-                const CallAction action{c, 0, 0, "(by the host, before the scenario)"};
-                recorder.call(0, 0, action);
-                invoke(plugin.api(), action);
-            }
+            for (const CallId c : {CallId::SetVehicleSpec, CallId::Initialize})
+                hostCall(c, 0, before,
+                         "in SetVehicleSpec or Initialize, called before the scenario");
         }
         // A crash inside the plugin names the call, the scenario line and the
         // folder, which nothing can remove after a crash.
@@ -181,9 +230,14 @@ RunOutcome runScenario(const Scenario& scenario, const std::filesystem::path& pl
                 recorder.frame(plugin, a.line, f);
             }
         }
-        process::setCrashContext("in Dispose or while unloading");
-        plugin.api().Dispose();
+        if (scenario.autoDispose) {
+            const std::int32_t end = scenario.actions.empty() ? 0 : scenario.actions.back().time;
+            hostCall(CallId::Dispose, end, "(by the host, after the scenario)",
+                     "in Dispose, called after the scenario");
+        }
+        process::setCrashContext("while unloading");
         loaded.plugin.reset();
+        process::leavePlugin();
         // The recording first: its end is in the proxy's log once it is written.
         if (!options.recordTo.empty())
             outcome.recordError =

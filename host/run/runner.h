@@ -1,6 +1,7 @@
 // Replays a scenario against a plugin the way the host would: a fresh folder
-// with the scenario's settings files, library load, SetVehicleSpec and
-// Initialize, then the scenario's calls and frames, Dispose and unload.
+// with the scenario's settings files, library load, Load, SetVehicleSpec and
+// Initialize, then the scenario's calls and frames, Dispose and unload (the
+// host's Load, Dispose and start only where the scenario makes none itself).
 #pragma once
 
 #include <filesystem>
@@ -31,6 +32,8 @@ struct RunOptions {
     // atsrec.ini that names the plugin, and copy its recording here.
     std::filesystem::path proxy;
     std::filesystem::path recordTo;
+    // The command that replays it, for the line that says where it is.
+    std::string replayCommand;
 };
 
 RunOutcome runScenario(const Scenario& scenario, const std::filesystem::path& plugin,

@@ -108,6 +108,10 @@ struct Scenario : ScenarioSettings {
     std::string file;  // as given, for messages
     std::string title;
     bool autoStart = true;  // no SetVehicleSpec/Initialize statement: call both after loading
+    // No `load` statement: Load before the first call; no `dispose`
+    // statement: Dispose after the last, as the simulator calls them.
+    bool autoLoad = true;
+    bool autoDispose = true;
     std::vector<Action> actions;
     std::vector<Expectation> expectations;
     std::size_t frames = 0;

@@ -241,9 +241,15 @@ void StatementParser::initialize(int line, const Words& w) {
     call(line, CallId::Initialize, w.size() == 2 ? parseInt32(w[1], "mode") : 0);
 }
 
-void StatementParser::load(int line, const Words&) { call(line, CallId::Load); }
+void StatementParser::load(int line, const Words&) {
+    scenario_.autoLoad = false;
+    call(line, CallId::Load);
+}
 
-void StatementParser::dispose(int line, const Words&) { call(line, CallId::Dispose); }
+void StatementParser::dispose(int line, const Words&) {
+    scenario_.autoDispose = false;
+    call(line, CallId::Dispose);
+}
 
 void StatementParser::horn(int line, const Words& w) {
     call(line, CallId::HornBlow, w.size() == 2 ? parseInt32(w[1], "horn") : 0);

@@ -77,6 +77,18 @@ TEST(ScenarioParser, StartsItselfUnlessTheScenarioMakesEitherCall) {
     EXPECT_TRUE(parsed("run 1s\n").autoStart);
     EXPECT_FALSE(parsed("key down D\nInitialize\nrun 1s\n").autoStart);
     EXPECT_FALSE(parsed("SetVehicleSpec\nrun 1s\n").autoStart);
+    // Load and Dispose: each the host's unless the scenario makes it.
+    struct Case {
+        const char* text;
+        bool autoLoad, autoDispose;
+    };
+    for (const Case& c : {Case{"run 1s\n", true, true}, Case{"load\nrun 1s\n", false, true},
+                          Case{"run 1s\ndispose\n", true, false},
+                          Case{"run 1s\nload\nrun 1s\ndispose\n", false, false}}) {
+        const Scenario s = parsed(c.text);
+        EXPECT_EQ(s.autoLoad, c.autoLoad) << c.text;
+        EXPECT_EQ(s.autoDispose, c.autoDispose) << c.text;
+    }
 }
 
 TEST(ScenarioParser, ExpectationWindows) {

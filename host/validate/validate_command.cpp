@@ -31,7 +31,6 @@ namespace {
 
 // A day's frames at 1 ms, and a day per check: more is a typing slip.
 constexpr std::int64_t kMostFrames = 86400000;
-constexpr std::int64_t kMostTimeout = 86400;
 
 struct Options {
     std::string plugin;
@@ -41,7 +40,7 @@ struct Options {
     std::uint64_t seed = 0;
     bool seedGiven = false;
     std::int64_t frames = 1000000;
-    double timeout = 60;
+    double timeout = kDefaultTimeoutSeconds;
     std::vector<std::string> include;
     std::vector<std::string> exclude;
     std::string child;       // internal: run this one check and write its result
@@ -98,9 +97,7 @@ Options parse(const ParsedArgs& parsed) {
     }
     if (parsed.has("--frames"))
         o.frames = number("--frames", parsed.value("--frames"), 1, kMostFrames);
-    if (parsed.has("--timeout"))
-        o.timeout =
-            static_cast<double>(number("--timeout", parsed.value("--timeout"), 1, kMostTimeout));
+    o.timeout = timeoutSeconds(parsed);
     for (const char* name : {"--include", "--exclude"}) {
         const auto it = parsed.values.find(name);
         if (it == parsed.values.end()) continue;

@@ -50,6 +50,9 @@ struct Recording {
     int endReason = 0;
     std::uint64_t endFrames = 0, endCalls = 0;
     std::string endNote;
+    int crashCall = 255;  // with end reason 3
+    std::int32_t crashTime = 0;
+    std::uint32_t crashCode = 0;
     std::optional<std::size_t> damagedAt;  // the offset of the first block not used
 };
 
@@ -264,7 +267,12 @@ inline std::optional<Recording> read(const std::vector<std::uint8_t>& file) {
             r.endFrames = in.varint();
             r.endCalls = in.varint();
             r.endNote = in.text(4096);
-            if (in.bad || r.endReason > 2) {
+            if (r.endReason == 3) {
+                r.crashCall = static_cast<int>(in.fixed(1));
+                r.crashTime = in.signedVarint();
+                r.crashCode = static_cast<std::uint32_t>(in.fixed(4));
+            }
+            if (in.bad || r.endReason > 3 || (r.crashCall > 15 && r.crashCall != 255)) {
                 r.damagedAt = at;
                 break;
             }

@@ -222,6 +222,24 @@ TEST(RecordingFormat, TheDocumentDescribesEveryField) {
     std::vector<std::uint8_t> reserved = d.file;
     reserved[11] = 0x80;
     files.emplace_back("a reserved field set", reserved);
+    // Ended by a crash: the end says in which call, when and by what.
+    for (const rec::Crash crash : {rec::Crash{5, -6400, 11}, rec::Crash{9, 2147483647, 0xC0000005u},
+                                   rec::Crash{rec::kNoCall, 0, 6}, rec::Crash{16, 0, 6}}) {
+        std::vector<std::uint8_t> crashed(d.file.begin(), d.file.begin() + d.blockEnds[2]);
+        const auto end =
+            rec::endPayload(rec::EndReason::crashed, d.states.size(), 5, "crashed", crash);
+        rec::appendBlock(crashed, rec::BlockType::end, end.data(), end.size());
+        files.emplace_back("crashed in call " + std::to_string(crash.call), crashed);
+        const rec::ReadResult r = rec::readRecording(crashed.data(), crashed.size());
+        ASSERT_TRUE(r.recording);
+        // No call has tag 16: that end is damage.
+        ASSERT_EQ(r.recording->end.has_value(), crash.call != 16);
+        if (crash.call == 16) continue;
+        EXPECT_EQ(r.recording->end->reason, rec::EndReason::crashed);
+        EXPECT_EQ(r.recording->end->crash.call, crash.call);
+        EXPECT_EQ(r.recording->end->crash.time, crash.time);
+        EXPECT_EQ(r.recording->end->crash.code, crash.code);
+    }
 
     for (const auto& [what, bytes] : files) {
         SCOPED_TRACE(what);
@@ -255,6 +273,11 @@ TEST(RecordingFormat, TheDocumentDescribesEveryField) {
             EXPECT_EQ(t.endFrames, r.end->frames);
             EXPECT_EQ(t.endCalls, r.end->calls);
             EXPECT_EQ(t.endNote, r.end->note);
+            if (r.end->reason == rec::EndReason::crashed) {
+                EXPECT_EQ(t.crashCall, r.end->crash.call);
+                EXPECT_EQ(t.crashTime, r.end->crash.time);
+                EXPECT_EQ(t.crashCode, r.end->crash.code);
+            }
         }
         std::size_t call = 0;
         for (const rec::Event& e : r.events) {

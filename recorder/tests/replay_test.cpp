@@ -37,6 +37,57 @@ TEST(Replay, TheRecordedStopReplaysExactly) {
     EXPECT_FALSE(o.stoppedAtGap);
 }
 
+// Load and Dispose as the recording holds them; where it holds none, the
+// host's own before the first call and after the last, as run makes them.
+TEST(Replay, MakesLoadAndDisposeOnlyWhereTheRecordingHoldsNone) {
+    const rec::Recording held = fieldRecording();
+    rec::Recording copy = held;
+    const rec::Recording& none = copy;
+    std::erase_if(copy.events, [](const rec::Event& e) {
+        return e.tag == static_cast<int>(CallId::Load) ||
+               e.tag == static_cast<int>(CallId::Dispose);
+    });
+    ASSERT_LT(none.events.size(), held.events.size());
+    host::ReplayOptions traced;
+    traced.trace = true;
+    for (const rec::Recording* r : {&held, &none}) {
+        const host::ReplayOutcome o = host::replayRecording(*r, DOORCTL_PLUGIN_FILE, traced);
+        ASSERT_TRUE(o.loaded) << o.error;
+        EXPECT_TRUE(o.divergences.empty());
+        EXPECT_EQ(o.framesCompared, r->frames.size());
+        ASSERT_FALSE(o.trace.calls.empty());
+        EXPECT_EQ(o.trace.calls.front().call.call, CallId::Load);
+        EXPECT_EQ(o.trace.calls.back().call.call, CallId::Dispose);
+        std::size_t loads = 0;
+        for (const auto& c : o.trace.calls) loads += c.call.call == CallId::Load;
+        EXPECT_EQ(loads, 1u);
+    }
+}
+
+// A recording that ends by a crash in a call other than Elapse holds that
+// call last: it is not made again, and the replay says where it ended.
+TEST(Replay, AReplayOfACrashStopsBeforeTheCallThatCrashed) {
+    rec::Recording r = fieldRecording();
+    std::erase_if(r.events,
+                  [](const rec::Event& e) { return e.tag == static_cast<int>(CallId::Dispose); });
+    rec::Event key{static_cast<std::uint8_t>(CallId::KeyDown),
+                   static_cast<std::uint32_t>(r.frames.size()),
+                   {20},
+                   0};
+    r.events.push_back(key);
+    r.end->reason = rec::EndReason::crashed;
+    r.end->crash = {static_cast<std::uint8_t>(CallId::KeyDown), r.frames.back().state.time, 11};
+    const host::ReplayOutcome o = host::replayRecording(r, DOORCTL_PLUGIN_FILE, {});
+    ASSERT_TRUE(o.loaded) << o.error;
+    EXPECT_TRUE(o.skippedCrashedCall);
+    EXPECT_EQ(o.framesCompared, r.frames.size());
+    std::string why;
+    EXPECT_EQ(host::replayStatus(r, o, &why), host::kNotWholeStatus);
+    EXPECT_NE(why.find("the plugin crashed (signal 11, SIGSEGV) in KeyDown at "), std::string::npos)
+        << why;
+    EXPECT_NE(why.find("without the call it crashed in"), std::string::npos) << why;
+}
+
 TEST(Replay, NamesWhatDiffersInTheFirstDivergingFrame) {
     const rec::Recording original = fieldRecording();
     // The first frame where the stop cue sounds, and its change of sound 96.
