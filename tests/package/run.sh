@@ -96,8 +96,9 @@ crlf_only() {  # crlf_only FILE: every line ends in CR LF
 while read -r text; do
   check "$text has CR LF line ends" crlf_only "$pkg/$text"
 done < <(cd "$pkg" && find . -type f ! -name '*.dll' ! -name '*.exe' ! -name '*.png' | sed 's|^\./||' | sort)
-same_text() {  # same_text PACKAGED SOURCE: equal but for the line ends
-  cmp -s <(tr -d '\r' <"$1") <(tr -d '\r' <"$2")
+same_text() {  # same_text PACKAGED SOURCE: equal but for the line ends; else how not
+  diff -u --label "$1" --label "$2" <(tr -d '\r' <"$1") <(tr -d '\r' <"$2") | head -n 40
+  return "${PIPESTATUS[0]}"
 }
 check "doorctl.ini is packaging/doorctl.ini" same_text "$pkg/doorctl.ini" "$root/packaging/doorctl.ini"
 check "manual.md is docs/manual.md" same_text "$pkg/manual.md" "$root/docs/manual.md"
