@@ -33,7 +33,7 @@ CheckResult hostileInputs(const CheckContext& c) {
     Arrays a;
     int frames = 0;
     auto frame = [&](std::int32_t t, float v) {
-        f.plugin->elapse(t, v, a.panelSlots(), a.soundSlots());
+        elapseOn(*f.plugin, t, v, a);
         ++frames;
     };
     for (const std::int32_t k : ints) {
@@ -80,7 +80,7 @@ CheckResult soak(const CheckContext& c) {
     // reached the doors does not look like a pass of them.
     std::int64_t released = 0;
     for (std::int64_t i = 0; i < c.frames; ++i) {
-        w.step(*f.plugin, a.panelSlots(), a.soundSlots());
+        w.step(*f.plugin, a);
         if (a.panelSlots()[slot::kRightReleased] == 1 || a.panelSlots()[slot::kLeftReleased] == 1)
             ++released;
     }
@@ -105,7 +105,7 @@ CheckResult frameCost(const CheckContext& c) {
     ns.reserve(frames);
     for (int i = 0; i < frames; ++i) {
         const auto t0 = std::chrono::steady_clock::now();
-        w.step(*f.plugin, a.panelSlots(), a.soundSlots());
+        w.step(*f.plugin, a);
         ns.push_back(std::chrono::duration<double, std::nano>(std::chrono::steady_clock::now() - t0)
                          .count());
     }
