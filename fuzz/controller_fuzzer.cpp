@@ -133,8 +133,8 @@ std::int32_t nextTime(ByteReader& in, std::int32_t last) {
 
 // Slot values to try: the edges of the range, and values that are no slot.
 std::string slotText(ByteReader& in) {
-    constexpr std::string_view kTexts[] = {"-1",  "0",  "255", "256", "-2",  "20",
-                                           "238", "95", "160", "",    "abc", "12x",
+    constexpr std::string_view kTexts[] = {"-1",  "0",   "255", "256", "-2",  "20",
+                                           "238", "95",  "160", "",    "abc", "12x",
                                            "+5",  "239", "161", "240", "162"};
     const std::uint8_t pick = in.u8();
     if (pick < 128) return std::string(kTexts[pick % std::size(kTexts)]);

@@ -180,9 +180,8 @@ inline int check(const std::uint8_t* data, std::size_t size, Files& files) {
                    (it == linted.end() ? std::string() : it->second.substr(0, profile::kMaxText)));
     }
     // The arrays' declared sizes too, which the lint names with their sections.
-    for (const auto& [section, text] :
-         {std::pair{slotmap::kPanelSection, &loaded.PanelSlots},
-          std::pair{slotmap::kSoundSection, &loaded.SoundSlots}}) {
+    for (const auto& [section, text] : {std::pair{slotmap::kPanelSection, &loaded.PanelSlots},
+                                        std::pair{slotmap::kSoundSection, &loaded.SoundSlots}}) {
         const auto it =
             linted.find("[" + std::string(section) + "] " + std::string(slotmap::kSizeKey));
         FUZZ_CHECK(*text ==

@@ -43,8 +43,8 @@ void Settings::resolveSlots() {
     };
     // A declared size alone moves nothing: the frame keeps its fixed form.
     slotForm = slots.sameSlots(slotmap::defaultSlotMap()) ? SlotForm::fixed
-               : off(slots.panel) || off(slots.sound) ? SlotForm::movedSomeOff
-                                                      : SlotForm::moved;
+               : off(slots.panel) || off(slots.sound)     ? SlotForm::movedSomeOff
+                                                          : SlotForm::moved;
 }
 
 namespace settings_detail {

@@ -21,10 +21,10 @@ void Settings::transfer(const std::string& path, Direction direction) {
         // Then the arrays' declared sizes and the slot values, as texts: a
         // value that is no number must leave its meaning alone, which an
         // integer read cannot tell.
-        read.push_back({slotmap::kPanelSection.data(), slotmap::kSizeKey.data(), false, 0,
-                        PanelSlots});
-        read.push_back({slotmap::kSoundSection.data(), slotmap::kSizeKey.data(), false, 0,
-                        SoundSlots});
+        read.push_back(
+            {slotmap::kPanelSection.data(), slotmap::kSizeKey.data(), false, 0, PanelSlots});
+        read.push_back(
+            {slotmap::kSoundSection.data(), slotmap::kSizeKey.data(), false, 0, SoundSlots});
         for (std::size_t i = 0; i < Panel.size(); ++i)
             read.push_back(
                 {slotmap::kPanelSection.data(), slot::kPanel[i].key.data(), false, 0, Panel[i]});

@@ -345,8 +345,8 @@ void Linter::arraySize(int line, std::string_view section, std::string_view valu
     const int least = slotmap::leastSize(section);
     const std::string takes = ": the plugin takes the " + arrayWord(section) +
                               " array to hold the least every host gives, " +
-                              std::to_string(least) + " slots (0 to " +
-                              std::to_string(least - 1) + ")";
+                              std::to_string(least) + " slots (0 to " + std::to_string(least - 1) +
+                              ")";
     if (value.empty()) {
         add(LintFinding::warning, line, name + " is empty" + takes);
         return;
@@ -390,8 +390,8 @@ void Linter::slotBounds(std::string_view section) {
         add(LintFinding::error, keySeen_.at(row.key),
             std::string(row.key) + " = " + std::to_string(*chosen) + " is past the " +
                 arrayWord(section) + " array (slots 0 to " + std::to_string(size - 1) +
-                "): the plugin writes it to its default slot " + std::to_string(row.slot) +
-                "; " + how);
+                "): the plugin writes it to its default slot " + std::to_string(row.slot) + "; " +
+                how);
     }
 }
 

@@ -51,8 +51,7 @@ CheckResult documentedOrder(const CheckContext& c) {
 CheckResult framesBeforeInitialize(const CheckContext& c) {
     Fresh f(c);
     Arrays a;
-    for (int i = 0; i < 500; ++i)
-        elapseOn(*f.plugin, i * 16, static_cast<float>(i % 50), a);
+    for (int i = 0; i < 500; ++i) elapseOn(*f.plugin, i * 16, static_cast<float>(i % 50), a);
     for (int k = 0; k < 16; ++k) f.api().KeyDown(k);
     for (int i = 500; i < 1000; ++i) elapseOn(*f.plugin, i * 16, 0, a);
     start(f);

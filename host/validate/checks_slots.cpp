@@ -167,10 +167,10 @@ int driveWith(const CheckContext& c, const std::string& text, const SlotMap& at,
                 const bool home = to[k] == table[k].slot;
                 fault(false, i,
                       std::string(table[k].meaning) + " " + value + " at " +
-                          (home ? "its default slot " : "its moved slot ") +
-                          std::to_string(to[k]) + ", " + std::to_string(was[m]) +
-                          (home ? " without the file" : " at its default " +
-                                                            std::to_string(table[k].slot)));
+                          (home ? "its default slot " : "its moved slot ") + std::to_string(to[k]) +
+                          ", " + std::to_string(was[m]) +
+                          (home ? " without the file"
+                                : " at its default " + std::to_string(table[k].slot)));
             }
             const auto& mine = panel ? panelMine : soundMine;
             auto& arr = panel ? b.panel : b.sound;
@@ -198,8 +198,7 @@ std::string pastTheArraysText() {
     return "[" + std::string(slotmap::kPanelSection) + "]\n" +
            std::string(slot::kPanel.front().key) + "=" + std::to_string(slot::kMinPanelSize) +
            "\n[" + std::string(slotmap::kSoundSection) + "]\n" +
-           std::string(slot::kSound.back().key) + "=" + std::to_string(slot::kMinSoundSize) +
-           "\n";
+           std::string(slot::kSound.back().key) + "=" + std::to_string(slot::kMinSoundSize) + "\n";
 }
 
 }  // namespace
@@ -244,7 +243,8 @@ CheckResult settingsSlots(const CheckContext& c) {
         for (char& ch : asked) ch = ch == '\n' ? ' ' : ch;
         out.status = Status::failed;
         out.message = "with a settings file that asks for slots past the least arrays (" +
-                      asked.substr(0, asked.size() - 1) + ") and declares no larger ones, the plugin wrote " +
+                      asked.substr(0, asked.size() - 1) +
+                      ") and declares no larger ones, the plugin wrote " +
                       std::string(faults >= 10 ? "at least " : "") + std::to_string(faults) +
                       " values elsewhere or differently";
         return out;
@@ -254,8 +254,8 @@ CheckResult settingsSlots(const CheckContext& c) {
                   "=-1: the same values at the moved slots, no other slot written; with " +
                   std::string(slot::kPanel.front().key) + "=" +
                   std::to_string(slot::kMinPanelSize) + " and " +
-                  std::string(slot::kSound.back().key) + "=" +
-                  std::to_string(slot::kMinSoundSize) + ", past the arrays: every meaning at home");
+                  std::string(slot::kSound.back().key) + "=" + std::to_string(slot::kMinSoundSize) +
+                  ", past the arrays: every meaning at home");
 }
 
 CheckResult arraysOnlyInElapse(const CheckContext& c) {

@@ -10,8 +10,8 @@
 #include <string>
 #include <vector>
 
-#include "host/load/plugin.h"
 #include "abi/slots.h"
+#include "host/load/plugin.h"
 #include "host/load/sandbox.h"
 #include "host/validate/validate.h"
 

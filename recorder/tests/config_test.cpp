@@ -72,12 +72,24 @@ TEST(ProxyConfig, ArraySizesFromAtsrecIniElseThePluginsDeclaration) {
     } cases[] = {
         {"", slot::kMinPanelSize, slot::kMinSoundSize, 239, 161, {}},
         {"", 256, 183, 256, 183, {}},
-        {"PanelSlots=256\nSoundSlots=256\n", slot::kMinPanelSize, slot::kMinSoundSize, 256, 256,
+        {"PanelSlots=256\nSoundSlots=256\n",
+         slot::kMinPanelSize,
+         slot::kMinSoundSize,
+         256,
+         256,
          {}},
-        {"PanelSlots=100\n", slot::kMinPanelSize, 170, 100, 170,
+        {"PanelSlots=100\n",
+         slot::kMinPanelSize,
+         170,
+         100,
+         170,
          {"the plugin's settings declare 239 panel slots, atsrec.ini PanelSlots=100: slots from "
           "100 up are not recorded"}},
-        {"SoundSlots=161\n", 256, 200, 256, 161,
+        {"SoundSlots=161\n",
+         256,
+         200,
+         256,
+         161,
          {"the plugin's settings declare 200 sound slots, atsrec.ini SoundSlots=161: slots from "
           "161 up are not recorded"}},
     };

@@ -228,10 +228,10 @@ TEST(Proxy, ReadsOnlyTheArraysTheHostIsKnownToGive) {
     } cases[] = {
         {"least", nullptr, "", slot::kMinPanelSize, slot::kMinSoundSize, slot::kMoving,
          slot::kDelayed},
-        {"past-undeclared", "[Panel]\nMoving=239\n[Sound]\nDelayed=161\n", "",
-         slot::kMinPanelSize, slot::kMinSoundSize, slot::kMoving, slot::kDelayed},
-        {"declared", "[Panel]\nSlots=256\nMoving=255\n[Sound]\nSlots=183\nDelayed=182\n", "",
-         256, 183, 255, 182},
+        {"past-undeclared", "[Panel]\nMoving=239\n[Sound]\nDelayed=161\n", "", slot::kMinPanelSize,
+         slot::kMinSoundSize, slot::kMoving, slot::kDelayed},
+        {"declared", "[Panel]\nSlots=256\nMoving=255\n[Sound]\nSlots=183\nDelayed=182\n", "", 256,
+         183, 255, 182},
         {"stated", nullptr, "PanelSlots=240\n", 240, slot::kMinSoundSize, slot::kMoving,
          slot::kDelayed},
     };
@@ -267,8 +267,8 @@ TEST(Proxy, ReadsOnlyTheArraysTheHostIsKnownToGive) {
         EXPECT_EQ(r.recording->frames.size(), 300u) << c.name;
         bool movingRecorded = false;
         for (const rec::SlotChange& change : r.recording->changes)
-            movingRecorded = movingRecorded || (change.key == rec::slotKey(false, c.movingAt) &&
-                                                change.value == 1);
+            movingRecorded = movingRecorded ||
+                             (change.key == rec::slotKey(false, c.movingAt) && change.value == 1);
         EXPECT_TRUE(movingRecorded) << c.name << ": the moving lamp at panel " << c.movingAt;
     }
 }
