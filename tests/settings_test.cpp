@@ -141,7 +141,9 @@ TEST_F(SettingsFile, DirectoryNamedLikeTheFileCountsAsFound) {
 TEST_F(SettingsFile, ADanglingLinkNamedLikeTheFileCountsAsFound) {
     writeFile(host.file("ATS.ini"), "[DATA]\nclosetime=3000\n");
     const std::string nowhere = plugins.file("nowhere.ini");
-    std::filesystem::create_symlink(nowhere, own);
+    std::error_code noLinks;
+    std::filesystem::create_symlink(nowhere, own, noLinks);
+    if (noLinks) GTEST_SKIP() << "no symbolic links here: " << noLinks.message();
     const Settings s = load();
     EXPECT_EQ(s.lastPath, own);
     EXPECT_EQ(s.closetime, 3000) << "./ATS.ini's values hold";
