@@ -60,9 +60,10 @@ void Workload::events(const Plugin& p) {
 std::string Arrays::pastEnd() {
     for (const bool isPanel : {true, false}) {
         auto& arr = isPanel ? panel : sound;
-        for (int i = kGuard; i < kGuard + kBigArray; ++i) {
+        const int end = kGuard + (isPanel ? slot::kMinPanelSize : slot::kMinSoundSize);
+        for (int i = end; i < kGuard + kWatchedGuard; ++i) {
             std::int32_t& v = arr[static_cast<std::size_t>(i)];
-            if (v == kCanary || !pastLeast(isPanel, i - kGuard)) continue;
+            if (v == kCanary) continue;
             const std::string what =
                 slotName(isPanel ? "panel" : "sound", i - kGuard) + " = " + std::to_string(v);
             v = kCanary;

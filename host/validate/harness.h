@@ -24,6 +24,10 @@ inline constexpr std::int32_t kCanary = 0x5A5A5A5A;
 inline constexpr int kGuard = 64;
 inline constexpr int kBigArray = 1024;
 static_assert(kBigArray > slot::kMaxArraySize);
+// Every frame looks at the guard up to here, past every slot a settings file
+// may name; the slot checks look at all of it.
+inline constexpr int kWatchedGuard = slot::kMaxArraySize + kGuard;
+static_assert(kWatchedGuard <= kBigArray);
 
 // Thrown by a check that cannot go on; runCheck turns it into FAILED.
 struct CheckError {
@@ -51,8 +55,9 @@ struct Arrays {
     }
     std::int32_t* panelSlots() { return panel.data() + kGuard; }
     std::int32_t* soundSlots() { return sound.data() + kGuard; }
-    // The first slot written past the end of either array since the last
-    // look ("panel 239 = 1"), its canary put back; empty when none was.
+    // The first slot written past the end of either array (up to
+    // kWatchedGuard) since the last look ("panel 239 = 1"), its canary put
+    // back; empty when none was.
     std::string pastEnd();
     std::array<std::int32_t, kGuard + kBigArray> panel;
     std::array<std::int32_t, kGuard + kBigArray> sound;
