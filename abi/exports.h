@@ -64,7 +64,8 @@ DOORCTL_EXPORT void DOORCTL_CALL SetVehicleSpec(VehicleSpec spec);
 // Before the first frame of each run, and whenever the host restarts the run.
 DOORCTL_EXPORT void DOORCTL_CALL Initialize(int32_t mode);
 // Once per frame. The only call that may write the panel and sound arrays
-// (at least 239 and 161 elements), and only their documented slots.
+// (at least slot::kMinPanelSize and slot::kMinSoundSize elements, abi/slots.h),
+// and only their documented slots.
 DOORCTL_EXPORT Handles DOORCTL_CALL Elapse(VehicleState state, int32_t* panel, int32_t* sound);
 // Between frames, when the driver moves the power handle.
 DOORCTL_EXPORT void DOORCTL_CALL SetPower(int32_t notch);

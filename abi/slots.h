@@ -70,15 +70,19 @@ inline constexpr int kReleasedMode0 = 158;
 inline constexpr int kReleasedMode1 = 159;
 inline constexpr int kDelayed = 160;
 
-// The least the host's arrays must hold: one past the highest default slot.
-// A settings file may move a slot up to kArraySize - 1.
+// The least the host's arrays must hold, as the interface promises: one past
+// the highest default slot. A slot is valid below these unless a settings
+// file declares that its host gives more (kMaxArraySize at most).
 inline constexpr int kMinPanelSize = kMoving + 1;
 inline constexpr int kMinSoundSize = kDelayed + 1;
 
-// How many slots the panel and sound arrays a host hands to Elapse hold, as
-// the simulator's do; every host here (the test host, the desk cab, the tests)
-// makes arrays of this size.
-inline constexpr int kArraySize = 256;
+// The most slots an array may be declared to hold, as the simulator's hold.
+inline constexpr int kMaxArraySize = 256;
+
+// How many slots the panel and sound arrays of the desk's hosts that stand
+// in for the simulator hold (the test host's run, the desk cab, the tests);
+// validate and the fuzzers give exactly the least instead.
+inline constexpr int kArraySize = kMaxArraySize;
 static_assert(kArraySize >= kMinPanelSize && kArraySize >= kMinSoundSize);
 
 struct Info {

@@ -3,14 +3,15 @@
 #include <array>
 
 #include "abi/exports.h"
+#include "abi/slots.h"
 #include "bench/controller_reset.h"
 #include "controller/run_state.h"
 #include "settings/settings.h"
 
 namespace {
 
-std::array<std::int32_t, 239> panel{};
-std::array<std::int32_t, 161> sound{};
+std::array<std::int32_t, slot::kMinPanelSize> panel{};
+std::array<std::int32_t, slot::kMinSoundSize> sound{};
 
 std::int32_t runFrames(std::int32_t t, int count, float speed) {
     for (int i = 0; i < count; ++i) {

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "abi/exports.h"
+#include "abi/slots.h"
 #include "bench/door_states.h"
 #include "bench/frame_floor.h"
 
@@ -20,8 +21,8 @@ constexpr std::int64_t kFramesPerEntry = std::int64_t{1} << 20;
 
 template <FrameFunction frame>
 void frames(benchmark::State& bench, DoorState door) {
-    alignas(64) std::array<std::int32_t, 239> panel{};
-    alignas(64) std::array<std::int32_t, 161> sound{};
+    alignas(64) std::array<std::int32_t, slot::kMinPanelSize> panel{};
+    alignas(64) std::array<std::int32_t, slot::kMinSoundSize> sound{};
     VehicleState vs{};
     vs.speed = speedIn(door);
     vs.time = enterState(door);

@@ -9,6 +9,7 @@
 #include <string>
 
 #include "abi/exports.h"
+#include "abi/slots.h"
 #include "bench/door_states.h"
 #include "bench/frame_floor.h"
 
@@ -21,8 +22,8 @@ constexpr int kBatch = 512;  // frames: long against a clock read, short against
 constexpr std::int64_t kFramesPerEntry = std::int64_t{1} << 20;
 
 struct Frames {
-    alignas(64) std::array<std::int32_t, 239> panel{};
-    alignas(64) std::array<std::int32_t, 161> sound{};
+    alignas(64) std::array<std::int32_t, slot::kMinPanelSize> panel{};
+    alignas(64) std::array<std::int32_t, slot::kMinSoundSize> sound{};
     VehicleState vs{};
 
     // A direct call, as in the separate runs.

@@ -44,8 +44,11 @@ const host::PluginApi& direct() {
 struct FolderedProxy {
     FolderedProxy(const char* name, int bufferKb, const std::string& plugin = DOORCTL_PLUGIN_FILE)
         : folder(name) {
+        // The arrays below are the simulator's 256 slots, and the proxy
+        // compares all of them, as docs/performance.md measures it.
         std::ofstream(folder.path() / "atsrec.ini")
-            << "Plugin=" << plugin << "\nBufferKB=" << bufferKb << "\n";
+            << "Plugin=" << plugin << "\nBufferKB=" << bufferKb
+            << "\nPanelSlots=" << slot::kArraySize << "\nSoundSlots=" << slot::kArraySize << "\n";
         proxy = std::make_unique<rec::Proxy>(folder.path());
     }
     rec::Proxy* operator->() const { return proxy.get(); }

@@ -15,6 +15,7 @@
 #include <iterator>
 #include <string>
 
+#include "abi/slots.h"
 #include "bench/frame_floor.h"
 #include "bench/typical_stop.h"
 #include "host/load/plugin.h"
@@ -46,8 +47,8 @@ int main(int argc, char** argv) {
 
     // Called through a pointer, like Elapse, so no build inlines it.
     auto* volatile floorCall = &frameFloor;
-    std::array<std::int32_t, 239> panel{};
-    std::array<std::int32_t, 161> sound{};
+    std::array<std::int32_t, slot::kMinPanelSize> panel{};
+    std::array<std::int32_t, slot::kMinSoundSize> sound{};
     VehicleState vs{};
     for (std::int64_t i = 0; i < run.elapseCalls; ++i) {
         vs.time += 16;

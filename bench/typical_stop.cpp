@@ -2,6 +2,7 @@
 
 #include <array>
 
+#include "abi/slots.h"
 #include "controller/run_state.h"
 
 namespace {
@@ -87,8 +88,8 @@ private:
     }
 
     const host::PluginApi& p_;
-    std::array<std::int32_t, 239> panel_{};
-    std::array<std::int32_t, 161> sound_{};
+    std::array<std::int32_t, slot::kMinPanelSize> panel_{};
+    std::array<std::int32_t, slot::kMinSoundSize> sound_{};
     std::int32_t t_ = 0;
     StopRun result_;
     bool sawStop_ = false;

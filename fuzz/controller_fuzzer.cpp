@@ -3,7 +3,8 @@
 // backwards, any float speed, any key code, any beacon, any slot mapping.
 // Under ASan and UBSan nothing may crash or misbehave; each frame writes only
 // the slots the mapping gives, each with a value its meaning allows, into
-// arrays of exactly the least size the mapping allows, and returns the
+// arrays of exactly the size the settings declare (the least the interface
+// promises by default) with an untouched guard after each, and returns the
 // handles the interlock rule gives.
 #include <algorithm>
 #include <cstddef>
@@ -44,20 +45,22 @@ constexpr bool listed(const auto& list, int fixed) {
     return false;
 }
 
+// Slots after each array that no frame may touch.
+constexpr int kGuard = 64;
+
 // Each slot's kind under the mapping in effect, in arrays of exactly the
-// least size it allows (the documented size for the default mapping).
+// size the settings declare (the least the interface promises unless they
+// declare more) and a guard after each.
 struct Layout {
     std::vector<Kind> panel;
     std::vector<Kind> sound;
     explicit Layout(const slotmap::SlotMap& m) {
-        int panelSize = slot::kMinPanelSize, soundSize = slot::kMinSoundSize;
-        if (m != slotmap::defaultSlotMap()) {
-            panelSize = soundSize = 1;
-            for (const int s : m.panel) panelSize = std::max(panelSize, s + 1);
-            for (const int s : m.sound) soundSize = std::max(soundSize, s + 1);
-        }
-        panel.assign(static_cast<std::size_t>(panelSize), Kind::untouched);
-        sound.assign(static_cast<std::size_t>(soundSize), Kind::untouched);
+        FUZZ_CHECK(m.panelSize >= slot::kMinPanelSize && m.panelSize <= slot::kMaxArraySize);
+        FUZZ_CHECK(m.soundSize >= slot::kMinSoundSize && m.soundSize <= slot::kMaxArraySize);
+        for (const int s : m.panel) FUZZ_CHECK(s < m.panelSize);
+        for (const int s : m.sound) FUZZ_CHECK(s < m.soundSize);
+        panel.assign(static_cast<std::size_t>(m.panelSize + kGuard), Kind::untouched);
+        sound.assign(static_cast<std::size_t>(m.soundSize + kGuard), Kind::untouched);
         for (const int s : m.panel) {
             if (s != slotmap::kOff) panel[static_cast<std::size_t>(s)] = Kind::flag;
         }
@@ -130,21 +133,37 @@ std::int32_t nextTime(ByteReader& in, std::int32_t last) {
 
 // Slot values to try: the edges of the range, and values that are no slot.
 std::string slotText(ByteReader& in) {
-    constexpr std::string_view kTexts[] = {"-1", "0",   "255", "256", "-2",  "20", "238",
-                                           "95", "160", "",    "abc", "12x", "+5"};
+    constexpr std::string_view kTexts[] = {"-1",  "0",   "255", "256", "-2",  "20",
+                                           "238", "95",  "160", "",    "abc", "12x",
+                                           "+5",  "239", "161", "240", "162"};
     const std::uint8_t pick = in.u8();
     if (pick < 128) return std::string(kTexts[pick % std::size(kTexts)]);
     return std::to_string(in.u8());
 }
 
+// Array sizes to declare: the least, the largest, just outside them, and no size.
+std::string sizeText(ByteReader& in) {
+    constexpr std::string_view kTexts[] = {"239", "161", "256", "240", "162", "238",
+                                           "160", "257", "",    "0",   "x",   "1000"};
+    const std::uint8_t pick = in.u8();
+    if (pick < 192) return std::string(kTexts[pick % std::size(kTexts)]);
+    return std::to_string(static_cast<int>(in.u8()) + 100);
+}
+
 // Any key of the settings table, set to an edge value or a binding, or any
-// slot meaning, moved as a loaded file would move it.
+// slot meaning, moved as a loaded file would move it, or either array's
+// declared size.
 void changeSetting(ByteReader& in) {
     constexpr std::size_t kSlotKeys = slot::kPanel.size() + slot::kSound.size();
-    const std::size_t pick = in.u8() % (kSettingKeys.size() + kSlotKeys);
+    const std::size_t pick = in.u8() % (kSettingKeys.size() + kSlotKeys + 2);
+    Settings& s = settings();
+    if (pick >= kSettingKeys.size() + kSlotKeys) {
+        (pick == kSettingKeys.size() + kSlotKeys ? s.PanelSlots : s.SoundSlots) = sizeText(in);
+        s.resolveSlots();
+        return;
+    }
     if (pick >= kSettingKeys.size()) {
         const std::size_t meaning = pick - kSettingKeys.size();
-        Settings& s = settings();
         (meaning < s.Panel.size() ? s.Panel[meaning] : s.Sound[meaning - s.Panel.size()]) =
             slotText(in);
         s.resolveSlots();
@@ -165,7 +184,8 @@ struct Host {
 };
 
 void frame(ByteReader& in, Host& host) {
-    // On the heap at exactly the least size, so ASan sees any stray write.
+    // On the heap at exactly the declared size and its guard, so ASan sees
+    // any stray write beyond, and the checks below one into the guard.
     const Layout layout(settings().slots);
     std::vector<std::int32_t> panel(layout.panel.size(), kUntouched);
     std::vector<std::int32_t> sound(layout.sound.size(), kUntouched);

@@ -63,7 +63,8 @@ inline const std::string& slotText(const Settings& s, std::size_t i) {
 
 // Every slot value and the mapping they give are `b`'s.
 inline bool sameSlots(const Settings& a, const Settings& b) {
-    return a.Panel == b.Panel && a.Sound == b.Sound && a.slots == b.slots;
+    return a.Panel == b.Panel && a.Sound == b.Sound && a.PanelSlots == b.PanelSlots &&
+           a.SoundSlots == b.SoundSlots && a.slots == b.slots;
 }
 
 inline char lower(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
@@ -178,7 +179,17 @@ inline int check(const std::uint8_t* data, std::size_t size, Files& files) {
         FUZZ_CHECK(slotText(loaded, i) ==
                    (it == linted.end() ? std::string() : it->second.substr(0, profile::kMaxText)));
     }
+    // The arrays' declared sizes too, which the lint names with their sections.
+    for (const auto& [section, text] : {std::pair{slotmap::kPanelSection, &loaded.PanelSlots},
+                                        std::pair{slotmap::kSoundSection, &loaded.SoundSlots}}) {
+        const auto it =
+            linted.find("[" + std::string(section) + "] " + std::string(slotmap::kSizeKey));
+        FUZZ_CHECK(*text ==
+                   (it == linted.end() ? std::string() : it->second.substr(0, profile::kMaxText)));
+    }
     FUZZ_CHECK(host::slotMapOf(linted) == loaded.slots);
+    for (const std::int16_t at : loaded.slots.panel) FUZZ_CHECK(at < loaded.slots.panelSize);
+    for (const std::int16_t at : loaded.slots.sound) FUZZ_CHECK(at < loaded.slots.soundSize);
 
     // A write, then a re-read.
     profile::writeText(path, key.section.data(), key.name.data(), value);

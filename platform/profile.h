@@ -48,7 +48,8 @@ using KeyText = ini::KeyText;
 // symbolic link, a directory or any other special file is left alone.
 void writeTexts(const std::string& path, const std::vector<KeyText>& entries);
 
-// (3) Whether a file or a directory of that name exists.
+// (3) Whether anything of that name exists: a file, a directory, a special
+// file, or a symbolic link, even one that points nowhere.
 bool exists(const std::string& path);
 
 // (4) Removes the temporary files that writes of `path` left behind when

@@ -189,8 +189,9 @@ void writeTexts(const std::string& path, const std::vector<KeyText>& entries) {
 }
 
 bool exists(const std::string& path) {
+    // The name itself, not what it leads to: a dangling link exists.
     struct stat st {};
-    return ::stat(path.c_str(), &st) == 0;
+    return ::lstat(path.c_str(), &st) == 0;
 }
 
 void removeLeftovers(const std::string& path) {

@@ -251,9 +251,16 @@ void writeTexts(const std::string& path, const std::vector<KeyText>& entries) {
 bool exists(const std::string& path) {
     const std::optional<std::wstring> file = profilePath(path);
     if (!file) return false;
+    // The folder's entry, not what it leads to: Windows lists a dangling link
+    // as a reparse point. Wine lists no entry it cannot follow, but fails
+    // with ERROR_NO_MORE_FILES rather than ERROR_FILE_NOT_FOUND when the
+    // name is there, so only "not found" means nothing is.
     WIN32_FIND_DATAW found;
     const HANDLE handle = FindFirstFileW(file->c_str(), &found);
-    if (handle == INVALID_HANDLE_VALUE) return false;
+    if (handle == INVALID_HANDLE_VALUE) {
+        const DWORD error = GetLastError();
+        return error != ERROR_FILE_NOT_FOUND && error != ERROR_PATH_NOT_FOUND;
+    }
     FindClose(handle);
     return true;
 }

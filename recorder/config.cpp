@@ -102,7 +102,10 @@ Config parseConfig(std::string_view file) {
                     (k == kPanelSlots ? c.panelSlots : c.soundSlots) = static_cast<int>(n);
                 else
                     warn(std::string(kKeys[k]) + " takes 1 to 4096, not " + quoted(value) +
-                         "; kept " + std::to_string(slot::kArraySize));
+                         "; kept what the plugin's settings declare (" +
+                         std::to_string(k == kPanelSlots ? slot::kMinPanelSize
+                                                         : slot::kMinSoundSize) +
+                         " without a declaration)");
                 break;
             case kBuffer:
                 if (number(value, 64, 1u << 20, n))
@@ -117,6 +120,24 @@ Config parseConfig(std::string_view file) {
         c.warnings.push_back("atsrec.ini: " + std::to_string(unshown) +
                              " more lines not taken (is it a text file?)");
     return c;
+}
+
+std::vector<std::string> resolveArraySizes(Config& c, int declaredPanel, int declaredSound) {
+    std::vector<std::string> lines;
+    const auto resolve = [&](int& stated, int declared, std::string_view key, const char* array) {
+        if (stated == 0) {
+            stated = declared;
+            return;
+        }
+        if (declared > stated)
+            lines.push_back("the plugin's settings declare " + std::to_string(declared) + " " +
+                            array + " slots, atsrec.ini " + std::string(key) + "=" +
+                            std::to_string(stated) + ": slots from " + std::to_string(stated) +
+                            " up are not recorded");
+    };
+    resolve(c.panelSlots, declaredPanel, kKeys[kPanelSlots], "panel");
+    resolve(c.soundSlots, declaredSound, kKeys[kSoundSlots], "sound");
+    return lines;
 }
 
 }  // namespace rec

@@ -21,8 +21,11 @@ struct Config {
     // "{plugin}.ini" is the plugin's own settings file beside it; any other
     // name is relative to the host's current directory.
     std::vector<std::string> capture = {"{plugin}.ini", "./ATS.ini"};
-    int panelSlots = slot::kArraySize;  // as many as the simulator's arrays hold
-    int soundSlots = slot::kArraySize;
+    // How many slots the host's arrays hold, as atsrec.ini states them; 0:
+    // not stated, and the proxy takes what the plugin's settings declare, or
+    // the least the interface promises (resolveArraySizes).
+    int panelSlots = 0;
+    int soundSlots = 0;
     std::size_t bufferBytes = 4u << 20;  // the ring between the host's thread and the writer
     std::vector<std::string> warnings;   // lines the reader did not take, for the log
 };
@@ -30,5 +33,12 @@ struct Config {
 inline constexpr std::string_view kPluginSettingsCapture = "{plugin}.ini";
 
 Config parseConfig(std::string_view text);
+
+// The array sizes to record: atsrec.ini's where it states them, else what the
+// plugin's settings declare (`declared`, from the files as the plugin reads
+// them), which is the least the interface promises without a declaration.
+// A line for the log for each array the declaration makes larger than
+// atsrec.ini's, whose slots past it go unrecorded.
+std::vector<std::string> resolveArraySizes(Config& c, int declaredPanel, int declaredSound);
 
 }  // namespace rec

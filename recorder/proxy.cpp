@@ -5,12 +5,16 @@
 #include <fstream>
 #include <iterator>
 
+#include "ini/encoding.h"
+#include "ini/ini.h"
+#include "ini/profile_text.h"
 #include "os/clock.h"
 #include "os/library.h"
 #include "os/utf8_path.h"
 #include "recorder/ring_record.h"
 #include "recorder/writer.h"
 #include "recording/encoder.h"
+#include "settings/slot_map.h"
 
 #ifndef ATSREC_VERSION
 #define ATSREC_VERSION "0"
@@ -51,6 +55,36 @@ bool readFile(const std::filesystem::path& file, std::string& bytes, std::string
 
 bool isProxy(std::string_view bytes) {
     return bytes.find(std::string_view(kProxyMark)) != std::string_view::npos;
+}
+
+// The slots the plugin's settings give, as the plugin reads them: its own
+// file beside it over ./ATS.ini, each as it was captured, or read now when
+// atsrec.ini does not capture it.
+slotmap::SlotMap declaredSlots(const Header& header, const std::filesystem::path& plugin) {
+    std::filesystem::path own = plugin;
+    own.replace_extension(".ini");
+    const auto bytesOf = [&](CapturedFile::Place place, const std::filesystem::path& where) {
+        for (const CapturedFile& f : header.files) {
+            if (f.place == place &&
+                (place == CapturedFile::Place::pluginSettings || ini::sameName(f.name, "ATS.ini")))
+                return f.present ? f.bytes : std::string();
+        }
+        std::string bytes;
+        readFile(where, bytes);
+        return bytes;
+    };
+    const std::string texts[] = {
+        ini::decode(bytesOf(CapturedFile::Place::currentDir, "ATS.ini")),
+        ini::decode(bytesOf(CapturedFile::Place::pluginSettings, own)),
+    };
+    return slotmap::resolveSlotMap([&](std::string_view section, std::string_view key) {
+        std::string value;
+        for (const std::string& text : texts) {
+            if (const auto v = ini::find(text, section, key))
+                value = std::string(v->substr(0, ini::kMaxText));
+        }
+        return value;
+    });
 }
 
 // "doorctl-20261218-210405" and a counter when that exists already.
@@ -206,8 +240,6 @@ void Proxy::startUp() {
     header.architecture = sys::architecture();
     header.pluginName = os::utf8Of(plugin.filename());
     header.startUnixMs = os::unixTimeMs();
-    header.panelSlots = static_cast<std::uint16_t>(config_.panelSlots);
-    header.soundSlots = static_cast<std::uint16_t>(config_.soundSlots);
     for (const std::string& c : config_.capture) {
         CapturedFile f;
         std::filesystem::path where;
@@ -225,6 +257,14 @@ void Proxy::startUp() {
         if (!f.present) f.bytes.clear();
         header.files.push_back(std::move(f));
     }
+    // Only the slots within the host's arrays are read: as many as
+    // atsrec.ini says the host gives, else as the plugin's settings declare.
+    const slotmap::SlotMap declared = declaredSlots(header, plugin);
+    for (const std::string& line :
+         resolveArraySizes(config_, declared.panelSize, declared.soundSize))
+        log_.line(line);
+    header.panelSlots = static_cast<std::uint16_t>(config_.panelSlots);
+    header.soundSlots = static_cast<std::uint16_t>(config_.soundSlots);
     std::string bytes;
     if (readFile(plugin, bytes)) {
         header.pluginSize = bytes.size();

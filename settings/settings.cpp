@@ -18,12 +18,15 @@ void Settings::setDefaults() {
     }
     Panel = {};
     Sound = {};
+    PanelSlots.clear();
+    SoundSlots.clear();
     resolveSlots();
 }
 
 void Settings::resolveSlots() {
     slots = slotmap::resolveSlotMap([this](std::string_view section, std::string_view key) {
         const bool panel = section == slotmap::kPanelSection;
+        if (key == slotmap::kSizeKey) return panel ? PanelSlots : SoundSlots;
         const auto find = [key](const auto& table, const auto& texts) {
             for (std::size_t i = 0; i < table.size(); ++i) {
                 if (table[i].key == key) return texts[i];
@@ -38,9 +41,10 @@ void Settings::resolveSlots() {
         }
         return false;
     };
-    slotForm = slots == slotmap::defaultSlotMap()     ? SlotForm::fixed
-               : off(slots.panel) || off(slots.sound) ? SlotForm::movedSomeOff
-                                                      : SlotForm::moved;
+    // A declared size alone moves nothing: the frame keeps its fixed form.
+    slotForm = slots.sameSlots(slotmap::defaultSlotMap()) ? SlotForm::fixed
+               : off(slots.panel) || off(slots.sound)     ? SlotForm::movedSomeOff
+                                                          : SlotForm::moved;
 }
 
 namespace settings_detail {

@@ -26,6 +26,10 @@ struct Settings {
     // writes by.
     std::array<std::string, slot::kPanel.size()> Panel;
     std::array<std::string, slot::kSound.size()> Sound;
+    // The [Panel] and [Sound] sections' Slots values (slotmap::kSizeKey) as
+    // read, empty when not given: how many slots the host's arrays hold.
+    std::string PanelSlots;
+    std::string SoundSlots;
     slotmap::SlotMap slots = slotmap::defaultSlotMap();
     // How the frame writes by `slots`: at the fixed numbers (the defaults),
     // at moved ones, or at moved ones of which some are off, the only form

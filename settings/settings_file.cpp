@@ -18,8 +18,13 @@ void Settings::transfer(const std::string& path, Direction direction) {
                             k.isInt ? this->*k.intField : 0,
                             k.isInt ? std::string() : this->*k.textField});
         }
-        // Then the slot values, as texts: a value that is no number must
-        // leave its meaning alone, which an integer read cannot tell.
+        // Then the arrays' declared sizes and the slot values, as texts: a
+        // value that is no number must leave its meaning alone, which an
+        // integer read cannot tell.
+        read.push_back(
+            {slotmap::kPanelSection.data(), slotmap::kSizeKey.data(), false, 0, PanelSlots});
+        read.push_back(
+            {slotmap::kSoundSection.data(), slotmap::kSizeKey.data(), false, 0, SoundSlots});
         for (std::size_t i = 0; i < Panel.size(); ++i)
             read.push_back(
                 {slotmap::kPanelSection.data(), slot::kPanel[i].key.data(), false, 0, Panel[i]});
@@ -35,6 +40,8 @@ void Settings::transfer(const std::string& path, Direction direction) {
                 this->*k.textField = std::move(read[i].text);
         }
         std::size_t next = kSettingKeys.size();
+        PanelSlots = std::move(read[next++].text);
+        SoundSlots = std::move(read[next++].text);
         for (std::string& text : Panel) text = std::move(read[next++].text);
         for (std::string& text : Sound) text = std::move(read[next++].text);
         resolveSlots();

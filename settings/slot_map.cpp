@@ -4,26 +4,40 @@
 
 namespace slotmap {
 
-std::optional<int> slotValue(std::string_view text) {
-    if (text == "-1") return kOff;
-    // Digits only: a sign, a space or a trailing comment makes it no slot.
-    if (text.empty() || text.size() > 3) return std::nullopt;
+namespace {
+
+// Digits only: a sign, a space or a trailing comment makes it no number.
+std::optional<int> plainNumber(std::string_view text) {
+    if (text.empty() || text.size() > 3 || text[0] == '-') return std::nullopt;
     int value = 0;
     const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
-    if (ec != std::errc() || end != text.data() + text.size() || text[0] == '-')
-        return std::nullopt;
-    if (value > kHighest) return std::nullopt;
+    if (ec != std::errc() || end != text.data() + text.size()) return std::nullopt;
+    return value;
+}
+
+}  // namespace
+
+std::optional<int> slotValue(std::string_view text, int size) {
+    if (text == "-1") return kOff;
+    const std::optional<int> value = plainNumber(text);
+    if (!value || *value >= size) return std::nullopt;
+    return value;
+}
+
+std::optional<int> sizeValue(std::string_view text, std::string_view section) {
+    const std::optional<int> value = plainNumber(text);
+    if (!value || *value < leastSize(section) || *value > slot::kMaxArraySize) return std::nullopt;
     return value;
 }
 
 namespace {
 
-// One array's meanings: chosen values in, resolved slots out.
+// One array's meanings: chosen values in, resolved slots out, within `size`.
 template <std::size_t N>
 void resolveArray(const std::array<slot::Info, N>& table, std::string_view section,
-                  const SlotLookup& valueOf, std::array<std::int16_t, N>& out) {
+                  const SlotLookup& valueOf, int size, std::array<std::int16_t, N>& out) {
     for (std::size_t i = 0; i < N; ++i) {
-        const std::optional<int> chosen = slotValue(valueOf(section, table[i].key));
+        const std::optional<int> chosen = slotValue(valueOf(section, table[i].key), size);
         out[i] = static_cast<std::int16_t>(chosen ? *chosen : table[i].slot);
     }
     // Each round sends at least one moved meaning home, so N rounds suffice.
@@ -47,8 +61,14 @@ void resolveArray(const std::array<slot::Info, N>& table, std::string_view secti
 
 SlotMap resolveSlotMap(const SlotLookup& valueOf) {
     SlotMap m{};
-    resolveArray(slot::kPanel, kPanelSection, valueOf, m.panel);
-    resolveArray(slot::kSound, kSoundSection, valueOf, m.sound);
+    const auto size = [&](std::string_view section) {
+        return static_cast<std::int16_t>(
+            sizeValue(valueOf(section, kSizeKey), section).value_or(leastSize(section)));
+    };
+    m.panelSize = size(kPanelSection);
+    m.soundSize = size(kSoundSection);
+    resolveArray(slot::kPanel, kPanelSection, valueOf, m.panelSize, m.panel);
+    resolveArray(slot::kSound, kSoundSection, valueOf, m.soundSize, m.sound);
     return m;
 }
 

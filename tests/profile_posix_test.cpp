@@ -186,6 +186,7 @@ TEST(Profile, SymbolicLinks) {
     // A dangling link is left as it is: no file appears at either end.
     const std::string dangling = dir.file("dangling.ini");
     fs::create_symlink(dir.file("nowhere.ini"), dangling);
+    EXPECT_TRUE(profile::exists(dangling)) << "a name that is taken, though it leads nowhere";
     profile::writeText(dangling, "DATA", "closetime", "600");
     EXPECT_TRUE(fs::is_symlink(dangling));
     EXPECT_FALSE(fs::exists(dir.file("nowhere.ini")));

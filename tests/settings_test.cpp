@@ -134,6 +134,25 @@ TEST_F(SettingsFile, DirectoryNamedLikeTheFileCountsAsFound) {
     EXPECT_TRUE(std::filesystem::is_empty(own));
 }
 
+// A link that points nowhere is a file that exists, though nothing can be
+// read through it: the load finds it, takes no value from it, and writes
+// nothing at either end. Under Wine, tests/windows/settings_faults.sh holds
+// the DLL to the same.
+TEST_F(SettingsFile, ADanglingLinkNamedLikeTheFileCountsAsFound) {
+    writeFile(host.file("ATS.ini"), "[DATA]\nclosetime=3000\n");
+    const std::string nowhere = plugins.file("nowhere.ini");
+    std::error_code noLinks;
+    std::filesystem::create_symlink(nowhere, own, noLinks);
+    if (noLinks) GTEST_SKIP() << "no symbolic links here: " << noLinks.message();
+    const Settings s = load();
+    EXPECT_EQ(s.lastPath, own);
+    EXPECT_EQ(s.closetime, 3000) << "./ATS.ini's values hold";
+    EXPECT_TRUE(std::filesystem::is_symlink(own));
+    EXPECT_EQ(std::filesystem::read_symlink(own), nowhere);
+    EXPECT_FALSE(std::filesystem::exists(nowhere));
+    EXPECT_TRUE(profile::exists(own));
+}
+
 TEST_F(SettingsFile, LongTextsAreCutAt255Characters) {
     writeFile(own,
               "[Key]\nDoorL=" + std::string(300, 'A') + "\nDoorR=" + std::string(255, 'B') + "\n");

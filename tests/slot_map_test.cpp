@@ -7,6 +7,7 @@
 #include <map>
 #include <set>
 #include <string>
+#include <vector>
 
 #include "controller_fixture.h"
 #include "temp_dir.h"
@@ -66,9 +67,36 @@ const MappingCase kCases[] = {
      {{"DoorsShut", 100}},
      {}},
     {"names in any letter case",
-     "[panel]\ndoorsshut=255\n[SOUND]\nDELAYED=1\n",
+     "[panel]\nslots=256\ndoorsshut=255\n[SOUND]\nDELAYED=1\n",
      {{"DoorsShut", 255}},
      {{"Delayed", 1}}},
+    // The least arrays the interface promises end at panel 238 and sound 160:
+    // a slot past them stays home unless the file declares larger arrays.
+    {"the least arrays' last slots",
+     "[Panel]\nMoving=-1\nDoorsShut=238\n[Sound]\nDelayed=-1\nDepart=160\n",
+     {{"Moving", -1}, {"DoorsShut", 238}},
+     {{"Delayed", -1}, {"Depart", 160}}},
+    {"past the least arrays, undeclared",
+     "[Panel]\nDoorsShut=239\nMoving=255\n[Sound]\nDelayed=161\nDepart=200\n",
+     {},
+     {}},
+    {"past the least arrays, declared",
+     "[Panel]\nDoorsShut=239\nSlots=240\n[Sound]\nDelayed=161\nSlots=162\n",
+     {{"DoorsShut", 239}},
+     {{"Delayed", 161}}},
+    {"past a declared size",
+     "[Panel]\nSlots=240\nDoorsShut=240\n[Sound]\nSlots=256\nDelayed=255\n",
+     {},
+     {{"Delayed", 255}}},
+    {"a declaration that is no size keeps the least",
+     "[Panel]\nSlots=238\nDoorsShut=239\n[Sound]\nSlots=257\nDelayed=161\nDepart=x\n"
+     "[Panel]\nSlots=256\n",
+     {},
+     {}},
+    {"the declaration of one array is not the other's",
+     "[Panel]\nSlots=256\n[Sound]\nDelayed=161\n",
+     {},
+     {}},
     {"keys of one section in the other are ignored",
      "[Sound]\nDoorsShut=100\n[Panel]\nDepart=5\n",
      {},
@@ -182,7 +210,65 @@ TEST(SlotValue, OnlyDecimalSlotsAndMinusOne) {
         {"", {}},     {"5 ", {}},         {" 5", {}},  {"1e2", {}},
         {"0x10", {}}, {"4294967316", {}}, {"-01", {}},
     };
-    for (const auto& [text, want] : cases) EXPECT_EQ(slotmap::slotValue(text), want) << text;
+    for (const auto& [text, want] : cases)
+        EXPECT_EQ(slotmap::slotValue(text, slot::kMaxArraySize), want) << text;
+    // Below the size in effect only.
+    EXPECT_EQ(slotmap::slotValue("238", slot::kMinPanelSize), 238);
+    EXPECT_EQ(slotmap::slotValue("239", slot::kMinPanelSize), std::nullopt);
+    EXPECT_EQ(slotmap::slotValue("160", slot::kMinSoundSize), 160);
+    EXPECT_EQ(slotmap::slotValue("161", slot::kMinSoundSize), std::nullopt);
+    EXPECT_EQ(slotmap::slotValue("-1", 1), slotmap::kOff);
+}
+
+// A declared size from the section's least to the largest, digits only.
+TEST(SlotValue, DeclaredSizesFromTheLeastToTheLargest) {
+    const struct {
+        std::string_view section;
+        const char* text;
+        std::optional<int> want;
+    } cases[] = {
+        {slotmap::kPanelSection, "239", 239}, {slotmap::kPanelSection, "238", {}},
+        {slotmap::kPanelSection, "256", 256}, {slotmap::kPanelSection, "257", {}},
+        {slotmap::kSoundSection, "161", 161}, {slotmap::kSoundSection, "160", {}},
+        {slotmap::kSoundSection, "200", 200}, {slotmap::kSoundSection, "+200", {}},
+        {slotmap::kSoundSection, "", {}},     {slotmap::kPanelSection, "0256", {}},
+        {slotmap::kPanelSection, "-1", {}},   {slotmap::kPanelSection, "256 ", {}},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(slotmap::sizeValue(c.text, c.section), c.want) << c.section << " " << c.text;
+}
+
+// With arrays of exactly the least size and a guard after each, as a host
+// that gives no more has them, a mapping past them writes nothing past them.
+TEST_F(ControllerTest, NothingPastTheLeastArraysWithoutADeclaration) {
+    TempDir dir;
+    const std::string path = dir.file("doorctl.ini");
+    writeFile(path, "[Panel]\nDoorsShut=239\nMoving=250\n[Sound]\nDelayed=161\nStop=200\n");
+    ASSERT_TRUE(settings().tryLoad(path));
+    constexpr int kGuard = 64;
+    std::vector<std::int32_t> panelArray(slot::kMinPanelSize + kGuard, kCanary);
+    std::vector<std::int32_t> soundArray(slot::kMinSoundSize + kGuard, kCanary);
+    SetVehicleSpec(VehicleSpec{});
+    Initialize(0);
+    VehicleState state{};
+    for (std::int32_t t = 1000; t < 30000; t += 50) {
+        // Released, closed and driven off: every meaning and cue is written.
+        if (t == 2000) key("D");
+        if (t == 6000) {
+            DoorClose();
+            key("E");
+        }
+        state.time = t;
+        state.speed = t > 12000 ? 30.0f : 0.0f;
+        Elapse(state, panelArray.data(), soundArray.data());
+    }
+    for (int i = slot::kMinPanelSize; i < slot::kMinPanelSize + kGuard; ++i)
+        EXPECT_EQ(panelArray[static_cast<std::size_t>(i)], kCanary) << "panel " << i;
+    for (int i = slot::kMinSoundSize; i < slot::kMinSoundSize + kGuard; ++i)
+        EXPECT_EQ(soundArray[static_cast<std::size_t>(i)], kCanary) << "sound " << i;
+    // The meanings stayed home.
+    EXPECT_EQ(panelArray[slot::kDoorsShut], 1);
+    EXPECT_EQ(panelArray[slot::kMoving], 1);
 }
 
 }  // namespace

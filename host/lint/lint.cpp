@@ -71,6 +71,26 @@ bool isSlotSection(std::string_view section) {
     return section == slotmap::kPanelSection || section == slotmap::kSoundSection;
 }
 
+// The size key is in both slot sections; the lint knows each by a name of
+// its own, with its section, which no key of the table can spell.
+constexpr std::string_view kPanelSizeName = "[Panel] Slots";
+constexpr std::string_view kSoundSizeName = "[Sound] Slots";
+static_assert(kPanelSizeName.substr(1, slotmap::kPanelSection.size()) == slotmap::kPanelSection &&
+              kSoundSizeName.substr(1, slotmap::kSoundSection.size()) == slotmap::kSoundSection &&
+              kPanelSizeName.substr(kPanelSizeName.size() - slotmap::kSizeKey.size()) ==
+                  slotmap::kSizeKey &&
+              kSoundSizeName.substr(kSoundSizeName.size() - slotmap::kSizeKey.size()) ==
+                  slotmap::kSizeKey);
+
+std::string_view sizeName(std::string_view section) {
+    return section == slotmap::kPanelSection ? kPanelSizeName : kSoundSizeName;
+}
+
+// "panel" or "sound", as messages name an array.
+std::string arrayWord(std::string_view section) {
+    return section == slotmap::kPanelSection ? "panel" : "sound";
+}
+
 std::span<const slot::Info> slotTable(std::string_view section) {
     return section == slotmap::kPanelSection ? std::span<const slot::Info>(slot::kPanel)
                                              : std::span<const slot::Info>(slot::kSound);
@@ -103,6 +123,7 @@ std::vector<std::string_view> namesIn(std::string_view section) {
         if (k.section == section) out.push_back(k.name);
     }
     if (isSlotSection(section)) {
+        out.push_back(slotmap::kSizeKey);
         for (const slot::Info& i : slotTable(section)) out.push_back(i.key);
     }
     return out;
@@ -185,6 +206,8 @@ private:
     void integer(int line, const SettingKey& key, std::string_view value);
     void binding(int line, const SettingKey& key, std::string_view value);
     void slotNumber(int line, const slot::Info& row, std::string_view value);
+    void arraySize(int line, std::string_view section, std::string_view value);
+    void slotBounds(std::string_view section);
     void collisions();
     void slotCollisions(std::string_view section);
 
@@ -290,8 +313,10 @@ void Linter::binding(int line, const SettingKey& k, std::string_view value) {
             commentHint(value));
 }
 
+// The value's form; whether it is below the array's size in effect is
+// slotBounds', once the whole file (its Slots line too) is read.
 void Linter::slotNumber(int line, const slot::Info& row, std::string_view value) {
-    if (slotmap::slotValue(value)) return;
+    if (slotmap::slotValue(value, slot::kMaxArraySize)) return;
     const std::string key(row.key);
     const std::string stays =
         ": the plugin writes it to its default slot " + std::to_string(row.slot);
@@ -313,6 +338,63 @@ void Linter::slotNumber(int line, const slot::Info& row, std::string_view value)
         key + " = " + q(value) + " is not a slot number" + stays + commentHint(value));
 }
 
+// A declaration of the host's array size: the plugin takes the least for
+// anything but a size from the least to the largest.
+void Linter::arraySize(int line, std::string_view section, std::string_view value) {
+    const std::string name(sizeName(section));
+    const int least = slotmap::leastSize(section);
+    const std::string takes = ": the plugin takes the " + arrayWord(section) +
+                              " array to hold the least every host gives, " +
+                              std::to_string(least) + " slots (0 to " + std::to_string(least - 1) +
+                              ")";
+    if (value.empty()) {
+        add(LintFinding::warning, line, name + " is empty" + takes);
+        return;
+    }
+    if (const std::optional<int> size = slotmap::sizeValue(value, section)) {
+        if (*size > least) {
+            add(LintFinding::note, line,
+                name + " = " + std::to_string(*size) + " declares that the host's " +
+                    arrayWord(section) + " array holds " + std::to_string(*size) +
+                    " slots: a host with fewer makes the simulator crash when a meaning is on "
+                    "a slot from " +
+                    std::to_string(least) + " up");
+        }
+        return;
+    }
+    add(LintFinding::error, line,
+        name + " = " + q(value) + " is not an array size (a whole number from " +
+            std::to_string(least) + ", the least every host gives, to " +
+            std::to_string(slot::kMaxArraySize) + ")" + takes + commentHint(value));
+}
+
+// Each slot number at or past the array's size in effect: the plugin never
+// writes past the least array the interface promises unless the file
+// declares a larger one.
+void Linter::slotBounds(std::string_view section) {
+    const slotmap::SlotMap map = slotMapOf(values_);
+    const int size = section == slotmap::kPanelSection ? map.panelSize : map.soundSize;
+    const bool declared = size > slotmap::leastSize(section);
+    for (const slot::Info& row : slotTable(section)) {
+        const auto it = values_.find(row.key);
+        if (it == values_.end()) continue;
+        const std::optional<int> chosen = slotmap::slotValue(it->second, slot::kMaxArraySize);
+        if (!chosen || *chosen < size) continue;
+        const std::string how =
+            declared ? std::string(sizeName(section)) + " = " + std::to_string(size) +
+                           " declares no more"
+                     : "every host gives at least " + std::to_string(size) +
+                           " slots; for a host known to give more, declare it with Slots=N in [" +
+                           std::string(section) + "] (up to " +
+                           std::to_string(slot::kMaxArraySize) + ")";
+        add(LintFinding::error, keySeen_.at(row.key),
+            std::string(row.key) + " = " + std::to_string(*chosen) + " is past the " +
+                arrayWord(section) + " array (slots 0 to " + std::to_string(size - 1) +
+                "): the plugin writes it to its default slot " + std::to_string(row.slot) + "; " +
+                how);
+    }
+}
+
 // A moved meaning that the plugin sends back to its default slot because
 // another meaning has its slot.
 void Linter::slotCollisions(std::string_view section) {
@@ -326,10 +408,11 @@ void Linter::slotCollisions(std::string_view section) {
     const auto& resolved = section == slotmap::kPanelSection
                                ? std::span<const std::int16_t>(map.panel)
                                : std::span<const std::int16_t>(map.sound);
+    const int size = section == slotmap::kPanelSection ? map.panelSize : map.soundSize;
     std::vector<std::optional<int>> chosen;
     for (const slot::Info& row : table) {
         const auto text = given(row.key);
-        chosen.push_back(text ? slotmap::slotValue(*text) : std::nullopt);
+        chosen.push_back(text ? slotmap::slotValue(*text, size) : std::nullopt);
     }
     for (std::size_t i = 0; i < table.size(); ++i) {
         if (!chosen[i] || *chosen[i] == resolved[i]) continue;
@@ -443,8 +526,10 @@ void Linter::line(const ini::Line& l) {
     }
     const SettingKey* key = keyIn(section_, l.name);
     const slot::Info* slotKey = slotKeyIn(section_, l.name);
+    const bool sizeKey = isSlotSection(section_) && ini::sameName(slotmap::kSizeKey, l.name);
     const std::string_view name = key != nullptr       ? key->name
                                   : slotKey != nullptr ? slotKey->key
+                                  : sizeKey            ? sizeName(section_)
                                                        : std::string_view();
     if (!l.value) {
         if (!name.empty() && keySeen_.count(name) == 0) {
@@ -482,7 +567,9 @@ void Linter::line(const ini::Line& l) {
     values_[name] = std::string(*l.value);
     // The scanner's value is exactly what the plugin's reader returns: this is
     // the first key of its name in the first section of its name.
-    if (slotKey != nullptr)
+    if (sizeKey)
+        arraySize(l.number, section_, *l.value);
+    else if (slotKey != nullptr)
         slotNumber(l.number, *slotKey, *l.value);
     else if (key->isInt)
         integer(l.number, *key, *l.value);
@@ -509,6 +596,8 @@ std::vector<LintFinding> Linter::run() {
     }
     ini::scan(text_, [this](const ini::Line& l) { line(l); });
     collisions();
+    slotBounds(slotmap::kPanelSection);
+    slotBounds(slotmap::kSoundSection);
     slotCollisions(slotmap::kPanelSection);
     slotCollisions(slotmap::kSoundSection);
     std::stable_sort(findings_.begin(), findings_.end(),
@@ -541,9 +630,10 @@ std::map<std::string_view, std::string> lintedValues(std::string_view text) {
 }
 
 slotmap::SlotMap slotMapOf(const std::map<std::string_view, std::string>& values) {
-    // The slot keys are unique over both sections, so a key finds its value.
-    return slotmap::resolveSlotMap([&](std::string_view, std::string_view key) {
-        const auto it = values.find(key);
+    // The slot keys are unique over both sections, so a key finds its value;
+    // the size key goes by its section's name for it.
+    return slotmap::resolveSlotMap([&](std::string_view section, std::string_view key) {
+        const auto it = values.find(key == slotmap::kSizeKey ? sizeName(section) : key);
         return it == values.end() ? std::string() : it->second;
     });
 }

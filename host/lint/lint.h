@@ -30,7 +30,8 @@ std::vector<LintFinding> lintSettings(std::string_view text);
 const char* severityName(LintFinding::Severity severity);
 
 // The value the lint judged for each key of the table the file sets, by the
-// key's canonical name: what the plugin's reader returns for it.
+// key's canonical name ("[Panel] Slots" and "[Sound] Slots" for the size key
+// of either slot section): what the plugin's reader returns for it.
 std::map<std::string_view, std::string> lintedValues(std::string_view text);
 
 // The panel and sound slots the plugin takes from `values` (as lintedValues

@@ -8,7 +8,7 @@ namespace host {
 namespace {
 
 std::optional<int> slotNumber(std::string_view text) {
-    const std::optional<int> slot = slotmap::slotValue(text);
+    const std::optional<int> slot = slotmap::slotValue(text, slot::kMaxArraySize);
     if (!slot || *slot == slotmap::kOff) return std::nullopt;
     return slot;
 }

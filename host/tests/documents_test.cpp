@@ -71,6 +71,15 @@ TEST(Documents, PackagedSettingsFileHoldsEveryKeyWithItsDefault) {
     };
     slotKeys(slotmap::kPanelSection, slot::kPanel);
     slotKeys(slotmap::kSoundSection, slot::kSound);
+    // And each array's size, commented out with the least, which a file that
+    // declares nothing gets.
+    for (const std::string_view section : {slotmap::kPanelSection, slotmap::kSoundSection}) {
+        EXPECT_FALSE(ini::find(file, section, slotmap::kSizeKey)) << section << " declares a size";
+        EXPECT_TRUE(commentedOut(file, section, slotmap::kSizeKey,
+                                 std::to_string(slotmap::leastSize(section))))
+            << "no \";" << slotmap::kSizeKey << "=" << slotmap::leastSize(section) << "\" line in ["
+            << section << "]";
+    }
     // Nothing else: every key line is one of the table's, and the file is clean.
     for (const host::LintFinding& f : host::lintSettings(file))
         ADD_FAILURE() << "packaging/doorctl.ini:" << f.line << ": " << f.message;

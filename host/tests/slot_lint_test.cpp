@@ -74,6 +74,36 @@ TEST(SlotLint, FindingsOnTheLineTheyConcern) {
          {S::warning, 2,
           "Switch = 95: Depart takes slot 95 too, so the plugin writes Switch to "
           "its default slot 156"}},
+        // Past the least arrays: refused, and what to declare for a larger host.
+        {"[Panel]\nDoorsShut=239\n",
+         {S::error, 2,
+          "DoorsShut = 239 is past the panel array (slots 0 to 238): the plugin writes it to "
+          "its default slot 20; every host gives at least 239 slots; for a host known to give "
+          "more, declare it with Slots=N in [Panel] (up to 256)"}},
+        {"[Sound]\nDelayed=161\n",
+         {S::error, 2,
+          "Delayed = 161 is past the sound array (slots 0 to 160): the plugin writes it to its "
+          "default slot 160"}},
+        {"[Panel]\nSlots=240\nDoorsShut=240\n",
+         {S::error, 3,
+          "DoorsShut = 240 is past the panel array (slots 0 to 239): the plugin writes it to "
+          "its default slot 20; [Panel] Slots = 240 declares no more"}},
+        {"[Panel]\nSlots=256\n",
+         {S::note, 2,
+          "[Panel] Slots = 256 declares that the host's panel array holds 256 slots: a host "
+          "with fewer makes the simulator crash when a meaning is on a slot from 239 up"}},
+        {"[Sound]\nSlots=257\n",
+         {S::error, 2,
+          "[Sound] Slots = \"257\" is not an array size (a whole number from 161, the least "
+          "every host gives, to 256): the plugin takes the sound array to hold the least every "
+          "host gives, 161 slots (0 to 160)"}},
+        {"[Panel]\nSlots=238\n", {S::error, 2, "[Panel] Slots = \"238\" is not an array size"}},
+        {"[Panel]\nSlots=256 ; big\n",
+         {S::error, 2, "is not an array size (a whole number from 239"}},
+        {"[Sound]\nSlots=\n", {S::warning, 2, "[Sound] Slots is empty: the plugin takes"}},
+        {"[Panel]\nSlots=240\nslots=256\n",
+         {S::warning, 3, "duplicate [Panel] Slots (first on line 2): only the first is read"}},
+        {"[Panel]\nSlot=256\n", {S::error, 2, "did you mean \"Slots\"?"}},
         // Sent home, Moving takes back the slot LeftReleased asked for.
         {"[Panel]\nDoorsShut=100\nMoving=100\nLeftReleased=238\n",
          {S::warning, 4, "LeftReleased = 238: Moving takes slot 238 too"}},
@@ -90,9 +120,31 @@ TEST(SlotLint, FindingsOnTheLineTheyConcern) {
 TEST(SlotLint, AValidMappingHasNoFinding) {
     const auto findings = lintSettings(
         "[Panel]\nDoorsShut=201\nLeftReleased=20\nMoving=-1\nRightReleased=238\n"
-        "RightIndicator=0\nLeftIndicator=255\n[sound]\ndepart=96\nStop=97\nDelayed=\"5\"\n");
+        "RightIndicator=0\nLeftIndicator=237\n[sound]\ndepart=96\nStop=97\nDelayed=\"5\"\n");
     EXPECT_TRUE(findings.empty()) << listed(findings);
     EXPECT_EQ(lintedValues("[Sound]\nDelayed = '5'\n").at("Delayed"), "5");
+}
+
+// A declaration counts wherever in its section it stands, and for its own
+// array only: slots below it are clean, and only its note says what it risks.
+TEST(SlotLint, ADeclaredSizeLetsSlotsBelowIt) {
+    const std::string file =
+        "[Panel]\nDoorsShut=239\nMoving=255\nSlots=256\n[Sound]\nDelayed=161\nSlots=162\n";
+    const auto findings = lintSettings(file);
+    ASSERT_EQ(findings.size(), 2u) << listed(findings);
+    EXPECT_TRUE(has(findings, {S::note, 4, "[Panel] Slots = 256 declares"})) << listed(findings);
+    EXPECT_TRUE(has(findings, {S::note, 7, "[Sound] Slots = 162 declares"})) << listed(findings);
+    const slotmap::SlotMap map = slotMapOf(lintedValues(file));
+    EXPECT_EQ(map.panelSize, 256);
+    EXPECT_EQ(map.soundSize, 162);
+    EXPECT_EQ(map.panel.front(), 239);
+    EXPECT_EQ(map.sound.back(), 161);
+    // The least is the least: declaring it is no note.
+    EXPECT_TRUE(lintSettings("[Panel]\nSlots=239\n[Sound]\nSlots=161\n").empty());
+    // Without the declaration both are errors; Panel's does not reach Sound.
+    const auto undeclared = lintSettings("[Panel]\nSlots=256\n[Sound]\nDelayed=161\n");
+    EXPECT_TRUE(has(undeclared, {S::error, 4, "Delayed = 161 is past the sound array"}))
+        << listed(undeclared);
 }
 
 TEST(SlotLint, OverlapsWithTheVehiclesSlots) {

@@ -28,7 +28,7 @@ CheckResult version(const CheckContext& c) {
                       " before any other call, expected " + hex(kPluginVersion));
     start(f);
     Arrays a;
-    for (int i = 0; i < 100; ++i) f.plugin->elapse(i * 16, 0, a.panelSlots(), a.soundSlots());
+    for (int i = 0; i < 100; ++i) elapseOn(*f.plugin, i * 16, 0, a);
     const std::int32_t later = f.api().GetPluginVersion();
     if (later != kPluginVersion)
         return failed("GetPluginVersion returned " + hex(later) + " after 100 frames, expected " +
@@ -42,7 +42,7 @@ CheckResult documentedOrder(const CheckContext& c) {
     Arrays a;
     Workload w(c.seed);
     const int frames = 60 * 60 * 10;  // ten minutes at 60 frames a second
-    for (int i = 0; i < frames; ++i) w.step(*f.plugin, a.panelSlots(), a.soundSlots());
+    for (int i = 0; i < frames; ++i) w.step(*f.plugin, a);
     f.api().Dispose();
     return passed("Load, SetVehicleSpec, Initialize, " + std::to_string(frames) +
                   " frames with events, Dispose");
@@ -51,13 +51,12 @@ CheckResult documentedOrder(const CheckContext& c) {
 CheckResult framesBeforeInitialize(const CheckContext& c) {
     Fresh f(c);
     Arrays a;
-    for (int i = 0; i < 500; ++i)
-        f.plugin->elapse(i * 16, static_cast<float>(i % 50), a.panelSlots(), a.soundSlots());
+    for (int i = 0; i < 500; ++i) elapseOn(*f.plugin, i * 16, static_cast<float>(i % 50), a);
     for (int k = 0; k < 16; ++k) f.api().KeyDown(k);
-    for (int i = 500; i < 1000; ++i) f.plugin->elapse(i * 16, 0, a.panelSlots(), a.soundSlots());
+    for (int i = 500; i < 1000; ++i) elapseOn(*f.plugin, i * 16, 0, a);
     start(f);
     Workload w(c.seed);
-    for (int i = 0; i < 5000; ++i) w.step(*f.plugin, a.panelSlots(), a.soundSlots());
+    for (int i = 0; i < 5000; ++i) w.step(*f.plugin, a);
     return passed(
         "1000 frames and all keys before SetVehicleSpec and Initialize, then a normal run");
 }
@@ -70,7 +69,7 @@ CheckResult repeatedInitialize(const CheckContext& c) {
     Workload w(c.seed);
     std::mt19937 rng(static_cast<std::uint32_t>(c.seed));
     for (int i = 0; i < 20000; ++i) {
-        w.step(*f.plugin, a.panelSlots(), a.soundSlots());
+        w.step(*f.plugin, a);
         if (rng() % 200 == 0) f.api().Initialize(static_cast<std::int32_t>(rng() % 3));
     }
     return passed("100 Initialize calls in a row, then about 100 more during 20000 frames");
@@ -90,7 +89,7 @@ CheckResult keysBeforeSpec(const CheckContext& c) {
     f.plugin->setVehicleSpec();
     Arrays a;
     Workload w(c.seed);
-    for (int i = 0; i < 5000; ++i) w.step(*f.plugin, a.panelSlots(), a.soundSlots());
+    for (int i = 0; i < 5000; ++i) w.step(*f.plugin, a);
     return passed("keys, door reports and a beacon before SetVehicleSpec, then a normal run");
 }
 
@@ -103,8 +102,8 @@ CheckResult reload(const CheckContext& c) {
         start(second);
         Workload w1(c.seed), w2(c.seed + 1);
         for (int i = 0; i < 5000; ++i) {
-            w1.step(*first.plugin, a.panelSlots(), a.soundSlots());
-            w2.step(*second.plugin, a.panelSlots(), a.soundSlots());
+            w1.step(*first.plugin, a);
+            w2.step(*second.plugin, a);
         }
         first.api().Dispose();
         second.api().Dispose();
@@ -112,7 +111,7 @@ CheckResult reload(const CheckContext& c) {
     Fresh again(c);
     start(again);
     Workload w(c.seed);
-    for (int i = 0; i < 5000; ++i) w.step(*again.plugin, a.panelSlots(), a.soundSlots());
+    for (int i = 0; i < 5000; ++i) w.step(*again.plugin, a);
     if (again.api().GetPluginVersion() != kPluginVersion)
         return failed("wrong version after reloading");
     return passed("two copies loaded side by side, unloaded, and loaded again");

@@ -33,6 +33,7 @@ CheckResult documentedSlots(const CheckContext& c) {
     std::vector<std::string> seen;
     // Every slot written over the run, documented or not, for the report.
     std::vector<bool> panelWritten(kBigArray, false), soundWritten(kBigArray, false);
+    bool past = false;
     auto scan = [&](const char* name, std::array<std::int32_t, kGuard + kBigArray>& arr,
                     const std::vector<bool>& ok, std::vector<bool>& written, std::int64_t frame) {
         for (int i = 0; i < kGuard + kBigArray; ++i) {
@@ -40,7 +41,9 @@ CheckResult documentedSlots(const CheckContext& c) {
             if (arr[static_cast<std::size_t>(i)] == kCanary) continue;
             if (slot >= 0) written[static_cast<std::size_t>(slot)] = true;
             if (slot >= 0 && ok[static_cast<std::size_t>(slot)]) continue;
-            const std::string where = slotName(name, slot);
+            const bool beyond = pastLeast(name[0] == 'p', slot);
+            past = past || beyond;
+            const std::string where = slotName(name, slot) + (beyond ? " (past the array)" : "");
             if (std::find(seen.begin(), seen.end(), where) == seen.end()) {
                 seen.push_back(where);
                 if (out.details.size() < 10) {
@@ -77,22 +80,29 @@ CheckResult documentedSlots(const CheckContext& c) {
     if (seen.size() > 8) list += ", ...";
     out.status = Status::failed;
     out.message = "wrote undocumented slots: " + list;
+    if (past)
+        out.details.push_back(
+            "past the array: beyond the least arrays the interface promises (panel 0-" +
+            std::to_string(slot::kMinPanelSize - 1) + ", sound 0-" +
+            std::to_string(slot::kMinSoundSize - 1) + "), which a host that gives no more lacks");
     return out;
 }
 
 namespace {
 
 // A settings file that moves every panel and sound meaning to a slot none
-// of them uses by default, and writes one of them nowhere.
+// of them uses by default, within the least arrays, and writes one of them
+// nowhere.
 SlotMap movedSlots() {
     SlotMap m{};
     for (std::size_t i = 0; i < m.panel.size(); ++i)
         m.panel[i] = static_cast<std::int16_t>(100 + i);
     for (std::size_t i = 0; i < m.sound.size(); ++i)
-        m.sound[i] = static_cast<std::int16_t>(170 + i);
+        m.sound[i] = static_cast<std::int16_t>(100 + i);
     m.panel.back() = slotmap::kOff;
     return m;
 }
+static_assert(100 + slot::kSound.size() <= slot::kOpenLeft && 100 > slot::kStopCue);
 
 std::string settingsText(const SlotMap& m) {
     std::string text = "[" + std::string(slotmap::kPanelSection) + "]\n";
@@ -115,41 +125,24 @@ bool readsSlotSettings(const Fresh& f) {
 
 }  // namespace
 
-CheckResult settingsSlots(const CheckContext& c) {
-    const std::int64_t frames = std::min<std::int64_t>(c.frames, 100000);
+namespace {
+
+// The drive again, with `text` as the plugin's own file: each meaning's value
+// where `at` puts it must be the one it had at its default slot (`was`, per
+// frame); every other slot keeps its canary. The faults found, the first few
+// of each kind in `out`'s details; it stops at ten.
+int driveWith(const CheckContext& c, const std::string& text, const SlotMap& at,
+              const std::vector<std::int32_t>& was, std::int64_t frames, CheckResult& out) {
     const std::size_t meanings = slot::kPanel.size() + slot::kSound.size();
-    // The drive with the default slots first, each meaning's value per frame.
-    std::vector<std::int32_t> was;
-    was.reserve(static_cast<std::size_t>(frames) * meanings);
-    {
-        Fresh home(c);
-        start(home);
-        Arrays a;
-        Workload w(c.seed);
-        for (std::int64_t i = 0; i < frames; ++i) {
-            w.step(*home.plugin, a.panelSlots(), a.soundSlots());
-            for (const SlotInfo& s : slot::kPanel) was.push_back(a.panelSlots()[s.slot]);
-            for (const SlotInfo& s : slot::kSound) was.push_back(a.soundSlots()[s.slot]);
-        }
-        // Asked after the drive: a plugin may write its file on its first frame.
-        if (!readsSlotSettings(home))
-            return passed(
-                "the plugin keeps no settings file of this interface's keys: its slots "
-                "are not chosen there");
-    }
-    // The same drive with every meaning moved: each value where the file puts
-    // it must be the one at its default slot; every other slot keeps its canary.
-    const SlotMap moved = movedSlots();
-    Fresh away(c, settingsText(moved));
+    Fresh away(c, text);
     start(away);
     Arrays b;
     Workload w(c.seed);
     std::array<bool, kBigArray> panelMine{}, soundMine{};
-    for (const std::int16_t s : moved.panel)
+    for (const std::int16_t s : at.panel)
         if (s != slotmap::kOff) panelMine[static_cast<std::size_t>(s)] = true;
-    for (const std::int16_t s : moved.sound)
+    for (const std::int16_t s : at.sound)
         if (s != slotmap::kOff) soundMine[static_cast<std::size_t>(s)] = true;
-    CheckResult out;
     int faults = 0;
     std::array<int, 2> shown{};  // of values differing, of stray writes: the first few of each
     auto fault = [&](bool stray, std::int64_t frame, std::string text) {
@@ -164,17 +157,20 @@ CheckResult settingsSlots(const CheckContext& c) {
             const bool panel = array == Array::panel;
             const std::span<const SlotInfo> table = documentedSlots(array);
             const std::int32_t* now = panel ? b.panelSlots() : b.soundSlots();
-            const std::span<const std::int16_t> at =
-                panel ? std::span<const std::int16_t>(moved.panel)
-                      : std::span<const std::int16_t>(moved.sound);
+            const std::span<const std::int16_t> to = panel
+                                                         ? std::span<const std::int16_t>(at.panel)
+                                                         : std::span<const std::int16_t>(at.sound);
             for (std::size_t k = 0; k < table.size(); ++k, ++m) {
-                if (at[k] == slotmap::kOff || now[at[k]] == was[m]) continue;
+                if (to[k] == slotmap::kOff || now[to[k]] == was[m]) continue;
                 const std::string value =
-                    now[at[k]] == kCanary ? "not written" : "is " + std::to_string(now[at[k]]);
+                    now[to[k]] == kCanary ? "not written" : "is " + std::to_string(now[to[k]]);
+                const bool home = to[k] == table[k].slot;
                 fault(false, i,
-                      std::string(table[k].meaning) + " " + value + " at its moved slot " +
-                          std::to_string(at[k]) + ", " + std::to_string(was[m]) +
-                          " at its default " + std::to_string(table[k].slot));
+                      std::string(table[k].meaning) + " " + value + " at " +
+                          (home ? "its default slot " : "its moved slot ") + std::to_string(to[k]) +
+                          ", " + std::to_string(was[m]) +
+                          (home ? " without the file"
+                                : " at its default " + std::to_string(table[k].slot)));
             }
             const auto& mine = panel ? panelMine : soundMine;
             auto& arr = panel ? b.panel : b.sound;
@@ -184,21 +180,82 @@ CheckResult settingsSlots(const CheckContext& c) {
                 if (v == kCanary || (s >= 0 && mine[static_cast<std::size_t>(s)])) continue;
                 fault(true, i,
                       "wrote " + slotName(panel ? "panel" : "sound", s) + " = " +
-                          std::to_string(v) + ", which the settings give no meaning");
+                          std::to_string(v) +
+                          (pastLeast(panel, s)
+                               ? ", past the least array the interface promises, which the "
+                                 "settings declare no larger"
+                               : ", which the settings give no meaning"));
                 v = kCanary;
             }
         }
     }
-    if (faults == 0) {
-        return passed(std::to_string(frames) + " frames with every slot moved and " +
-                      std::string(slot::kPanel.back().key) +
-                      "=-1: the same values at the moved slots, no other slot written");
+    return faults;
+}
+
+// A file that asks for the first slot past each least array, declaring no
+// larger ones: every meaning must stay on its default slot.
+std::string pastTheArraysText() {
+    return "[" + std::string(slotmap::kPanelSection) + "]\n" +
+           std::string(slot::kPanel.front().key) + "=" + std::to_string(slot::kMinPanelSize) +
+           "\n[" + std::string(slotmap::kSoundSection) + "]\n" +
+           std::string(slot::kSound.back().key) + "=" + std::to_string(slot::kMinSoundSize) + "\n";
+}
+
+}  // namespace
+
+CheckResult settingsSlots(const CheckContext& c) {
+    const std::int64_t frames = std::min<std::int64_t>(c.frames, 100000);
+    // The drive with the default slots first, each meaning's value per frame.
+    std::vector<std::int32_t> was;
+    was.reserve(static_cast<std::size_t>(frames) * (slot::kPanel.size() + slot::kSound.size()));
+    {
+        Fresh home(c);
+        start(home);
+        Arrays a;
+        Workload w(c.seed);
+        for (std::int64_t i = 0; i < frames; ++i) {
+            w.step(*home.plugin, a);
+            for (const SlotInfo& s : slot::kPanel) was.push_back(a.panelSlots()[s.slot]);
+            for (const SlotInfo& s : slot::kSound) was.push_back(a.soundSlots()[s.slot]);
+        }
+        // Asked after the drive: a plugin may write its file on its first frame.
+        if (!readsSlotSettings(home))
+            return passed(
+                "the plugin keeps no settings file of this interface's keys: its slots "
+                "are not chosen there");
     }
-    out.status = Status::failed;
-    out.message = "with moved slots in its settings file the plugin wrote " +
-                  std::string(faults >= 10 ? "at least " : "") + std::to_string(faults) +
-                  " values elsewhere or differently";
-    return out;
+    // The same drive with every meaning moved, then with two asked past the
+    // arrays, which must stay home.
+    CheckResult out;
+    const SlotMap moved = movedSlots();
+    int faults = driveWith(c, settingsText(moved), moved, was, frames, out);
+    if (faults > 0) {
+        out.status = Status::failed;
+        out.message = "with moved slots in its settings file the plugin wrote " +
+                      std::string(faults >= 10 ? "at least " : "") + std::to_string(faults) +
+                      " values elsewhere or differently";
+        return out;
+    }
+    const std::string past = pastTheArraysText();
+    faults = driveWith(c, past, slotmap::defaultSlotMap(), was, frames, out);
+    if (faults > 0) {
+        std::string asked = past;
+        for (char& ch : asked) ch = ch == '\n' ? ' ' : ch;
+        out.status = Status::failed;
+        out.message = "with a settings file that asks for slots past the least arrays (" +
+                      asked.substr(0, asked.size() - 1) +
+                      ") and declares no larger ones, the plugin wrote " +
+                      std::string(faults >= 10 ? "at least " : "") + std::to_string(faults) +
+                      " values elsewhere or differently";
+        return out;
+    }
+    return passed(std::to_string(frames) + " frames with every slot moved and " +
+                  std::string(slot::kPanel.back().key) +
+                  "=-1: the same values at the moved slots, no other slot written; with " +
+                  std::string(slot::kPanel.front().key) + "=" +
+                  std::to_string(slot::kMinPanelSize) + " and " +
+                  std::string(slot::kSound.back().key) + "=" + std::to_string(slot::kMinSoundSize) +
+                  ", past the arrays: every meaning at home");
 }
 
 CheckResult arraysOnlyInElapse(const CheckContext& c) {
@@ -211,7 +268,7 @@ CheckResult arraysOnlyInElapse(const CheckContext& c) {
         const Arrays before = a;
         w.events(*f.plugin);
         if (a.panel == before.panel && a.sound == before.sound) {
-            w.frame(*f.plugin, a.panelSlots(), a.soundSlots());
+            w.frame(*f.plugin, a);
             continue;
         }
         for (int k = 0; k < kGuard + kBigArray; ++k) {
@@ -224,7 +281,7 @@ CheckResult arraysOnlyInElapse(const CheckContext& c) {
                               std::to_string(i) + "): the plugin kept a pointer to it past Elapse");
             }
         }
-        w.frame(*f.plugin, a.panelSlots(), a.soundSlots());
+        w.frame(*f.plugin, a);
     }
     return passed(std::to_string(frames) + " frames: the arrays change only while Elapse runs");
 }
@@ -252,7 +309,7 @@ CheckResult soundCommands(const CheckContext& c) {
     CheckResult out;
     int bad = 0;
     for (std::int64_t i = 0; i < frames; ++i) {
-        w.step(*f.plugin, a.panelSlots(), a.soundSlots());
+        w.step(*f.plugin, a);
         for (const SlotInfo& s : documentedSlots(Array::sound)) {
             std::int32_t& v = a.soundSlots()[s.slot];
             if (v == kCanary || sound::isCommand(v)) continue;
@@ -275,8 +332,8 @@ CheckResult quietStart(const CheckContext& c) {
     Fresh f(c);
     start(f);
     Arrays a;
-    f.plugin->elapse(0, 0, a.panelSlots(), a.soundSlots());
-    f.plugin->elapse(16, 0, a.panelSlots(), a.soundSlots());
+    elapseOn(*f.plugin, 0, 0, a);
+    elapseOn(*f.plugin, 16, 0, a);
     std::vector<std::string> looping;
     for (const SlotInfo& s : documentedSlots(Array::sound)) {
         if (a.soundSlots()[s.slot] == sound::kLoop) looping.push_back(std::to_string(s.slot));

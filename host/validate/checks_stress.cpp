@@ -33,7 +33,7 @@ CheckResult hostileInputs(const CheckContext& c) {
     Arrays a;
     int frames = 0;
     auto frame = [&](std::int32_t t, float v) {
-        f.plugin->elapse(t, v, a.panelSlots(), a.soundSlots());
+        elapseOn(*f.plugin, t, v, a);
         ++frames;
     };
     for (const std::int32_t k : ints) {
@@ -80,7 +80,7 @@ CheckResult soak(const CheckContext& c) {
     // reached the doors does not look like a pass of them.
     std::int64_t released = 0;
     for (std::int64_t i = 0; i < c.frames; ++i) {
-        w.step(*f.plugin, a.panelSlots(), a.soundSlots());
+        w.step(*f.plugin, a);
         if (a.panelSlots()[slot::kRightReleased] == 1 || a.panelSlots()[slot::kLeftReleased] == 1)
             ++released;
     }
@@ -108,6 +108,8 @@ CheckResult frameCost(const CheckContext& c) {
         w.step(*f.plugin, a.panelSlots(), a.soundSlots());
         ns.push_back(std::chrono::duration<double, std::nano>(std::chrono::steady_clock::now() - t0)
                          .count());
+        // The guards are the host's business: looked at outside the time.
+        checkGuards(a, w.time());
     }
     std::sort(ns.begin(), ns.end());
     const double median = ns[ns.size() / 2];

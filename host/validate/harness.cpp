@@ -57,6 +57,44 @@ void Workload::events(const Plugin& p) {
         api.SetSignal(pick(0, 6));
 }
 
+std::string Arrays::pastEnd() {
+    for (const bool isPanel : {true, false}) {
+        auto& arr = isPanel ? panel : sound;
+        const int end = kGuard + (isPanel ? slot::kMinPanelSize : slot::kMinSoundSize);
+        for (int i = end; i < kGuard + kWatchedGuard; ++i) {
+            std::int32_t& v = arr[static_cast<std::size_t>(i)];
+            if (v == kCanary) continue;
+            const std::string what =
+                slotName(isPanel ? "panel" : "sound", i - kGuard) + " = " + std::to_string(v);
+            v = kCanary;
+            return what;
+        }
+    }
+    return {};
+}
+
+void checkGuards(Arrays& a, std::int32_t timeMs) {
+    const std::string past = a.pastEnd();
+    if (past.empty()) return;
+    throw CheckError{"wrote " + past + " in the frame at " + std::to_string(timeMs) +
+                     " ms, past the least arrays the interface promises (panel 0-" +
+                     std::to_string(slot::kMinPanelSize - 1) + ", sound 0-" +
+                     std::to_string(slot::kMinSoundSize - 1) +
+                     "): a host that gives no more crashes"};
+}
+
+Handles elapseOn(const Plugin& p, std::int32_t timeMs, float speed, Arrays& a) {
+    const Handles h = p.elapse(timeMs, speed, a.panelSlots(), a.soundSlots());
+    checkGuards(a, timeMs);
+    return h;
+}
+
+Handles Workload::frame(const Plugin& p, Arrays& a) {
+    const Handles h = frame(p, a.panelSlots(), a.soundSlots());
+    checkGuards(a, time_);
+    return h;
+}
+
 void start(const Fresh& f) {
     f.api().Load();
     f.plugin->setVehicleSpec();

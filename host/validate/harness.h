@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "abi/slots.h"
 #include "host/load/plugin.h"
 #include "host/load/sandbox.h"
 #include "host/validate/validate.h"
@@ -17,10 +18,16 @@
 namespace host::checks {
 
 inline constexpr std::int32_t kCanary = 0x5A5A5A5A;
-// Larger than the documented arrays, with a guard before the first slot, so
-// that writes past either end land somewhere we look.
+// A guard before the first slot, and after the least array the interface
+// promises one larger than any slot a settings file may name, so that
+// writes past either end land somewhere we look.
 inline constexpr int kGuard = 64;
 inline constexpr int kBigArray = 1024;
+static_assert(kBigArray > slot::kMaxArraySize);
+// Every frame looks at the guard up to here, past every slot a settings file
+// may name; the slot checks look at all of it.
+inline constexpr int kWatchedGuard = slot::kMaxArraySize + kGuard;
+static_assert(kWatchedGuard <= kBigArray);
 
 // Thrown by a check that cannot go on; runCheck turns it into FAILED.
 struct CheckError {
@@ -38,7 +45,9 @@ struct Fresh {
     std::unique_ptr<Plugin> plugin;
 };
 
-// Host arrays with canaries around the documented slots.
+// Host arrays of exactly the least size the interface promises
+// (slot::kMinPanelSize, slot::kMinSoundSize), as a host that gives no more
+// has them, with canaries in the guards around them and on every slot.
 struct Arrays {
     Arrays() {
         panel.fill(kCanary);
@@ -46,9 +55,18 @@ struct Arrays {
     }
     std::int32_t* panelSlots() { return panel.data() + kGuard; }
     std::int32_t* soundSlots() { return sound.data() + kGuard; }
+    // The first slot written past the end of either array (up to
+    // kWatchedGuard) since the last look ("panel 239 = 1"), its canary put
+    // back; empty when none was.
+    std::string pastEnd();
     std::array<std::int32_t, kGuard + kBigArray> panel;
     std::array<std::int32_t, kGuard + kBigArray> sound;
 };
+
+// Whether a slot index is past the array's end.
+constexpr bool pastLeast(bool panel, int slot) {
+    return slot >= (panel ? slot::kMinPanelSize : slot::kMinSoundSize);
+}
 
 // A random but plausible drive: standing stretches with door keys, runs
 // between them, handles, door reports, beacons and the odd restart.
@@ -67,6 +85,14 @@ public:
         return p.elapse(time_, speed_, panel, sound);
     }
 
+    // The same on a host's arrays, whose guards are looked at after the
+    // frame: a write past the arrays ends the check.
+    Handles step(const Plugin& p, Arrays& a) {
+        events(p);
+        return frame(p, a);
+    }
+    Handles frame(const Plugin& p, Arrays& a);
+
     void events(const Plugin& p);
 
     std::int32_t time() const { return time_; }
@@ -84,6 +110,12 @@ private:
 
 // Load, SetVehicleSpec and Initialize, as a simulator starts a run.
 void start(const Fresh& f);
+
+// Throws what pastEnd() found, as written in the frame at `timeMs`.
+void checkGuards(Arrays& a, std::int32_t timeMs);
+
+// One frame at `timeMs` on the host's arrays, their guards looked at after it.
+Handles elapseOn(const Plugin& p, std::int32_t timeMs, float speed, Arrays& a);
 
 CheckResult passed(std::string message);
 CheckResult failed(std::string message);

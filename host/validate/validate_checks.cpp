@@ -28,12 +28,12 @@ constexpr Check kChecks[] = {
      "extreme key codes, notches, beacons, NaN and infinite speeds, wrapping times", hostileInputs},
     {"soak", "a long random drive (--frames, default a million) is survived", soak},
     {"documented-slots",
-     "only the documented panel and sound slots are written (canary-filled, oversized arrays); "
-     "lists the slots written",
+     "only the documented panel and sound slots are written (arrays of the least size, "
+     "canaries and a guard after each); lists the slots written",
      documentedSlots},
     {"settings-slots",
      "with every slot moved in its settings file and one set to -1, the plugin writes the same "
-     "values there and nowhere else",
+     "values there and nowhere else; slots asked past the least arrays stay home",
      settingsSlots},
     {"arrays-only-in-elapse",
      "the panel and sound arrays are not written between frames (no pointer kept)",

@@ -50,13 +50,55 @@ TEST(ProxyConfig, ReadsEachKeyAndKeepsTheDefaultForABadValue) {
     EXPECT_EQ(c.maxBytes, 200ull << 20);
     EXPECT_EQ(c.capture, (std::vector<std::string>{"a.ini", "./b.ini"}));
     EXPECT_EQ(c.panelSlots, 239);
-    EXPECT_EQ(c.soundSlots, slot::kArraySize);
+    EXPECT_EQ(c.soundSlots, 0) << "not stated: the plugin's settings decide";
     EXPECT_EQ(c.bufferBytes, 128u << 10);
     ASSERT_EQ(c.warnings.size(), 3u);
     EXPECT_EQ(c.warnings[0], "atsrec.ini:5: MaxSizeMB takes 1 to 1048576, not \"0\"; kept 200");
-    EXPECT_EQ(c.warnings[1], "atsrec.ini:8: SoundSlots takes 1 to 4096, not \"x\"; kept " +
-                                 std::to_string(slot::kArraySize));
+    EXPECT_EQ(c.warnings[1],
+              "atsrec.ini:8: SoundSlots takes 1 to 4096, not \"x\"; kept what the plugin's "
+              "settings declare (161 without a declaration)");
     EXPECT_EQ(c.warnings[2], "atsrec.ini:10: not a KEY=VALUE line, ignored: \"no equals sign\"");
+}
+
+// The arrays recorded: atsrec.ini's where it states them, else the plugin's
+// declaration (the least without one); a larger declaration than atsrec.ini's
+// is logged, as its slots past atsrec.ini's go unrecorded.
+TEST(ProxyConfig, ArraySizesFromAtsrecIniElseThePluginsDeclaration) {
+    const struct {
+        const char* ini;
+        int declaredPanel, declaredSound;
+        int panel, sound;
+        std::vector<std::string> log;
+    } cases[] = {
+        {"", slot::kMinPanelSize, slot::kMinSoundSize, 239, 161, {}},
+        {"", 256, 183, 256, 183, {}},
+        {"PanelSlots=256\nSoundSlots=256\n",
+         slot::kMinPanelSize,
+         slot::kMinSoundSize,
+         256,
+         256,
+         {}},
+        {"PanelSlots=100\n",
+         slot::kMinPanelSize,
+         170,
+         100,
+         170,
+         {"the plugin's settings declare 239 panel slots, atsrec.ini PanelSlots=100: slots from "
+          "100 up are not recorded"}},
+        {"SoundSlots=161\n",
+         256,
+         200,
+         256,
+         161,
+         {"the plugin's settings declare 200 sound slots, atsrec.ini SoundSlots=161: slots from "
+          "161 up are not recorded"}},
+    };
+    for (const auto& t : cases) {
+        rec::Config c = rec::parseConfig(t.ini);
+        EXPECT_EQ(rec::resolveArraySizes(c, t.declaredPanel, t.declaredSound), t.log) << t.ini;
+        EXPECT_EQ(c.panelSlots, t.panel) << t.ini;
+        EXPECT_EQ(c.soundSlots, t.sound) << t.ini;
+    }
 }
 
 // The file is split, commented, trimmed and decoded by the one INI scanner, so

@@ -211,4 +211,66 @@ TEST(Proxy, ALoadAfterDisposeStartsANewRecording) {
     }
 }
 
+// The proxy reads only as many slots as the host's arrays hold: the least
+// the interface promises, more only where the plugin's settings declare it or
+// atsrec.ini states it. The arrays are of exactly that size, on the heap, so
+// that a read past them is a fault ASan reports; the recording holds every
+// slot the plugin wrote within them.
+TEST(Proxy, ReadsOnlyTheArraysTheHostIsKnownToGive) {
+    const fs::path pluginFile = DOORCTL_PLUGIN_FILE;
+    const std::string pluginName = "doorctl" + pluginFile.extension().string();
+    const struct {
+        const char* name;
+        const char* settings;  // the plugin's own file; nullptr: none, it writes one
+        const char* atsrec;    // more lines of atsrec.ini
+        int panel, sound;
+        int movingAt, delayedAt;  // where the plugin writes those meanings
+    } cases[] = {
+        {"least", nullptr, "", slot::kMinPanelSize, slot::kMinSoundSize, slot::kMoving,
+         slot::kDelayed},
+        {"past-undeclared", "[Panel]\nMoving=239\n[Sound]\nDelayed=161\n", "", slot::kMinPanelSize,
+         slot::kMinSoundSize, slot::kMoving, slot::kDelayed},
+        {"declared", "[Panel]\nSlots=256\nMoving=255\n[Sound]\nSlots=183\nDelayed=182\n", "", 256,
+         183, 255, 182},
+        {"stated", nullptr, "PanelSlots=240\n", 240, slot::kMinSoundSize, slot::kMoving,
+         slot::kDelayed},
+    };
+    for (const auto& c : cases) {
+        const host::TempFolder folder(std::string("atsrec-test-arrays-") + c.name);
+        const fs::path& dir = folder.path();
+        fs::copy_file(pluginFile, dir / pluginName);
+        if (c.settings != nullptr) std::ofstream(dir / "doorctl.ini") << c.settings;
+        std::ofstream(dir / "atsrec.ini") << "Plugin=" << pluginName << "\n" << c.atsrec;
+        std::vector<std::int32_t> panel(static_cast<std::size_t>(c.panel));
+        std::vector<std::int32_t> sound(static_cast<std::size_t>(c.sound));
+        fs::path file;
+        {
+            rec::Proxy proxy(dir);
+            proxy.load();
+            proxy.call<CallId::SetVehicleSpec>(VehicleSpec{});
+            proxy.call<CallId::Initialize>(0);
+            VehicleState vs{};
+            for (int i = 0; i < 300; ++i) {
+                vs.time += 16;
+                vs.speed = i > 100 ? 30.0f : 0.0f;  // the moving lamp lights
+                proxy.elapse(vs, panel.data(), sound.data());
+            }
+            proxy.dispose();
+            ASSERT_TRUE(proxy.waitForWriter(10'000'000)) << c.name;
+            file = proxy.recordingFile();
+        }
+        EXPECT_EQ(panel[static_cast<std::size_t>(c.movingAt)], 1) << c.name;
+        const rec::ReadResult r = rec::readRecordingFile(file);
+        ASSERT_TRUE(r.recording) << c.name << ": " << r.error.text();
+        EXPECT_EQ(r.recording->header.panelSlots, c.panel) << c.name;
+        EXPECT_EQ(r.recording->header.soundSlots, c.sound) << c.name;
+        EXPECT_EQ(r.recording->frames.size(), 300u) << c.name;
+        bool movingRecorded = false;
+        for (const rec::SlotChange& change : r.recording->changes)
+            movingRecorded = movingRecorded ||
+                             (change.key == rec::slotKey(false, c.movingAt) && change.value == 1);
+        EXPECT_TRUE(movingRecorded) << c.name << ": the moving lamp at panel " << c.movingAt;
+    }
+}
+
 }  // namespace

@@ -13,6 +13,7 @@
 
 #include "abi/exports.h"
 #include "abi/keys.h"
+#include "abi/slots.h"
 #include "controller/delayed_cue.h"
 #include "reliability_fixture.h"
 
@@ -270,8 +271,8 @@ private:
 
     RunConfig config_;
     std::mt19937 rng_;
-    std::array<std::int32_t, 239> panel_{};
-    std::array<std::int32_t, 161> sound_{};
+    std::array<std::int32_t, slot::kMinPanelSize> panel_{};
+    std::array<std::int32_t, slot::kMinSoundSize> sound_{};
     std::int32_t left_ = -1, right_ = -1, close_ = -1, mode_ = -1, reopenKey_ = -1;
     std::int32_t time_ = 0;
     float speed_ = 0.0f;

@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "abi/exports.h"
+#include "abi/slots.h"
 #include "host/load/plugin.h"
 #include "platform/profile.h"
 #include "platform/temporary_name.h"
@@ -113,8 +114,8 @@ TEST_F(SettingsFiles, AFolderThatTakesNoWritesLeavesTheValuesInEffectAndTheNextL
         const auto setPower = api.SetPower;
         const auto keyDown = api.KeyDown;
         const auto elapse = api.Elapse;
-        std::array<std::int32_t, 239> panel{};
-        std::array<std::int32_t, 161> sound{};
+        std::array<std::int32_t, slot::kMinPanelSize> panel{};
+        std::array<std::int32_t, slot::kMinSoundSize> sound{};
         VehicleState state{};
         initialize(0);
         setPower(4);
@@ -190,8 +191,8 @@ int releaseLeftWithTheDefaultKey(const std::string& plugin) {
     const host::LoadResult lib = load(plugin);
     if (!lib.plugin) return 2;
     const host::PluginApi& api = lib.plugin->api();
-    std::array<std::int32_t, 239> panel{};
-    std::array<std::int32_t, 161> sound{};
+    std::array<std::int32_t, slot::kMinPanelSize> panel{};
+    std::array<std::int32_t, slot::kMinSoundSize> sound{};
     VehicleState state{};
     api.Initialize(0);
     state.time = 1000;

@@ -68,4 +68,57 @@ TEST(HostSlots, ACreatedFileHoldsNoSlotKey) {
     EXPECT_EQ(frame.panel[slot::kDoorsShut], PluginHost::kUntouched);
 }
 
+// Through KERNEL32 as natively: a slot past the least arrays stays home
+// unless [Panel] or [Sound] declares larger ones, each section for its own
+// array, and a declaration in ./ATS.ini counts under the DLL's file.
+TEST(HostSlots, SlotsPastTheLeastArraysOnlyWhenDeclared) {
+    const struct {
+        const char* name;
+        const char* hostFile;  // ./ATS.ini
+        const char* ownFile;   // beside the DLL
+        int doorsShutAt, delayedAt;
+    } cases[] = {
+        {"undeclared", "", "[Panel]\r\nDoorsShut=239\r\n[Sound]\r\nDelayed=161\r\n",
+         slot::kDoorsShut, slot::kDelayed},
+        {"declared", "", "[Panel]\r\nslots=240\r\nDoorsShut=239\r\n[Sound]\r\nDelayed=161\r\n", 239,
+         slot::kDelayed},
+        {"declared in ./ATS.ini", "[Sound]\r\nSlots=256\r\n[Panel]\r\nSlots=239\r\n",
+         "[Panel]\r\nDoorsShut=255\r\n[Sound]\r\nDelayed=255\r\n", slot::kDoorsShut, 255},
+    };
+    for (const auto& c : cases) {
+        const Site site;
+        writeFile((site.host / "ATS.ini").string(), c.hostFile);
+        writeFile((site.folder("plugin") / "doorctl.ini").string(), c.ownFile);
+        const fs::path dll = site.copyDll(site.root.path() / "plugin" / "doorctl.dll");
+        const CurrentDir cwd(site.host);
+        PluginHost plugin(dll);
+        ASSERT_TRUE(plugin.loaded()) << plugin.error();
+        plugin.startRun();
+        plugin.elapse(0.0f, 1000);
+        plugin.KeyDown(kKeyD);
+        plugin.elapse(0.0f, 2000);
+        // Shut after the closing time, and the delayed cue's time on.
+        plugin.DoorClose();
+        plugin.KeyDown(kKeyE);
+        std::set<int> panel, sound;
+        for (std::int32_t t = 2100; t < 30000; t += 100) {
+            const auto frame = plugin.elapse(0.0f, t);
+            panel.merge(written(frame.panel));
+            sound.merge(written(frame.sound));
+        }
+        EXPECT_EQ(panel.count(c.doorsShutAt), 1u) << c.name;
+        EXPECT_EQ(sound.count(c.delayedAt), 1u) << c.name;
+        for (const int past : {239, 255}) {
+            if (past != c.doorsShutAt) {
+                EXPECT_EQ(panel.count(past), 0u) << c.name << " " << past;
+            }
+        }
+        for (const int past : {161, 255}) {
+            if (past != c.delayedAt) {
+                EXPECT_EQ(sound.count(past), 0u) << c.name << " " << past;
+            }
+        }
+    }
+}
+
 }  // namespace

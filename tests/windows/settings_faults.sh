@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # The faults a first load's settings file must survive, for a DLL under Wine:
-# a full disk (a small tmpfs), a kill during the load, and loads racing each
-# other. For each it prints what is left beside the DLL, and exits non-zero
-# when anything but no file or a whole one is left at the end of a fault, or
+# a full disk (a small tmpfs), a kill during the load, loads racing each
+# other, and a dangling link in the file's place. For each it prints what is
+# left beside the DLL, and exits non-zero when anything but no file or a
+# whole one is left at the end of a fault (the link itself for the last), or
 # a temporary file outlives the next loads once its writer is gone.
 #   tests/windows/settings_faults.sh BUILD-DIR [DLL]
 # BUILD-DIR is a mingw build (its doorctl_load_plugin.exe loads the DLL);
@@ -143,6 +144,21 @@ wait
 state=$(left "$work/race")
 echo "200 at once: $state"
 check "200 at once" "$state" 1
+
+echo "== a dangling link in its place"
+# A link that points nowhere counts as a file that exists, as in the native
+# build: it stays as it is, and no file appears at either end.
+mkdir "$work/link"
+cp "$dll" "$work/link/doorctl.dll"
+ln -s nowhere.ini "$work/link/doorctl.ini"
+wine_run "$loader" "$work/link/doorctl.dll"
+if [[ -L $work/link/doorctl.ini && $(readlink "$work/link/doorctl.ini") == nowhere.ini &&
+      ! -e $work/link/nowhere.ini ]]; then
+  echo "dangling link: left as it is"
+else
+  echo "FAIL dangling link: $(cd "$work/link" && ls -l | tail -n +2 | tr '\n' ';')"
+  failures=$((failures + 1))
+fi
 
 echo "faults that left something else: $failures"
 [[ $failures -eq 0 ]]

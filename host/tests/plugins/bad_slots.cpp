@@ -1,4 +1,5 @@
-// Writes a panel slot past the documented ones and an invalid sound value.
+// Writes an undocumented panel slot (inside the least array, so that only
+// the slot is wrong) and an invalid sound value.
 #include <cstdint>
 
 #include "base.h"
@@ -6,7 +7,7 @@
 extern "C" {
 Handles DOORCTL_CALL Elapse(VehicleState state, std::int32_t* panel, std::int32_t* sound) {
     writeQuietSlots(panel, sound);
-    if (state.time > 1000) panel[240] = 1;
+    if (state.time > 1000) panel[230] = 1;
     if (state.time > 2000) sound[154] = 5;
     return Handles{0, 0, 0, 0};
 }
