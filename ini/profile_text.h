@@ -15,10 +15,12 @@ namespace ini {
 // Longest text a read returns; longer values are cut.
 inline constexpr std::size_t kMaxText = 255;
 
-// Largest settings file the plugin reads, in bytes (64 MiB): a settings file
-// holds a few hundred bytes, and this keeps a stray huge file from costing
-// more than a moment and a small multiple of its size at load.
-inline constexpr std::uint64_t kMaxFileBytes = std::uint64_t{64} << 20;
+// Largest settings file the plugin reads, in bytes (256 KiB). A settings file
+// holds a few hundred bytes, the packaged one with every key and its comments
+// about two thousand; the load scans the file once for each key it reads,
+// inside the library's entry routine while the host waits, so this bounds it
+// to about a tenth of a second. A larger file is neither read nor rewritten.
+inline constexpr std::uint64_t kMaxFileBytes = std::uint64_t{256} << 10;
 
 // The reads take the text as `decode` gives it from the file's bytes.
 

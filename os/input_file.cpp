@@ -2,6 +2,7 @@
 
 #include <cstdio>
 #include <fstream>
+#include <utility>
 
 #include "os/utf8_path.h"
 
@@ -35,7 +36,16 @@ std::string_view kindOf(std::filesystem::file_type type) {
     }
 }
 
+std::function<void(const std::filesystem::path&)>& beforeRead() {
+    static std::function<void(const std::filesystem::path&)> hook;
+    return hook;
+}
+
 }  // namespace
+
+void setBeforeReadHookForTests(std::function<void(const std::filesystem::path&)> hook) {
+    beforeRead() = std::move(hook);
+}
 
 std::string irregularFile(const std::filesystem::path& path, std::string_view what) {
     const std::string name = utf8Of(path);
@@ -57,6 +67,8 @@ InputFile readInputFile(const std::filesystem::path& path, std::string_view what
     if (!out.error.empty()) return out;
     std::error_code ec;
     const std::uintmax_t size = std::filesystem::file_size(path, ec);
+    std::error_code timeError;
+    const auto changedAt = std::filesystem::last_write_time(path, timeError);
     auto tooBig = [&](std::uintmax_t bytes, bool atLeast) {
         return name + ": " + (atLeast ? "is more than " : "is ") + megabytes(bytes) + " (" +
                std::to_string(bytes) + " bytes); a " + std::string(what) + " may be at most " +
@@ -66,13 +78,14 @@ InputFile readInputFile(const std::filesystem::path& path, std::string_view what
         out.error = tooBig(size, false);
         return out;
     }
+    if (beforeRead()) beforeRead()(path);
     std::ifstream in(path, std::ios::binary);
     if (!in) {
         out.error = name + ": cannot read the " + std::string(what);
         return out;
     }
     // Read no more than the limit allows even if the file grew since its size
-    // was taken.
+    // was taken; one byte over the size shows that it grew.
     std::string bytes(ec ? limit + 1 : std::min(size, limit) + 1, '\0');
     in.read(bytes.data(), static_cast<std::streamsize>(bytes.size()));
     const auto got = static_cast<std::size_t>(in.gcount());
@@ -83,6 +96,28 @@ InputFile readInputFile(const std::filesystem::path& path, std::string_view what
     if (got > limit) {
         out.error = tooBig(limit, true);
         return out;
+    }
+    // What was read must be the file as it was when its size was taken: a
+    // short read is a file cut while it was read, and its lost tail may hold
+    // exactly the line an author wants checked.
+    if (!ec) {
+        std::error_code after;
+        const std::uintmax_t sizeAfter = std::filesystem::file_size(path, after);
+        std::error_code timeAfterError;
+        const auto changedAfter = std::filesystem::last_write_time(path, timeAfterError);
+        const bool sameTime = timeError || timeAfterError || changedAfter == changedAt;
+        if (got != size || after || sizeAfter != size || !sameTime) {
+            const std::string how =
+                got != size || after || sizeAfter != size
+                    ? std::to_string(size) + " bytes when it was opened, " + std::to_string(got) +
+                          " read, " +
+                          (after ? std::string("gone") : std::to_string(sizeAfter) + " bytes") +
+                          " after"
+                    : "written to while it was read";
+            out.error = name + ": changed while being read (" + how + "); read the " +
+                        std::string(what) + " again once nothing writes it";
+            return out;
+        }
     }
     bytes.resize(got);
     out.bytes = std::move(bytes);

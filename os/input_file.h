@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -32,8 +33,15 @@ struct InputFile {
 std::string irregularFile(const std::filesystem::path& path, std::string_view what);
 
 // The whole file, or one line that says why not. `what` names the file for
-// the message ("scenario", "settings file", "recording").
+// the message ("scenario", "settings file", "recording"). A file whose size
+// or time of change is not the same after the read as before it, or that
+// gave fewer or more bytes than its size, changed while it was read: that
+// is an error too ("PATH: changed while being read ..."), never a part of it.
 InputFile readInputFile(const std::filesystem::path& path, std::string_view what,
                         std::uintmax_t limit = kTextInputLimit);
+
+// Tests only: called with the path after the file's size is taken and before
+// it is read, where another process could change it. Empty: nothing.
+void setBeforeReadHookForTests(std::function<void(const std::filesystem::path&)> hook);
 
 }  // namespace os

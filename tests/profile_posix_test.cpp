@@ -167,7 +167,8 @@ std::uint64_t bytesReadSoFar() {
 TEST(Profile, ALoadReadsItsFileOnce) {
     TempDir dir;
     const std::string path = dir.file("doorctl.ini");
-    const std::string padding(4 << 20, 'x');
+    // Near the size limit, so that a second read of it would show.
+    const std::string padding(200 << 10, 'x');
     writeFile(path, "[DATA]\nclosetime=600\n;" + padding + "\n[Key]\nDoorL=A1\n");
     const std::uint64_t size = fs::file_size(path);
     Settings s{""};

@@ -10,6 +10,7 @@
 #include "host/lint/nearest.h"
 #include "ini/encoding.h"
 #include "ini/ini.h"
+#include "ini/profile_text.h"
 #include "settings/keys.h"
 #include "settings/slot_map.h"
 
@@ -188,7 +189,7 @@ class Linter {
 public:
     // The text as the plugin's reader sees it: a UTF-16 file in UTF-8.
     explicit Linter(std::string_view file)
-        : encoding_(ini::encodingOf(file)), text_(ini::decode(file)) {}
+        : encoding_(ini::encodingOf(file)), text_(ini::decode(file)), fileBytes_(file.size()) {}
     std::vector<LintFinding> run();
     // Canonical key -> the value judged, for every key the file sets.
     const std::map<std::string_view, std::string>& values() const { return values_; }
@@ -220,6 +221,7 @@ private:
 
     ini::Encoding encoding_;
     std::string text_;
+    std::size_t fileBytes_;
     std::vector<LintFinding> findings_;
     int unlisted_[3] = {};
 };
@@ -578,6 +580,16 @@ void Linter::line(const ini::Line& l) {
 }
 
 std::vector<LintFinding> Linter::run() {
+    // The plugin takes no file above its limit: none of the lines below count.
+    if (fileBytes_ > ini::kMaxFileBytes) {
+        add(LintFinding::error, 0,
+            "the file is " + std::to_string(fileBytes_) +
+                " bytes, more than the plugin reads (at most " +
+                std::to_string(ini::kMaxFileBytes >> 10) + " KiB, " +
+                std::to_string(ini::kMaxFileBytes) +
+                " bytes): it reads no key of it and never rewrites it, so the values in effect "
+                "before it (the defaults) hold");
+    }
     // A UTF-16 file is named, so that its author knows it was read as UTF-16
     // and not byte by byte. A UTF-8 mark matters only to characters beyond
     // ASCII, which the plugin gets in the ANSI code page.

@@ -1,4 +1,5 @@
 // atshost convert RECORDING -o FILE.scn [--expect]
+#include <cstdint>
 #include <fstream>
 #include <iostream>
 
@@ -24,17 +25,28 @@ int convertCommand(const Args& args) {
         openRecording("convert", os::pathFromUtf8(positional[0]));
     if (!r) return 2;
     options.source = os::utf8Of(os::pathFromUtf8(positional[0]).filename());
-    const std::string text = scenarioText(*r, options);
+    const ConvertedScenario scenario = scenarioText(*r, options);
     std::ofstream out(os::pathFromUtf8(output), std::ios::binary);
-    out << text;
+    out << scenario.text;
     out.close();
     if (!out) {
         std::cerr << "atshost convert: cannot write " << output << "\n";
         return 2;
     }
-    std::cerr << "scenario of " << r->frames.size()
-              << (r->frames.size() == 1 ? " frame" : " frames") << " written to " << output << "\n";
-    return isWhole(*r) ? 0 : kNotWholeStatus;
+    std::cerr << "scenario of " << scenario.frames << (scenario.frames == 1 ? " frame" : " frames")
+              << " written to " << output << "\n";
+    // Dropped frames are not in the scenario: it is not the whole drive.
+    std::uint64_t dropped = 0;
+    for (const rec::Gap& g : r->gaps) dropped += g.frames;
+    if (!r->gaps.empty()) {
+        std::cerr
+            << "the recording has " << r->gaps.size() << (r->gaps.size() == 1 ? " gap" : " gaps")
+            << " (" << dropped << (dropped == 1 ? " frame" : " frames")
+            << " dropped while the recorder's writer stalled, the first before frame "
+            << r->gaps.front().beforeFrame
+            << "): the scenario jumps over each, with a comment, and is not the whole drive\n";
+    }
+    return isWhole(*r) && r->gaps.empty() ? 0 : kNotWholeStatus;
 }
 
 }  // namespace host

@@ -40,9 +40,28 @@ void call(std::ostream& out, const rec::Event& e) {
         out << line << "\n";
 }
 
+// What the recorder dropped at a gap, said where it was: the next frame's
+// time then jumps over the frames that are not there.
+void gapComment(std::ostream& out, const rec::Recording& r, std::uint32_t beforeFrame,
+                std::size_t index) {
+    out << "# a gap in the recording: the recorder dropped ";
+    if (index < r.gaps.size()) {
+        const rec::Gap& g = r.gaps[index];
+        out << g.frames << (g.frames == 1 ? " frame" : " frames") << " and " << g.calls
+            << (g.calls == 1 ? " call" : " calls") << " here";
+    } else {
+        out << "frames here";
+    }
+    out << " (its writer stalled)";
+    if (beforeFrame > 0 && beforeFrame < r.frames.size())
+        out << "; the time jumps from " << r.frames[beforeFrame - 1].state.time << " ms to "
+            << r.frames[beforeFrame].state.time << " ms";
+    out << "\n";
+}
+
 }  // namespace
 
-std::string scenarioText(const rec::Recording& r, const ConvertOptions& options) {
+ConvertedScenario scenarioText(const rec::Recording& r, const ConvertOptions& options) {
     const SlotMap slots = recordingSlots(r);
     std::ostringstream out;
     out << "# Made by atshost convert from the recording " << options.source << " of "
@@ -63,7 +82,9 @@ std::string scenarioText(const rec::Recording& r, const ConvertOptions& options)
     // become one `run`; any other frame is a `frame` statement of its own.
     std::int64_t now = 0, step = 16, pendingStep = 0, pendingCount = 0, lastTime = 0;
     float speed = 0;
+    std::size_t written = 0;
     auto flush = [&]() {
+        written += static_cast<std::size_t>(pendingCount);
         if (pendingCount == 1) {
             out << statementLine(Verb::frame, timeWord(lastTime)) << "\n";
         } else if (pendingCount > 1) {
@@ -76,12 +97,13 @@ std::string scenarioText(const rec::Recording& r, const ConvertOptions& options)
         pendingCount = 0;
     };
     Handles last{};
+    std::size_t gap = 0;  // the next of r.gaps
     for (std::size_t i = 0; i < end; ++i) {
         const rec::Event& e = r.events[i];
         if (e.tag == rec::kTagGap) {
             flush();
-            out << "# the recording has a gap here: frames were dropped; it ends the scenario\n";
-            break;
+            gapComment(out, r, e.frame, gap++);
+            continue;
         }
         if (e.tag != rec::kTagElapseIndex) {
             flush();
@@ -123,6 +145,7 @@ std::string scenarioText(const rec::Recording& r, const ConvertOptions& options)
         }
         if (t < now) out << statementLine(Verb::time, timeWord(t)) << "\n";
         out << statementLine(Verb::frame, timeWord(t)) << "\n";
+        ++written;
         now = t;
         if (!options.expect) continue;
         for (const auto& [name, target, field] : kHandleTargets) {
@@ -144,7 +167,7 @@ std::string scenarioText(const rec::Recording& r, const ConvertOptions& options)
         }
     }
     flush();
-    return out.str();
+    return {out.str(), written};
 }
 
 }  // namespace host

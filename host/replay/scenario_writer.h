@@ -4,6 +4,7 @@
 // drive from the field becomes a regression scenario.
 #pragma once
 
+#include <cstddef>
 #include <string>
 
 #include "recording/reader.h"
@@ -15,6 +16,13 @@ struct ConvertOptions {
     std::string source;  // the recording's name, for the scenario's comments
 };
 
-std::string scenarioText(const rec::Recording& recording, const ConvertOptions& options);
+struct ConvertedScenario {
+    std::string text;
+    std::size_t frames = 0;  // the frames the text makes, counted as it was written
+};
+
+// A gap (frames the recorder dropped) becomes a comment that says how many,
+// and the time jumps over it to the next recorded frame.
+ConvertedScenario scenarioText(const rec::Recording& recording, const ConvertOptions& options);
 
 }  // namespace host

@@ -58,35 +58,30 @@ struct Span {
 std::vector<Span> spans(const std::vector<int>& v);
 
 // Greedy rows for labels that would overlap: the row of an item from x0 to x1.
+// Crowded labels can take as many rows as there are labels, so the first
+// free row is found in a tree of the rows' least ends, in logarithmic time,
+// never by a walk over the rows: a lane of n labels costs n log n.
 class Rows {
 public:
-    int place(double x0, double x1) {
-        std::size_t row = 0;
-        while (row < ends_.size() && ends_[row] > x0) ++row;
-        if (row == ends_.size()) ends_.push_back(0);
-        ends_[row] = x1;
-        return static_cast<int>(row);
-    }
+    // The first row free from x0 on (a new one when none is), taken up to x1.
+    int place(double x0, double x1);
     // The first of the first `limit` rows free from x0 on, taken up to x1;
     // -1 when none is.
-    int within(double x0, double x1, std::size_t limit) {
-        for (std::size_t row = 0; row < limit; ++row) {
-            if (row < ends_.size() && ends_[row] > x0) continue;
-            if (row == ends_.size()) ends_.push_back(0);
-            ends_[row] = x1;
-            return static_cast<int>(row);
-        }
-        return -1;
-    }
+    int within(double x0, double x1, std::size_t limit);
     // Extends a row already taken.
-    void extend(int row, double x1) {
-        double& end = ends_[static_cast<std::size_t>(row)];
-        end = std::max(end, x1);
-    }
-    std::size_t count() const { return ends_.size(); }
+    void extend(int row, double x1);
+    std::size_t count() const { return count_; }
 
 private:
-    std::vector<double> ends_;
+    double end(std::size_t row) const { return least_[leaves_ + row]; }
+    void set(std::size_t row, double x1);
+    std::size_t add();  // a new row, ending at 0
+
+    // A binary tree over `leaves_` leaves, each the end of a row (infinity
+    // for rows not yet taken), each node the least end below it.
+    std::vector<double> least_;
+    std::size_t leaves_ = 0;
+    std::size_t count_ = 0;
 };
 
 }  // namespace host::svg

@@ -2,7 +2,9 @@
 // lamps, the sounds (cues, looped, stopped), and the key presses.
 #include <algorithm>
 #include <array>
+#include <cstdint>
 #include <string>
+#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -179,28 +181,38 @@ double Picture::keyLane(double top) {
         int moreActed = 0;  // of them, those that acted
         double textWidth = 0;
     };
+    const auto& calls = trace_.calls;
+    // One pass each way instead of a search per press, so that the lane
+    // costs what its presses do: from the end, the next KeyUp of each key
+    // after every KeyDown; and the KeyDowns before each frame.
+    std::vector<std::size_t> upAfter(calls.size(), calls.size());
+    {
+        std::unordered_map<std::int32_t, std::size_t> nextUp;
+        for (std::size_t k = calls.size(); k-- > 0;) {
+            const CallAction& c = calls[k].call;
+            if (c.call == CallId::KeyUp) nextUp[c.a] = k;
+            if (c.call != CallId::KeyDown) continue;
+            const auto up = nextUp.find(c.a);
+            if (up != nextUp.end()) upAfter[k] = up->second;
+        }
+    }
+    std::unordered_map<std::size_t, int> downsBefore;
+    for (const TraceCall& c : calls)
+        if (c.call.call == CallId::KeyDown) ++downsBefore[c.beforeFrame];
     std::vector<Press> presses;
     Rows rows;
     int shown = -1;  // the latest press with a label
-    for (std::size_t k = 0; k < trace_.calls.size(); ++k) {
-        const TraceCall& c = trace_.calls[k];
+    for (std::size_t k = 0; k < calls.size(); ++k) {
+        const TraceCall& c = calls[k];
         if (c.call.call != CallId::KeyDown) continue;
         Press p{x(c.time), c.call.note.empty() ? std::to_string(c.call.a) : c.call.note, acted(c),
                 -1, -1};
-        for (std::size_t u = k + 1; u < trace_.calls.size(); ++u) {
-            const TraceCall& up = trace_.calls[u];
-            if (up.call.call != CallId::KeyUp || up.call.a != c.call.a) continue;
-            if (up.beforeFrame > c.beforeFrame) p.barEnd = x(up.time);
-            break;
-        }
+        if (upAfter[k] < calls.size() && calls[upAfter[k]].beforeFrame > c.beforeFrame)
+            p.barEnd = x(calls[upAfter[k]].time);
         if (!p.acted) p.label += " (ignored)";
         // What changed after a frame's presses cannot be told apart between
         // them: each is marked as sharing the credit.
-        const auto sameFrame =
-            std::count_if(trace_.calls.begin(), trace_.calls.end(), [&](const TraceCall& other) {
-                return other.call.call == CallId::KeyDown && other.beforeFrame == c.beforeFrame;
-            });
-        if (p.acted && sameFrame > 1) p.label += " (same frame)";
+        if (p.acted && downsBefore[c.beforeFrame] > 1) p.label += " (same frame)";
         p.textWidth = textWidth(p.label);
         const bool flip = p.x + p.textWidth + 8 > kWidth;
         p.row = flip ? rows.within(p.x - p.textWidth - 8, p.x + 4, kKeyRows)

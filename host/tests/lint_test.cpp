@@ -2,9 +2,15 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
 #include <map>
 
+#include "host/commands.h"
 #include "host/lint/nearest.h"
+#include "host/load/temp_folder.h"
+#include "ini/profile_text.h"
+#include "os/input_file.h"
 
 namespace host {
 namespace {
@@ -195,6 +201,48 @@ TEST(Lint, ReadsEachEncodingAsThePluginDoes) {
         EXPECT_EQ(values.at("closetime"), "3000");
         EXPECT_EQ(values.at("DoorL"), "A1");
     }
+}
+
+// The plugin reads no settings file above its limit, so neither does the
+// lint judge one by its lines: one error on the file, naming the limit. A
+// file at the limit is judged as usual.
+TEST(Lint, AFileAboveThePluginsLimitIsAnError) {
+    const std::string head = "[DATA]\nclosetime=600\n;";
+    const std::size_t limit = static_cast<std::size_t>(ini::kMaxFileBytes);
+    const std::string at = head + std::string(limit - head.size() - 1, 'x') + "\n";
+    ASSERT_EQ(at.size(), limit);
+    EXPECT_TRUE(lintSettings(at).empty());
+    const std::vector<LintFinding> over = lintSettings(at + "\n");
+    ASSERT_EQ(over.size(), 1u);
+    EXPECT_EQ(over[0].severity, S::error);
+    EXPECT_EQ(over[0].line, 0);
+    EXPECT_EQ(over[0].message,
+              "the file is 262145 bytes, more than the plugin reads (at most 256 KiB, 262144 "
+              "bytes): it reads no key of it and never rewrites it, so the values in effect "
+              "before it (the defaults) hold");
+}
+
+// A settings file cut while the lint reads it: the lost tail held the bad
+// line, and what was read is no file at all. Exit 2 with the file named,
+// never "0 errors".
+TEST(Lint, AFileCutWhileItIsReadIsNoCleanResult) {
+    const TempFolder folder("doorctl-lint-cut");
+    const std::string file = (folder.path() / "doorctl.ini").string();
+    std::ofstream(file, std::ios::binary) << "[DATA]\nclosetime=600\n[Key]\nDoorL=NoSuchKey\n";
+    EXPECT_EQ(lintCommand({file}), 1) << "the whole file has its error";
+    os::setBeforeReadHookForTests(
+        [](const std::filesystem::path& p) { std::filesystem::resize_file(p, 21); });
+    testing::internal::CaptureStderr();
+    testing::internal::CaptureStdout();
+    const int status = lintCommand({file});
+    const std::string printed = testing::internal::GetCapturedStdout();
+    const std::string said = testing::internal::GetCapturedStderr();
+    os::setBeforeReadHookForTests({});
+    EXPECT_EQ(status, 2);
+    EXPECT_EQ(printed, "");
+    EXPECT_EQ(said, file +
+                        ": changed while being read (43 bytes when it was opened, 21 read, 21 "
+                        "bytes after); read the settings file again once nothing writes it\n");
 }
 
 }  // namespace

@@ -7,10 +7,13 @@
 
 #include <fstream>
 #include <iterator>
+#include <variant>
 
 #include "host/commands.h"
 #include "host/load/temp_folder.h"
 #include "host/replay/open_recording.h"
+#include "host/run/scenario.h"
+#include "recording/encoder.h"
 #include "recording/reader.h"
 
 namespace {
@@ -231,6 +234,67 @@ TEST(ReplayCommand, ADamagedFileIsNeverASuccess) {
         EXPECT_EQ(host::dumpCommand({file, "--format", "csv"}), c.status) << c.name;
         EXPECT_EQ(host::convertCommand({file, "-o", file + ".scn"}), c.status) << c.name;
     }
+}
+
+// A drive the recorder's writer fell behind on: 100 frames, 50 dropped (a
+// gap, as the proxy writes it), 60 more. convert writes every recorded
+// frame at its time, says at the gap what is missing, prints the count it
+// wrote, and exits 3: the scenario is not the whole drive.
+TEST(ReplayCommand, ConvertWritesAGapAsAJumpInTimeAndIsNoSuccess) {
+    rec::Header h;
+    h.proxyVersion = "1.0.0";
+    h.architecture = "x64";
+    h.pluginName = "doorctl.dll";
+    std::vector<std::uint8_t> file = rec::preamble();
+    const auto header = rec::headerPayload(h);
+    rec::appendBlock(file, rec::BlockType::header, header.data(), header.size());
+    rec::Encoder enc(slot::kArraySize, slot::kArraySize);
+    std::vector<std::int32_t> times;
+    std::vector<std::uint8_t> events;
+    const std::int32_t notch = 0;
+    enc.call(events, CallId::Initialize, &notch);
+    auto frames = [&](std::int32_t from, int count) {
+        for (int i = 0; i < count; ++i) {
+            VehicleState vs{};
+            vs.time = from + 16 * i;
+            enc.frame(events, rec::FrameInput{vs, Handles{}, nullptr, 0, nullptr, 0});
+            times.push_back(vs.time);
+        }
+    };
+    frames(16, 100);
+    enc.gap(events, 50, 2);
+    frames(16 * 151, 60);
+    rec::appendBlock(file, rec::BlockType::events, events.data(), events.size());
+    const auto end = rec::endPayload(rec::EndReason::disposed, 210, 3, "Dispose");
+    rec::appendBlock(file, rec::BlockType::end, end.data(), end.size());
+
+    const host::TempFolder folder("atsrec-gap");
+    const std::string recording = (folder.path() / "gap.atsrec").string();
+    std::ofstream(recording, std::ios::binary)
+        .write(reinterpret_cast<const char*>(file.data()),
+               static_cast<std::streamsize>(file.size()));
+    const std::string scenario = recording + ".scn";
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(host::convertCommand({recording, "-o", scenario}), host::kNotWholeStatus);
+    const std::string said = testing::internal::GetCapturedStderr();
+    EXPECT_NE(said.find("scenario of 160 frames written to "), std::string::npos) << said;
+    EXPECT_NE(said.find("the recording has 1 gap (50 frames dropped while the recorder's writer "
+                        "stalled, the first before frame 100)"),
+              std::string::npos)
+        << said;
+
+    std::ifstream in(scenario, std::ios::binary);
+    const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    EXPECT_NE(text.find("# a gap in the recording: the recorder dropped 50 frames and 2 calls here "
+                        "(its writer stalled); the time jumps from 1600 ms to 2416 ms\n"),
+              std::string::npos)
+        << text;
+    const host::ParseResult parsed = host::parseScenario(text, scenario);
+    ASSERT_TRUE(parsed.scenario) << (parsed.errors.empty() ? "" : parsed.errors.front());
+    std::vector<std::int32_t> written;
+    for (const host::Action& a : parsed.scenario->actions)
+        if (const auto* f = std::get_if<host::FrameAction>(&a.what)) written.push_back(f->time);
+    EXPECT_EQ(written, times) << "every recorded frame at its own time";
 }
 
 }  // namespace

@@ -81,23 +81,24 @@ std::string repeat(std::string_view piece, std::size_t times) {
     return out;
 }
 
-std::vector<FileCase> fileCases(bool withTenMegabytes) {
+std::vector<FileCase> fileCases(bool withTheLargeFile) {
     std::vector<FileCase> cases;
     cases.push_back({"empty file", "", {}, "[DATA]\r\nDoorNum=9\r\n"});
-    if (withTenMegabytes) {
-        // 10 MB of comments inside [DATA]: the new key goes after them.
+    if (withTheLargeFile) {
+        // 200 KB of comments inside [DATA], near the size limit: the new key
+        // goes after them.
         const std::string filler =
-            repeat("; a comment line that pads the file out to ten megabytes\n", 180000);
+            repeat("; a comment line that pads the file out near the limit\n", 3700);
         std::string text = "[DATA]\nclosetime=600\n" + filler + "[Key]\nDoorL=A1\n";
         std::string after = "[DATA]\nclosetime=600\n" + filler + "DoorNum=9\n[Key]\nDoorL=A1\n";
-        cases.push_back({"10 MB of text",
+        cases.push_back({"200 KB of text",
                          std::move(text),
                          {.closetime = 600, .DoorL = "A1"},
                          std::move(after)});
     }
     {
-        const std::string mb(1 << 20, 'x');
-        cases.push_back({"a line of 1 MB as a value and as a comment",
+        const std::string mb(100 << 10, 'x');
+        cases.push_back({"a line of 100 KB as a value and as a comment",
                          "[Key]\nDoorL=" + mb + "\n;" + mb + "\nDoorR=A2\n",
                          {.DoorL = mb.substr(0, 255), .DoorR = "A2"},
                          "[Key]\nDoorL=" + mb + "\n;" + mb + "\nDoorR=A2\n[DATA]\nDoorNum=9\n"});
@@ -289,7 +290,7 @@ TEST_F(SettingsBattery, TextsOfAnyLengthAreCutTo255OnReadAndKeptWholeInTheFile) 
 TEST_F(SettingsBattery, ASaveIntoAnOddFileKeepsItsLinesAndReadsBackTheSavedKeys) {
     const TempDir dir;
     const std::string path = dir / "doorctl.ini";
-    // The 10 MB file is left to the case above: here it would only be slow.
+    // The 200 KB file is left to the case above: here it would only be slow.
     for (const FileCase& c : fileCases(false)) {
         SCOPED_TRACE(c.name);
         writeFile(path, c.text);

@@ -243,7 +243,8 @@ TEST_F(SettingsFiles, SpecialAndOversizedFilesAtLoadAreLeftAloneAndTheDefaultsHo
 }
 
 std::string bigSettingsFile(char fill) {
-    return "[DATA]\nclosetime=600\n;" + std::string(2 << 20, fill) + "\n[Key]\nDoorL=A1\n";
+    // 200 KB, under the size limit: a save takes many writes.
+    return "[DATA]\nclosetime=600\n;" + std::string(200 << 10, fill) + "\n[Key]\nDoorL=A1\n";
 }
 
 TEST_F(SettingsFiles, ASaveCutOffInTheMiddleOfWritingLeavesTheOldFileWhole) {
@@ -257,7 +258,7 @@ TEST_F(SettingsFiles, ASaveCutOffInTheMiddleOfWritingLeavesTheOldFileWhole) {
         {
             rlimit small{};
             ::getrlimit(RLIMIT_FSIZE, &small);
-            small.rlim_cur = 1 << 20;
+            small.rlim_cur = 100 << 10;
             ::setrlimit(RLIMIT_FSIZE, &small);
             ::signal(SIGXFSZ, SIG_DFL);
             profile::writeText(path, "Key", "DoorR", "A2");
