@@ -13,7 +13,7 @@ endif()
 
 add_test(NAME wine_prefix_setup COMMAND ${CMAKE_CROSSCOMPILING_EMULATOR} start-server)
 set_tests_properties(wine_prefix_setup PROPERTIES FIXTURES_SETUP wine_prefix)
-add_test(NAME wine_prefix_cleanup COMMAND ${CMAKE_CROSSCOMPILING_EMULATOR} wineserver -k)
+add_test(NAME wine_prefix_cleanup COMMAND ${CMAKE_CROSSCOMPILING_EMULATOR} stop-server)
 set_tests_properties(wine_prefix_cleanup PROPERTIES FIXTURES_CLEANUP wine_prefix TIMEOUT 60)
 
 # Test programs carry their C++ runtime, so Wine needs no search path into

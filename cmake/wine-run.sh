@@ -3,13 +3,17 @@
 #   wine-run.sh PREFIX [--code-page N] PROGRAM [ARGUMENT...]
 # PROGRAM "wineserver" runs the prefix's server tool instead (e.g. -k).
 # PROGRAM "start-server" starts the prefix's server to stay up until
-# "wineserver -k" (or a quarter of an hour after its last program, should the
+# "stop-server" (or a quarter of an hour after its last program, should the
 # caller never say), and creates or updates the prefix (wineboot --init): a
 # server left to end by itself ends a moment after its last program, and a
 # program that starts just then fails at once ("wine client error:0: recvmsg:
 # Connection reset by peer"), which on a busy machine happens to any test now
-# and then. The server and the prefix's own processes, which stay up with it,
-# write to PREFIX-server.log: whoever starts them never waits on their output.
+# and then. A server already up is kept, so that a setup run again (ctest
+# --repeat) takes none away from the programs running in it. The server and
+# the prefix's own processes, which stay up with it, write to
+# PREFIX-server.log: whoever starts them never waits on their output.
+# PROGRAM "stop-server" ends the server and every program in the prefix, if
+# a server is up, and waits until it is gone.
 # The prefix is never the user's own; the tests' setup fixture creates it.
 #
 # The program sees the same environment whatever the caller's locale: Wine
@@ -57,12 +61,22 @@ export WINEPREFIX WINEDEBUG WINEDLLOVERRIDES LOCPATH LC_ALL DOORCTL_CODE_PAGE
 if [ "$1" = start-server ]; then
   mkdir -p "$WINEPREFIX"
   log=${WINEPREFIX%/}-server.log
-  # Not one left by a run that was cut short, which ends when it will.
-  wineserver -k >/dev/null 2>&1 && wineserver -w
-  wineserver -p900 </dev/null >>"$log" 2>&1 &&
-    wine wineboot --init </dev/null >>"$log" 2>&1 ||
-    { status=$?; echo "$0: cannot start the server of $WINEPREFIX (exit $status):" >&2; cat "$log" >&2; exit 1; }
+  # Exit status 2: a server is up already.
+  status=0
+  wineserver -p900 </dev/null >>"$log" 2>&1 || status=$?
+  if [ $status -eq 0 ] || [ $status -eq 2 ]; then
+    wine wineboot --init </dev/null >>"$log" 2>&1 || status=$?
+  fi
+  if [ $status -ne 0 ] && [ $status -ne 2 ]; then
+    echo "$0: cannot start the server of $WINEPREFIX (exit $status):" >&2
+    cat "$log" >&2
+    exit 1
+  fi
   exit 0
+fi
+if [ "$1" = stop-server ]; then
+  wineserver -k >/dev/null 2>&1 || exit 0
+  exec wineserver -w
 fi
 if [ "$1" = wineserver ]; then
   shift

@@ -50,7 +50,7 @@ prefix=$work/wine-prefix
 # (cmake/wine-run.sh: the ANSI code page, 1252 unless given, and UTF-8 names).
 wine() { "$root/cmake/wine-run.sh" "$prefix" "$@"; }
 cleanup() {
-  [[ -d $prefix ]] && wine wineserver -k >/dev/null 2>&1 || true
+  [[ -d $prefix ]] && wine stop-server >/dev/null 2>&1 || true
   rm -rf "$work"
 }
 trap cleanup EXIT

@@ -19,7 +19,7 @@ prefix=$work/prefix
 mounted=
 cleanup() {
   [[ -n $mounted ]] && umount "$mounted" 2>/dev/null
-  "$root/cmake/wine-run.sh" "$prefix" wineserver -k 2>/dev/null || true
+  "$root/cmake/wine-run.sh" "$prefix" stop-server 2>/dev/null || true
   rm -rf "$work"
 }
 trap cleanup EXIT
