@@ -11,9 +11,9 @@
 # the checks drive the plugin through the same harness again and again, a
 # full validate's fifteen of them would take two and a half minutes of
 # memcheck per test, and atshost.validate.in-process runs a check inside the
-# process that is followed. And so is a process given the plugin built to
-# crash (broken_crash, broken_crash_frame): its invalid write is the test's point, as memcheck
-# would report it before the crash the test wants. Each process writes its own log (the
+# process that is followed. The write by which the plugins built to crash
+# crash is the tests' point: tests/valgrind/intended-faults.supp suppresses
+# it, and only it. Each process writes its own log (the
 # wrapper below gives valgrind a %p in the name) and the logs of one test are
 # joined into the one CTest reads, so no child overwrites its parent's report;
 # a child with an error also exits 97, which fails the script's check of its
@@ -69,7 +69,7 @@ set(CTEST_SITE "ci")
 set(CTEST_BUILD_NAME "valgrind")
 set(CTEST_MEMORYCHECK_TYPE Valgrind)
 set(CTEST_MEMORYCHECK_COMMAND "$wrapper")
-set(CTEST_MEMORYCHECK_COMMAND_OPTIONS "--error-exitcode=97 --leak-check=full --show-leak-kinds=definite,indirect --errors-for-leak-kinds=definite,indirect --child-silent-after-fork=no --num-callers=30 --show-mismatched-frees=no --trace-children=yes --trace-children-skip=$skip --trace-children-skip-by-arg=--child,*/broken_crash*")
+set(CTEST_MEMORYCHECK_COMMAND_OPTIONS "--error-exitcode=97 --leak-check=full --show-leak-kinds=definite,indirect --errors-for-leak-kinds=definite,indirect --child-silent-after-fork=no --num-callers=30 --show-mismatched-frees=no --trace-children=yes --trace-children-skip=$skip --trace-children-skip-by-arg=--child --suppressions=$root/tests/valgrind/intended-faults.supp")
 ctest_start(Experimental QUIET)
 ctest_memcheck(PARALLEL_LEVEL $jobs EXCLUDE_LABEL cost RETURN_VALUE failed DEFECT_COUNT defects OUTPUT_JUNIT "$build/Testing/valgrind.xml")
 message("memcheck: tests failed: \${failed}, defects: \${defects}")
