@@ -2,8 +2,9 @@
 # and imports from nothing but KERNEL32 and the C runtime (msvcrt or the
 # api-ms-win-crt-* set), so it loads on any Windows without extra DLLs.
 # With STDCALL=ON (32-bit) each entry point must also be __stdcall, which
-# its symbol shows as Name@bytes.
-# Run as: cmake -DOBJDUMP=... -DNM=... -DDLL=... [-DSTDCALL=ON] -P pe_tables.cmake
+# its symbol shows as Name@bytes: in OBJECTS, the objects the entry points
+# are compiled into, since the DLL is linked stripped, as it ships.
+# Run as: cmake -DOBJDUMP=... -DNM=... -DDLL=... [-DSTDCALL=ON -DOBJECTS=a.obj;...] -P pe_tables.cmake
 execute_process(COMMAND ${OBJDUMP} -p ${DLL} OUTPUT_VARIABLE dump RESULT_VARIABLE failed)
 if(failed)
   message(FATAL_ERROR "${OBJDUMP} -p failed on ${DLL}")
@@ -46,9 +47,13 @@ foreach(dll IN LISTS imports)
 endforeach()
 
 if(STDCALL)
-  execute_process(COMMAND ${NM} --defined-only ${DLL} OUTPUT_VARIABLE symbols RESULT_VARIABLE failed)
+  if(NOT OBJECTS)
+    message(FATAL_ERROR "STDCALL=ON needs OBJECTS, the objects of the entry points")
+  endif()
+  string(REPLACE "|" ";" OBJECTS "${OBJECTS}")
+  execute_process(COMMAND ${NM} --defined-only ${OBJECTS} OUTPUT_VARIABLE symbols RESULT_VARIABLE failed)
   if(failed)
-    message(FATAL_ERROR "${NM} failed on ${DLL}")
+    message(FATAL_ERROR "${NM} failed on ${OBJECTS}")
   endif()
   foreach(name IN LISTS expected)
     if(NOT symbols MATCHES " T _${name}@[0-9]+\n")
