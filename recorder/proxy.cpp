@@ -5,16 +5,14 @@
 #include <fstream>
 #include <iterator>
 
-#include "ini/encoding.h"
 #include "ini/ini.h"
-#include "ini/profile_text.h"
 #include "os/clock.h"
 #include "os/library.h"
 #include "os/utf8_path.h"
 #include "recorder/ring_record.h"
 #include "recorder/writer.h"
 #include "recording/encoder.h"
-#include "settings/slot_map.h"
+#include "settings/slot_map_files.h"
 
 #ifndef ATSREC_VERSION
 #define ATSREC_VERSION "0"
@@ -73,18 +71,9 @@ slotmap::SlotMap declaredSlots(const Header& header, const std::filesystem::path
         readFile(where, bytes);
         return bytes;
     };
-    const std::string texts[] = {
-        ini::decode(bytesOf(CapturedFile::Place::currentDir, "ATS.ini")),
-        ini::decode(bytesOf(CapturedFile::Place::pluginSettings, own)),
-    };
-    return slotmap::resolveSlotMap([&](std::string_view section, std::string_view key) {
-        std::string value;
-        for (const std::string& text : texts) {
-            if (const auto v = ini::find(text, section, key))
-                value = std::string(v->substr(0, ini::kMaxText));
-        }
-        return value;
-    });
+    const std::string ats = bytesOf(CapturedFile::Place::currentDir, "ATS.ini");
+    const std::string beside = bytesOf(CapturedFile::Place::pluginSettings, own);
+    return slotmap::slotMapOfFiles({ats, beside});
 }
 
 // "doorctl-20261218-210405" and a counter when that exists already.

@@ -7,6 +7,7 @@
 #include "ini/ini.h"
 #include "ini/profile_text.h"
 #include "settings/keys.h"
+#include "settings/slot_map_files.h"
 
 namespace host {
 namespace {
@@ -106,16 +107,7 @@ std::map<std::string, Binding> bindingsOf(const std::vector<RunSettingsFile>& fi
 }
 
 SlotMap slotMapOf(const std::vector<std::string_view>& files) {
-    std::vector<std::string> texts;
-    for (const std::string_view f : files) texts.push_back(ini::decode(f));
-    return slotmap::resolveSlotMap([&](std::string_view section, std::string_view key) {
-        std::string value;
-        for (const std::string& text : texts) {
-            if (const auto v = ini::find(text, section, key))
-                value = std::string(v->substr(0, ini::kMaxText));
-        }
-        return value;
-    });
+    return slotmap::slotMapOfFiles(files);
 }
 
 SlotMap slotMapOf(const std::vector<RunSettingsFile>& files) {
