@@ -633,7 +633,7 @@ test("a minute of driving in real time holds the frame rate", async () => {
 
 test("the panel, the sounds and the log follow the slots the settings file moves", async () => {
   const { page, messages } = await open();
-  await page.fill("#ini-plugin", "[Panel]\nDoorsShut=100\nLeftReleased=102\nMoving=-1\n[Sound]\nRelease=177\n");
+  await page.fill("#ini-plugin", "[Panel]\nDoorsShut=100\nLeftReleased=102\nMoving=-1\n[Sound]\nRelease=120\n");
   await page.click("#reload");
   await page.waitForFunction(() => window.cab.host.slot?.["left-released"] === 102);
   const lamp = (alias) =>
@@ -654,8 +654,8 @@ test("the panel, the sounds and the log follow the slots the settings file moves
   assert.equal(f.panel[100], 0);
   assert.equal(f.panel[201], undefined);
   assert.equal(f.panel[238], undefined);
-  assert.ok("177" in f.sound && !("155" in f.sound), JSON.stringify(f.sound));
-  const released = await page.evaluate(() => window.cab.host.audio.asked.get(177));
+  assert.ok("120" in f.sound && !("155" in f.sound), JSON.stringify(f.sound));
+  const released = await page.evaluate(() => window.cab.host.audio.asked.get(120));
   assert.ok(released?.once > 0, "the release cue at its moved slot was played");
   assert.deepEqual(messages, []);
   await page.closeAll();
