@@ -1,17 +1,28 @@
 #include "settings/slot_map.h"
 
+#include <algorithm>
 #include <charconv>
+
+#include "ini/profile_text.h"
 
 namespace slotmap {
 
 namespace {
 
 // Digits only: a sign, a space or a trailing comment makes it no number.
+// Leading zeros count for nothing ("0100" is 100) within the longest text a
+// key gives; a number past any slot or size reads as kTooLarge.
+constexpr int kTooLarge = 1000;
 std::optional<int> plainNumber(std::string_view text) {
-    if (text.empty() || text.size() > 3 || text[0] == '-') return std::nullopt;
+    if (text.empty() || text.size() > ini::kMaxText) return std::nullopt;
+    for (const char c : text) {
+        if (c < '0' || c > '9') return std::nullopt;
+    }
+    const std::size_t zeros = std::min(text.find_first_not_of('0'), text.size() - 1);
+    text.remove_prefix(zeros);
+    if (text.size() > 3) return kTooLarge;
     int value = 0;
-    const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
-    if (ec != std::errc() || end != text.data() + text.size()) return std::nullopt;
+    std::from_chars(text.data(), text.data() + text.size(), value);
     return value;
 }
 
@@ -25,6 +36,8 @@ std::optional<int> slotValue(std::string_view text, int size) {
 }
 
 std::optional<int> sizeValue(std::string_view text, std::string_view section) {
+    // A declaration is written as the size it is: no leading zeros.
+    if (text.size() > 3) return std::nullopt;
     const std::optional<int> value = plainNumber(text);
     if (!value || *value < leastSize(section) || *value > slot::kMaxArraySize) return std::nullopt;
     return value;

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "controller_fixture.h"
+#include "ini/profile_text.h"
 #include "temp_dir.h"
 
 namespace {
@@ -205,13 +206,35 @@ TEST_F(ControllerTest, AReloadOrTheDefaultsReplaceTheMapping) {
 
 TEST(SlotValue, OnlyDecimalSlotsAndMinusOne) {
     const std::pair<const char*, std::optional<int>> cases[] = {
-        {"0", 0},     {"255", 255},       {"020", 20}, {"-1", slotmap::kOff},
-        {"256", {}},  {"-2", {}},         {"-0", {}},  {"+5", {}},
-        {"", {}},     {"5 ", {}},         {" 5", {}},  {"1e2", {}},
-        {"0x10", {}}, {"4294967316", {}}, {"-01", {}},
+        {"0", 0},
+        {"255", 255},
+        {"020", 20},
+        {"-1", slotmap::kOff},
+        {"256", {}},
+        {"-2", {}},
+        {"-0", {}},
+        {"+5", {}},
+        {"", {}},
+        {"5 ", {}},
+        {" 5", {}},
+        {"1e2", {}},
+        {"0x10", {}},
+        {"4294967316", {}},
+        {"-01", {}},
+        // Leading zeros count for nothing, within the longest text a key
+        // gives; the number they lead is in range or not as it stands.
+        {"0100", 100},
+        {"0255", 255},
+        {"000007", 7},
+        {"0000", 0},
+        {"0256", {}},
+        {"00001000", {}},
     };
     for (const auto& [text, want] : cases)
         EXPECT_EQ(slotmap::slotValue(text, slot::kMaxArraySize), want) << text;
+    const std::string longest = std::string(ini::kMaxText - 2, '0') + "42";
+    EXPECT_EQ(slotmap::slotValue(longest, slot::kMaxArraySize), 42);
+    EXPECT_EQ(slotmap::slotValue("0" + longest, slot::kMaxArraySize), std::nullopt);
     // Below the size in effect only.
     EXPECT_EQ(slotmap::slotValue("238", slot::kMinPanelSize), 238);
     EXPECT_EQ(slotmap::slotValue("239", slot::kMinPanelSize), std::nullopt);

@@ -51,6 +51,10 @@ TEST(SlotLint, FindingsOnTheLineTheyConcern) {
           "Moving = 256 is out of range (a slot is 0 to 255, or -1 for none): the plugin writes "
           "it to its default slot 238"}},
         {"[Sound]\nStop=-5\n", {S::error, 2, "Stop = -5 is out of range"}},
+        // Leading zeros count for nothing: the number they lead is judged.
+        {"[Panel]\nMoving=0256\n", {S::error, 2, "Moving = 0256 is out of range"}},
+        {"[Panel]\nDoorsShut=0239\n",
+         {S::error, 2, "DoorsShut = 239 is past the panel array (slots 0 to 238)"}},
         {"[Panel]\nDoorsShut=abc\n",
          {S::error, 2,
           "DoorsShut = \"abc\" is not a slot number: the plugin writes it to its "
@@ -120,7 +124,8 @@ TEST(SlotLint, FindingsOnTheLineTheyConcern) {
 TEST(SlotLint, AValidMappingHasNoFinding) {
     const auto findings = lintSettings(
         "[Panel]\nDoorsShut=201\nLeftReleased=20\nMoving=-1\nRightReleased=238\n"
-        "RightIndicator=0\nLeftIndicator=237\n[sound]\ndepart=96\nStop=97\nDelayed=\"5\"\n");
+        "RightIndicator=0\nLeftIndicator=237\nDoorCarMode=0100\nLeftSwitch=0007\n"
+        "[sound]\ndepart=96\nStop=97\nDelayed=\"5\"\n");
     EXPECT_TRUE(findings.empty()) << listed(findings);
     EXPECT_EQ(lintedValues("[Sound]\nDelayed = '5'\n").at("Delayed"), "5");
 }
