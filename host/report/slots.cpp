@@ -60,4 +60,21 @@ std::string slotLabel(Array array, int slot, const SlotMap& map) {
     return label;
 }
 
+std::vector<Unwritten> unwrittenMeanings(const SlotMap& map) {
+    std::vector<Unwritten> out;
+    for (const Array array : {Array::panel, Array::sound}) {
+        const std::span<const SlotInfo> table = documentedSlots(array);
+        const std::span<const std::int16_t> at = mapped(array, map);
+        for (std::size_t i = 0; i < table.size(); ++i) {
+            if (at[i] == slotmap::kOff) out.push_back({array, &table[i]});
+        }
+    }
+    return out;
+}
+
+std::string unwrittenText(const Unwritten& u) {
+    return std::string(u.array == Array::panel ? "panel " : "sound ") +
+           std::string(u.info->meaning) + " (" + std::string(u.info->key) + "=-1): not written";
+}
+
 }  // namespace host

@@ -6,6 +6,7 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "abi/slots.h"
 #include "settings/slot_map.h"
@@ -45,5 +46,14 @@ std::string valueText(Array array, std::int32_t value);
 // "panel 201 left side released" / "sound 155 release cue" / "panel 17",
 // with the meaning `map` writes at the slot.
 std::string slotLabel(Array array, int slot, const SlotMap& map);
+
+// The meanings `map` writes nowhere (set to -1), panel first, in table order.
+struct Unwritten {
+    Array array;
+    const SlotInfo* info;
+};
+std::vector<Unwritten> unwrittenMeanings(const SlotMap& map);
+// "panel moving (Moving=-1): not written", the words every report gives one.
+std::string unwrittenText(const Unwritten& u);
 
 }  // namespace host

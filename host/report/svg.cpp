@@ -3,6 +3,7 @@
 // same trace the table prints; each colour means one thing (the legend).
 #include "host/report/svg.h"
 
+#include <algorithm>
 #include <cmath>
 #include <ostream>
 #include <string>
@@ -68,10 +69,15 @@ void Picture::legend(std::ostream& out, double y) const {
         {nullptr, colour::kNeutral, "notch, press ignored, cue of no side", Entry::dashed},
         {colour::kMet, nullptr, "met", Entry::box},
         {colour::kFailed, nullptr, "not met", Entry::box},
+        {colour::kUnchecked, nullptr, "not checked", Entry::box},
     };
+    // "Not checked" only where the picture has such an expectation.
+    const bool unchecked = std::any_of(trace_.checks.begin(), trace_.checks.end(),
+                                       [](const CheckedExpectation& c) { return !c.checked; });
     double xx = kLeft;
     out << "<g font-size=\"10\" fill=\"" << colour::kText << "\">";
     for (const Entry& e : entries) {
+        if (e.fill == colour::kUnchecked && !unchecked) continue;
         const double w = e.kind == Entry::box ? 14 : 17;
         if (xx + w + textWidth(e.text, 10) > kRight) {
             xx = kLeft;

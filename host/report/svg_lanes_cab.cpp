@@ -108,6 +108,17 @@ double Picture::soundLane(double top) {
                 rowHeight * static_cast<double>(std::max<std::size_t>(1, rows.count())) +
                 (delays.empty() ? 4 : 16));
     laneFrame(top, height, "Sounds", "cues, looped, stopped");
+    // A sound written nowhere has no mark to show: the lane names it.
+    std::string offSounds;
+    for (const Unwritten& u : unwrittenMeanings(trace_.slots)) {
+        if (u.array == Array::sound)
+            offSounds += (offSounds.empty() ? "not written: " : ", ") + std::string(u.info->label);
+    }
+    if (!offSounds.empty()) {
+        s_ << "<text x=\"" << kRight - 4 << "\" y=\"" << num(top + 10)
+           << "\" text-anchor=\"end\" font-size=\"9\" fill=\"" << colour::kNeutral << "\">"
+           << escaped(offSounds) << "</text>\n";
+    }
     for (std::size_t r = 0; r < looped.size(); ++r) {
         const int s = looped[r];
         const double yy = top + 3 + loopRow * static_cast<double>(r);

@@ -9,7 +9,13 @@
 namespace host::svg {
 
 void Picture::sideLane(double top, double height) {
-    laneFrame(top, height, "Released side", "panel 201 / 200");
+    // The slots the trace's mapping had the two lamps written at, left first.
+    auto where = [&](int home) {
+        const int s = at(Array::panel, home);
+        return s == slotmap::kOff ? std::string("not written") : std::to_string(s);
+    };
+    laneFrame(top, height, "Released side",
+              "panel " + where(slot::kLeftReleased) + " / " + where(slot::kRightReleased));
     std::vector<int> side(trace_.frames.size());
     for (std::size_t i = 0; i < side.size(); ++i) {
         side[i] = panel(slot::kLeftReleased, i) != 0    ? -1

@@ -32,7 +32,8 @@ double Picture::expectationLane(double top) {
         const double x1 = std::max(x0 + 2, x(f[c.last].time));
         // Its text where there is room; a met one gives way to its line
         // number where there is not (the mark's title keeps the text).
-        const std::string full = (c.met ? "" : "line ") + std::to_string(c.line) + ": " + c.text;
+        const std::string full = (c.met || !c.checked ? "" : "line ") + std::to_string(c.line) +
+                                 ": " + c.text + (c.checked ? "" : " (not checked)");
         const bool flip = x1 + textWidth(full, 9) + 6 > kWidth;
         const double flippedStart = x0 - textWidth(full, 9) - 8;
         int r = !flip ? rows.within(x0 - 3, x1 + textWidth(full, 9) + 6, kExpectationRows)
@@ -41,7 +42,7 @@ double Picture::expectationLane(double top) {
         std::string label = full;
         bool flipped = flip;
         if (r < 0) {
-            if (c.met) label = std::to_string(c.line);
+            if (c.met || !c.checked) label = std::to_string(c.line);
             const double w = textWidth(label, 9);
             flipped = x1 + w + 6 > kWidth;
             // A scenario with very many checks folds them into the first rows
@@ -55,16 +56,26 @@ double Picture::expectationLane(double top) {
     const double height =
         8 + row * static_cast<double>(std::clamp<std::size_t>(rows.count(), 1, kExpectationRows));
     std::size_t failed = 0;
-    for (const CheckedExpectation& c : trace_.checks) failed += c.met ? 0 : 1;
-    laneFrame(
-        top, height, "Expected",
-        std::to_string(trace_.checks.size() - failed) + " met, " + std::to_string(failed) + " not");
+    std::size_t unchecked = 0;
+    for (const CheckedExpectation& c : trace_.checks) {
+        unchecked += c.checked ? 0 : 1;
+        failed += c.checked && !c.met ? 1 : 0;
+    }
+    laneFrame(top, height, "Expected",
+              std::to_string(trace_.checks.size() - failed - unchecked) + " met, " +
+                  std::to_string(failed) + " not" +
+                  (unchecked > 0 ? ", " + std::to_string(unchecked) + " not checked" : ""));
     for (const Mark& m : marks) {
         const double yy = top + 4 + row * m.row;
-        const char* c = m.check->met ? colour::kMet : colour::kFailed;
+        const char* c = !m.check->checked ? colour::kUnchecked
+                        : m.check->met    ? colour::kMet
+                                          : colour::kFailed;
         const std::string title = "<title>line " + std::to_string(m.check->line) + ": " +
                                   escaped(m.check->text) +
-                                  (m.check->met ? " (met)" : " (not met)") + "</title>";
+                                  (!m.check->checked ? " (not checked: written nowhere)"
+                                   : m.check->met    ? " (met)"
+                                                     : " (not met)") +
+                                  "</title>";
         if (m.check->first == m.check->last) {
             s_ << "<path d=\"M" << num(m.x0) << "," << num(yy)
                << " l3.5,4.5 l-3.5,4.5 l-3.5,-4.5 z\" fill=\"" << c << "\">" << title
@@ -76,8 +87,8 @@ double Picture::expectationLane(double top) {
         }
         s_ << "<text x=\"" << num(m.flip ? m.x0 - 5 : m.x1 + 4) << "\" y=\"" << num(yy + 8) << "\""
            << (m.flip ? " text-anchor=\"end\"" : "") << " font-size=\"9\" fill=\"" << c << "\""
-           << (m.check->met ? "" : " font-weight=\"bold\"") << ">" << escaped(m.label)
-           << "</text>\n";
+           << (m.check->met || !m.check->checked ? "" : " font-weight=\"bold\"") << ">"
+           << escaped(m.label) << "</text>\n";
     }
     return height;
 }

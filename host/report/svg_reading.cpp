@@ -117,14 +117,15 @@ std::vector<Closing> Picture::closings() const {
     return out;
 }
 
-// The lamps that change after the first frame (all of them with --lamps on,
-// a lamp written nowhere among them); none with --lamps off. By default slot.
+// The lamps that change after the first frame and those written nowhere (all
+// of them with --lamps on); none with --lamps off. By default slot.
 std::vector<int> Picture::lampRows() const {
     std::vector<int> rows;
     if (options_.lamps == LampLane::off) return rows;
     for (const int s : kLamps) {
+        // A lamp written nowhere keeps its row, saying so, unless lamps are off.
         if (at(Array::panel, s) == slotmap::kOff) {
-            if (options_.lamps == LampLane::on) rows.push_back(s);
+            rows.push_back(s);
             continue;
         }
         const auto& history = trace_.panelHistory[static_cast<std::size_t>(at(Array::panel, s))];

@@ -46,6 +46,7 @@ struct CheckedExpectation {
     std::size_t first;  // the frames it looked at, inclusive
     std::size_t last;
     bool met;
+    bool checked = true;  // false: on a meaning the settings write nowhere
 };
 
 struct Trace {

@@ -21,6 +21,13 @@ std::string csvField(const std::string& text) {
 void writeCsv(std::ostream& out, const Trace& trace) {
     out << "time_ms,kind,speed_kmh,brake,power,reverser,constant_speed,array,slot,value,meaning,"
            "line\n";
+    // A meaning set to -1 never shows as a change: a row of its own says so.
+    for (const Unwritten& u : unwrittenMeanings(trace.slots)) {
+        out << ",not-written,,,,,," << (u.array == Array::panel ? "panel" : "sound") << ",,,"
+            << csvField(std::string(u.info->meaning) + ": not written (" +
+                        std::string(u.info->key) + "=-1)")
+            << ",\n";
+    }
     std::size_t call = 0;
     auto callsBefore = [&](std::size_t frame) {
         for (; call < trace.calls.size() && trace.calls[call].beforeFrame <= frame; ++call) {

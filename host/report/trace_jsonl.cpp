@@ -9,6 +9,13 @@
 namespace host {
 
 void writeJsonl(std::ostream& out, const Trace& trace) {
+    // A meaning set to -1 never shows as a change: an object of its own says so.
+    for (const Unwritten& u : unwrittenMeanings(trace.slots)) {
+        out << "{\"type\":\"not-written\",\"array\":\""
+            << (u.array == Array::panel ? "panel" : "sound")
+            << "\",\"meaning\":" << jsonString(u.info->meaning)
+            << ",\"key\":" << jsonString(u.info->key) << ",\"text\":\"not written\"}\n";
+    }
     std::size_t call = 0;
     auto callsBefore = [&](std::size_t frame) {
         for (; call < trace.calls.size() && trace.calls[call].beforeFrame <= frame; ++call) {

@@ -102,7 +102,10 @@ std::string blinkEnd(const Trace& trace, int slot, std::size_t first, std::size_
 
 void writeTable(std::ostream& out, const Trace& trace) {
     if (!trace.title.empty()) out << printable(trace.title) << "\n";
-    out << printable(trace.scenarioFile) << " on " << printable(trace.pluginFile) << "\n\n";
+    out << printable(trace.scenarioFile) << " on " << printable(trace.pluginFile) << "\n";
+    // A meaning set to -1 never shows below: say so once, above the timeline.
+    for (const Unwritten& u : unwrittenMeanings(trace.slots)) out << unwrittenText(u) << "\n";
+    out << "\n";
     out << pad("time s", 9) << pad("km/h", 7) << pad("brake", 6) << pad("power", 6) << pad("rev", 4)
         << "  what\n";
     std::size_t call = 0;

@@ -157,6 +157,10 @@ std::vector<std::string> verdicts(const Scenario& scenario, const Trace& trace) 
     std::vector<std::string> out;
     out.reserve(scenario.expectations.size());
     for (const Expectation& e : scenario.expectations) {
+        if (!e.notChecked.empty()) {
+            out.emplace_back();  // nothing to read: the slot is written nowhere
+            continue;
+        }
         const bool slot = e.target == Target::panel || e.target == Target::sound;
         const auto key = std::make_tuple(e.target, slot ? e.slot : 0);
         auto it = series.find(key);
@@ -171,11 +175,21 @@ std::vector<std::string> checkExpectations(const Scenario& scenario, const Trace
     std::vector<std::string> failures;
     for (std::size_t i = 0; i < got.size(); ++i) {
         const Expectation& e = scenario.expectations[i];
-        if (!got[i].empty())
+        if (e.notChecked.empty() && !got[i].empty())
             failures.push_back(scenario.file + ":" + std::to_string(e.line) + ": expected " +
                                e.text + ", got " + got[i]);
     }
     return failures;
+}
+
+std::vector<std::string> uncheckedExpectations(const Scenario& scenario) {
+    std::vector<std::string> out;
+    for (const Expectation& e : scenario.expectations) {
+        if (!e.notChecked.empty())
+            out.push_back(scenario.file + ":" + std::to_string(e.line) + ": not checked: expect " +
+                          e.text + ": " + e.notChecked);
+    }
+    return out;
 }
 
 }  // namespace host

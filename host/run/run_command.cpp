@@ -179,21 +179,39 @@ int runCommand(const Args& args) {
                   << ",\"failures\":[";
         for (std::size_t i = 0; i < outcome.failures.size(); ++i)
             std::cout << (i ? "," : "") << jsonString(outcome.failures[i]);
+        std::cout << "],\"not_checked\":[";
+        for (std::size_t i = 0; i < outcome.notChecked.size(); ++i)
+            std::cout << (i ? "," : "") << jsonString(outcome.notChecked[i]);
         std::cout << "]}\n";
         std::cout.flush();
     }
+    for (const std::string& f : outcome.notChecked) std::cerr << printable(f) << "\n";
     for (const std::string& f : outcome.failures) std::cerr << printable(f) << "\n";
     const std::size_t n = outcome.expectationsChecked;
+    const std::size_t unchecked = outcome.notChecked.size();
     const bool settingsFailed = strict && settingsFail;
     if (settingsFailed) {
         std::cerr << "atshost run: --strict: the settings files have errors or warnings (above)\n";
     }
+    const bool uncheckedFailed = strict && unchecked > 0;
+    if (uncheckedFailed) {
+        std::cerr << "atshost run: --strict: "
+                  << (unchecked == 1 ? "an expectation names" : "expectations name")
+                  << " a meaning the settings write nowhere (above)\n";
+    }
+    // Counted apart: an expectation not checked is neither met nor failed.
+    const std::string notCheckedText =
+        unchecked == 0
+            ? std::string()
+            : ", " + std::to_string(unchecked) + " not checked (on meanings written " + "nowhere)";
     if (outcome.failures.empty()) {
-        std::cerr << n << (n == 1 ? " expectation" : " expectations") << " met\n";
-        return settingsFailed ? 1 : 0;
+        std::cerr << n << (n == 1 ? " expectation" : " expectations") << " met" << notCheckedText
+                  << "\n";
+        return settingsFailed || uncheckedFailed ? 1 : 0;
     }
     std::cerr << outcome.failures.size() << " of " << n
-              << (n == 1 ? " expectation failed\n" : " expectations failed\n");
+              << (n == 1 ? " expectation failed" : " expectations failed") << notCheckedText
+              << "\n";
     return 1;
 }
 

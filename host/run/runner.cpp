@@ -255,11 +255,13 @@ RunOutcome runScenario(const Scenario& scenario, const std::filesystem::path& pl
         return outcome;
     }
     outcome.failures = checkExpectations(scenario, outcome.trace);
-    outcome.expectationsChecked = scenario.expectations.size();
+    outcome.notChecked = uncheckedExpectations(scenario);
+    outcome.expectationsChecked = scenario.expectations.size() - outcome.notChecked.size();
     const std::vector<std::string> got = verdicts(scenario, outcome.trace);
     for (std::size_t i = 0; i < got.size(); ++i) {
         const Expectation& e = scenario.expectations[i];
-        outcome.trace.checks.push_back({e.line, e.text, e.first, e.last, got[i].empty()});
+        outcome.trace.checks.push_back(
+            {e.line, e.text, e.first, e.last, got[i].empty(), e.notChecked.empty()});
     }
     return outcome;
 }

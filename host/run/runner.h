@@ -20,6 +20,9 @@ struct RunOutcome {
     Trace trace;
     std::vector<std::string> failures;  // "FILE:LINE: expected ..., got ..."
     std::size_t expectationsChecked = 0;
+    // "FILE:LINE: not checked: expect ...: why", for each expectation on a
+    // meaning the settings write nowhere; not among those checked.
+    std::vector<std::string> notChecked;
     std::string sandbox;  // the folder, when kept
     // What the plugin added to log files beside itself during the run.
     std::vector<PluginLog> logs;
@@ -41,6 +44,8 @@ RunOutcome runScenario(const Scenario& scenario, const std::filesystem::path& pl
 
 // The failures of the scenario's expectations over a recorded trace.
 std::vector<std::string> checkExpectations(const Scenario& scenario, const Trace& trace);
+// The expectations on meanings the settings write nowhere, each with why.
+std::vector<std::string> uncheckedExpectations(const Scenario& scenario);
 // For each expectation, what the trace shows instead ("off at 12.016s"), or
 // empty when it is met.
 std::vector<std::string> verdicts(const Scenario& scenario, const Trace& trace);

@@ -67,6 +67,9 @@ struct Expectation {
     int count = 1;          // for exactly / atLeast
     std::size_t first = 0;  // frame indices, inclusive
     std::size_t last = 0;
+    // Why it is not checked, when it names a meaning the settings write
+    // nowhere: "my.ini:12 sets [Panel] Moving=-1"; empty otherwise.
+    std::string notChecked;
 };
 
 struct SettingLine {
@@ -102,6 +105,9 @@ struct ScenarioSettings {
     // Where the plugin's own file has it write each meaning: what the
     // scenario's slot names stand for.
     SlotMap slots = kDefaultSlots;
+    // For each meaning `slots` writes nowhere, keyed "Panel Moving": the
+    // "FILE:LINE" that set it to -1.
+    std::map<std::string, std::string> offOrigins;
 };
 
 struct Scenario : ScenarioSettings {

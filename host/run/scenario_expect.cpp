@@ -12,8 +12,11 @@ namespace {
 
 using Error = ScenarioError;
 
-// A slot by number, or by the alias of the meaning `slots` writes there.
-int slotNumber(Array array, std::string_view s, const SlotMap& slots) {
+// A slot by number, or by the alias of the meaning `settings` write there;
+// slotmap::kOff, with `off` saying why, for a meaning they write nowhere.
+int slotNumber(Array array, std::string_view s, const ScenarioSettings& settings,
+               std::string& off) {
+    const SlotMap& slots = settings.slots;
     const int size = array == Array::panel ? kPanelSize : kSoundSize;
     if (!s.empty() && std::isdigit(static_cast<unsigned char>(s[0]))) {
         const std::int32_t n = parseInt32(s, "slot");
@@ -27,11 +30,17 @@ int slotNumber(Array array, std::string_view s, const SlotMap& slots) {
     if (const SlotInfo* meaning = meaningByAlias(array, s)) {
         const int slot = slotOf(array, meaning->slot, slots);
         if (slot != slotmap::kOff) return slot;
-        throw Error{
-            std::string(array == Array::panel ? "panel" : "sound") + " slot \"" + shownWord(s) +
-            "\" is written nowhere: the plugin's settings file sets " +
-            std::string(array == Array::panel ? slotmap::kPanelSection : slotmap::kSoundSection) +
-            " " + std::string(meaning->key) + " to -1"};
+        const std::string section(array == Array::panel ? slotmap::kPanelSection
+                                                        : slotmap::kSoundSection);
+        const auto origin = settings.offOrigins.find(section + " " + std::string(meaning->key));
+        off = (origin != settings.offOrigins.end() && !origin->second.empty()
+                   ? origin->second
+                   : std::string("the plugin's settings file")) +
+              " sets [" + section + "] " + std::string(meaning->key) +
+              "=-1: the plugin writes its " +
+              std::string(array == Array::panel ? "panel" : "sound") + " slot \"" +
+              std::string(meaning->alias) + "\" nowhere";
+        return slot;
     }
     std::vector<std::string_view> aliases;
     for (const SlotInfo& info : documentedSlots(array)) aliases.push_back(info.alias);
@@ -84,7 +93,7 @@ void StatementParser::expectation(int line, const Words& w) {
     if (target == words::panel || target == words::sound) {
         const Array array = target == words::panel ? Array::panel : Array::sound;
         e.target = array == Array::panel ? Target::panel : Target::sound;
-        e.slot = slotNumber(array, next(), scenario_.slots);
+        e.slot = slotNumber(array, next(), scenario_, e.notChecked);
     } else {
         const auto handle = std::find_if(kHandleTargets.begin(), kHandleTargets.end(),
                                          [&](const HandleTarget& h) { return h.word == target; });

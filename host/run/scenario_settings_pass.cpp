@@ -71,6 +71,12 @@ void readScenarioSettings(const SettingsStatements& statements, const std::strin
     const std::vector<RunSettingsFile> files = runSettingsFiles(scenario, file, "plugin.ini");
     scenario.bindings = bindingsOf(files);
     scenario.slots = slotMapOf(files);
+    for (const Unwritten& u : unwrittenMeanings(scenario.slots)) {
+        const std::string_view section =
+            u.array == Array::panel ? slotmap::kPanelSection : slotmap::kSoundSection;
+        scenario.offOrigins[std::string(section) + " " + std::string(u.info->key)] =
+            settingOrigin(files, section, u.info->key);
+    }
 }
 
 }  // namespace host

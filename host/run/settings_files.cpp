@@ -71,6 +71,36 @@ std::vector<RunSettingsFile> runSettingsFiles(const ScenarioSettings& settings,
     return out;
 }
 
+namespace {
+
+// The line of `f` the reader takes [section] key from: the first of its
+// name in the first such section; 0 for none.
+int lineOf(const RunSettingsFile& f, std::string_view section, std::string_view key) {
+    int line = 0;
+    bool inFirst = false;
+    bool pastFirst = false;
+    ini::scan(f.text, [&](const ini::Line& l) {
+        if (l.kind == ini::Kind::section) {
+            pastFirst = pastFirst || inFirst;
+            inFirst = !pastFirst && ini::sameName(l.name, section);
+            return true;
+        }
+        if (!inFirst || l.kind != ini::Kind::key || !ini::sameName(l.name, key)) return true;
+        line = l.number;
+        return false;
+    });
+    return line;
+}
+
+std::string originIn(const RunSettingsFile& f, std::string_view section, std::string_view key) {
+    const int line = lineOf(f, section, key);
+    return line > 0 && static_cast<std::size_t>(line) <= f.origin.size()
+               ? f.origin[static_cast<std::size_t>(line) - 1]
+               : f.name;
+}
+
+}  // namespace
+
 std::map<std::string, Binding> bindingsOf(const std::vector<RunSettingsFile>& files) {
     std::map<std::string, Binding> out;
     for (const SettingKey& k : kSettingKeys) {
@@ -80,30 +110,19 @@ std::map<std::string, Binding> bindingsOf(const std::vector<RunSettingsFile>& fi
         for (auto& [name, binding] : out) {
             const auto value = ini::find(f.text, "Key", name);
             if (!value) continue;
-            // The line the reader takes it from: the first of its name in the
-            // first [Key] section.
-            int line = 0;
-            bool inFirst = false;
-            bool pastFirst = false;
-            const std::string& wanted = name;  // Clang 14 captures no structured binding
-            ini::scan(f.text, [&](const ini::Line& l) {
-                if (l.kind == ini::Kind::section) {
-                    pastFirst = pastFirst || inFirst;
-                    inFirst = !pastFirst && ini::sameName(l.name, "Key");
-                    return true;
-                }
-                if (!inFirst || l.kind != ini::Kind::key || !ini::sameName(l.name, wanted))
-                    return true;
-                line = l.number;
-                return false;
-            });
             binding.key = std::string(value->substr(0, ini::kMaxText));
-            binding.origin = line > 0 && static_cast<std::size_t>(line) <= f.origin.size()
-                                 ? f.origin[static_cast<std::size_t>(line) - 1]
-                                 : f.name;
+            binding.origin = originIn(f, "Key", name);
         }
     }
     return out;
+}
+
+std::string settingOrigin(const std::vector<RunSettingsFile>& files, std::string_view section,
+                          std::string_view key) {
+    for (auto f = files.rbegin(); f != files.rend(); ++f) {
+        if (ini::find(f->text, section, key)) return originIn(*f, section, key);
+    }
+    return {};
 }
 
 SlotMap slotMapOf(const std::vector<std::string_view>& files) {

@@ -31,6 +31,12 @@ std::vector<RunSettingsFile> runSettingsFiles(const ScenarioSettings& settings,
 // (defaults, then each file over the earlier ones), with the line of each.
 std::map<std::string, Binding> bindingsOf(const std::vector<RunSettingsFile>& files);
 
+// The "FILE:LINE" the plugin takes [section] key from when it reads `files`
+// in order (the last file that has it, the first such line in its first
+// such section); empty when none has it.
+std::string settingOrigin(const std::vector<RunSettingsFile>& files, std::string_view section,
+                          std::string_view key);
+
 struct SettingsFinding {
     LintFinding finding;
     std::string where;  // "FILE:LINE", or the file written for a finding on the whole file

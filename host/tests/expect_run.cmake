@@ -1,6 +1,6 @@
 # Runs one command and checks its exit status and output:
 #   cmake -DCOMMAND=a|b|c -DEXIT=N [-DMATCH=re|re] [-DNOMATCH=re|re]
-#         [-DFILE=path -DFILE_MATCH=re|re] [-DSTDOUT=path] -P expect_run.cmake
+#         [-DFILE=path -DFILE_MATCH=re|re [-DFILE_NOMATCH=re|re]] [-DSTDOUT=path] -P expect_run.cmake
 # Arguments and patterns are separated by '|', so patterns cannot use it.
 # STDOUT sends the standard output to that file (e.g. /dev/full) instead.
 string(REPLACE "|" ";" command "${COMMAND}")
@@ -46,6 +46,14 @@ if(FILE)
         string(APPEND problems "${FILE} lacks: ${p}\n")
       endif()
     endforeach()
+    if(FILE_NOMATCH)
+      string(REPLACE "|" ";" patterns "${FILE_NOMATCH}")
+      foreach(p IN LISTS patterns)
+        if(content MATCHES "${p}")
+          string(APPEND problems "${FILE} has: ${p} (${CMAKE_MATCH_0})\n")
+        endif()
+      endforeach()
+    endif()
   endif()
 endif()
 if(problems)
