@@ -120,6 +120,8 @@ struct Scenario : ScenarioSettings {
     bool autoDispose = true;
     std::vector<Action> actions;
     std::vector<Expectation> expectations;
+    // Words on the run before it starts, each at its statement's line.
+    std::vector<std::pair<int, std::string>> notes;
     std::size_t frames = 0;
 };
 

@@ -43,6 +43,7 @@ public:
     void atsIniFile(int line, const Words& w);
     void setVehicleSpec(int line, const Words& w);
     void initialize(int line, const Words& w);
+    void ownStart(int line, std::string_view what);
     void load(int line, const Words& w);
     void dispose(int line, const Words& w);
     void horn(int line, const Words& w);

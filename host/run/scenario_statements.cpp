@@ -231,13 +231,35 @@ void StatementParser::settingsFile(int line, const Words& w) {
 
 void StatementParser::atsIniFile(int line, const Words& w) { namedOnce(line, w, atsFileNamed_); }
 
-void StatementParser::setVehicleSpec(int line, const Words&) {
+// The first SetVehicleSpec or Initialize anywhere takes the host's own pair
+// away; when calls or frames come before it, they meet a plugin not yet set
+// up, which an author who meant a restart would not guess: say so.
+void StatementParser::ownStart(int line, std::string_view what) {
+    if (!scenario_.autoStart) return;
     scenario_.autoStart = false;
+    const auto before =
+        std::count_if(scenario_.actions.begin(), scenario_.actions.end(), [](const Action& a) {
+            const auto* c = std::get_if<CallAction>(&a.what);
+            return c == nullptr || c->call != CallId::Load;
+        });
+    if (before == 0) return;
+    scenario_.notes.emplace_back(
+        line, "the scenario calls " + std::string(what) +
+                  " here, so the host makes no SetVehicleSpec and Initialize of its own after "
+                  "loading: the " +
+                  std::to_string(before) + (before == 1 ? " call or frame" : " calls and frames") +
+                  " before this line meet a plugin not yet set up (doorlock, for one, takes "
+                  "effect at SetVehicleSpec); write SetVehicleSpec and Initialize first to "
+                  "start it as a host would");
+}
+
+void StatementParser::setVehicleSpec(int line, const Words&) {
+    ownStart(line, "SetVehicleSpec");
     call(line, CallId::SetVehicleSpec);
 }
 
 void StatementParser::initialize(int line, const Words& w) {
-    scenario_.autoStart = false;
+    ownStart(line, "Initialize");
     call(line, CallId::Initialize, w.size() == 2 ? parseInt32(w[1], "mode") : 0);
 }
 

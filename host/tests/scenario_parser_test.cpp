@@ -77,6 +77,32 @@ TEST(ScenarioParser, StartsItselfUnlessTheScenarioMakesEitherCall) {
     EXPECT_TRUE(parsed("run 1s\n").autoStart);
     EXPECT_FALSE(parsed("key down D\nInitialize\nrun 1s\n").autoStart);
     EXPECT_FALSE(parsed("SetVehicleSpec\nrun 1s\n").autoStart);
+    // Said where it happens: calls or frames before the scenario's own start
+    // meet a plugin the host has not set up. Load before it counts for
+    // nothing; only the first of the two is the place.
+    const struct {
+        const char* text;
+        int line;  // of the note, 0 for none
+    } notes[] = {
+        {"key down D\nInitialize\nrun 1s\n", 2},
+        {"run 1s\nSetVehicleSpec\nInitialize\n", 2},
+        {"load\nSetVehicleSpec\nInitialize\nrun 1s\n", 0},
+        {"Initialize\nrun 1s\nSetVehicleSpec\n", 0},
+        {"run 1s\n", 0},
+    };
+    for (const auto& c : notes) {
+        const Scenario s = parsed(c.text);
+        if (c.line == 0) {
+            EXPECT_TRUE(s.notes.empty()) << c.text;
+            continue;
+        }
+        ASSERT_EQ(s.notes.size(), 1u) << c.text;
+        EXPECT_EQ(s.notes[0].first, c.line) << c.text;
+        EXPECT_NE(
+            s.notes[0].second.find("the host makes no SetVehicleSpec and Initialize of its own"),
+            std::string::npos)
+            << s.notes[0].second;
+    }
     // Load and Dispose: each the host's unless the scenario makes it.
     struct Case {
         const char* text;
