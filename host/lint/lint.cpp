@@ -551,8 +551,10 @@ void Linter::line(const ini::Line& l) {
         if (const auto elsewhere = sectionHolding(section_, l.name)) {
             hint = "; " + std::string(l.name) + " belongs in [" + std::string(*elsewhere) + "]";
         } else {
-            const std::string n = nearestName(l.name, namesIn(section_));
-            if (!n.empty()) hint = "; did you mean " + q(n) + "?";
+            const std::vector<std::string> near = nearestNames(l.name, namesIn(section_));
+            for (std::size_t i = 0; i < near.size(); ++i)
+                hint += (i == 0 ? "; did you mean " : " or ") + q(near[i]);
+            if (!near.empty()) hint += "?";
         }
         add(LintFinding::error, l.number,
             "unknown key " + q(l.name) + " in [" + std::string(section_) +

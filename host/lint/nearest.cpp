@@ -47,4 +47,22 @@ std::string nearestName(std::string_view word, std::span<const std::string_view>
     return std::string(best);
 }
 
+std::vector<std::string> nearestNames(std::string_view word,
+                                      std::span<const std::string_view> candidates) {
+    const std::string best = nearestName(word, candidates);
+    if (best.empty()) return {};
+    const std::size_t least = distance(best, word);
+    std::vector<std::string> out;
+    if (least == 0) return {best};
+    for (const bool longer : {true, false}) {
+        for (std::string_view c : candidates) {
+            if ((c.size() > word.size()) != longer) continue;
+            const std::size_t gap =
+                c.size() > word.size() ? c.size() - word.size() : word.size() - c.size();
+            if (gap <= least && distance(c, word) == least) out.emplace_back(c);
+        }
+    }
+    return out;
+}
+
 }  // namespace host

@@ -105,7 +105,10 @@ std::string leftOut(const rec::Recording& r, std::size_t first, std::size_t last
                         (versions == 1 ? " (it returned " + results + ")" : "s"));
     if (spec) parts.push_back("SetVehicleSpec's five words");
     if (beacon) parts.push_back("SetBeaconData's second and third words");
-    if (shownFrame) parts.push_back("the host's own words of each frame's state");
+    if (shownFrame)
+        parts.push_back(
+            "the eight words of each frame's vehicle state other than speed and time (the "
+            "host's own, which the plugin never reads)");
     if (hostWrites) parts.push_back(std::to_string(hostWrites) + " host writes into its arrays");
     if (unchanged)
         parts.push_back(std::to_string(unchanged) + " frames where no handle and no slot changed");

@@ -109,7 +109,8 @@ int runCommand(const Args& args) {
             return 2;
         }
         options.proxy = proxy.path;
-        options.recordTo = std::filesystem::absolute(os::pathFromUtf8(parsed.value("--record")));
+        options.recordTo =
+            std::filesystem::absolute(os::pathFromUtf8(parsed.value("--record"))).make_preferred();
         // As given, so that the command reads as the one that was typed.
         auto word = [](const std::string& s) {
             return s.find(' ') == std::string::npos ? s : "\"" + s + "\"";
@@ -127,13 +128,15 @@ int runCommand(const Args& args) {
     const bool strict = parsed.has("--strict");
     const std::filesystem::path svgPath =
         svgFile.empty() ? std::filesystem::path()
-                        : std::filesystem::absolute(os::pathFromUtf8(svgFile));
+                        : std::filesystem::absolute(os::pathFromUtf8(svgFile)).make_preferred();
     // What is said before the plugin runs is out before a crash or a hang ends the process.
     std::cout.flush();
     process::reportCrashes();
     process::watchCalls(timeout);
     process::setCrashContext("while loading");
     Scenario run = *scenario.scenario;
+    for (const auto& [line, text] : run.notes)
+        printNote(printable(run.file + ":" + std::to_string(line) + ": note: " + text), format);
     if (isProxy && !run.pluginIni.empty()) {
         // Its atsrec.ini is no plugin's settings file: the scenario's lines
         // belong to the plugin behind it, which --record gives them to.
@@ -168,10 +171,10 @@ int runCommand(const Args& args) {
         writeSvg(out, outcome.trace, svg);
         out.close();
         if (!out) {
-            std::cerr << "atshost run: cannot write " << svgPath.string() << "\n";
+            std::cerr << "atshost run: cannot write " << os::utf8Of(svgPath) << "\n";
             return 2;
         }
-        std::cerr << "timeline picture written to " << svgPath.string() << "\n";
+        std::cerr << "timeline picture written to " << os::utf8Of(svgPath) << "\n";
     }
     if (format == "jsonl") {
         // The verdict as the last line, for tools that read only the stream.

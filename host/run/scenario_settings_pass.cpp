@@ -23,7 +23,10 @@ std::optional<SettingsSource> readSettings(const std::filesystem::path& path, st
         error = in.error;
         return std::nullopt;
     }
-    return SettingsSource{path.string(), std::move(*in.bytes)};
+    // Named as the system writes paths: a scenario's folder joined with the
+    // statement's path would mix separators on Windows.
+    return SettingsSource{os::utf8Of(std::filesystem::path(path).make_preferred()),
+                          std::move(*in.bytes)};
 }
 
 }  // namespace

@@ -48,7 +48,7 @@ RunSettingsFile build(std::string name, const std::optional<SettingsSource>& bas
         text = std::move(next);
         was = now;
     }
-    RunSettingsFile out{std::move(name), std::move(*text), {}};
+    RunSettingsFile out{std::move(name), std::move(*text), {}, base ? base->origin : ""};
     out.origin.reserve(origin.size());
     for (const long o : origin) {
         out.origin.push_back(o > 0 ? base->origin + ":" + std::to_string(o)
@@ -140,9 +140,10 @@ std::vector<SettingsFinding> lintRunSettings(const std::vector<RunSettingsFile>&
     for (const RunSettingsFile& f : files) {
         for (const LintFinding& finding : lintSettings(f.text)) {
             const auto line = static_cast<std::size_t>(finding.line);
-            const std::string where = finding.line > 0 && line <= f.origin.size()
-                                          ? f.origin[line - 1]
-                                          : f.name + " (as written beside the plugin)";
+            const std::string where =
+                finding.line > 0 && line <= f.origin.size() ? f.origin[line - 1]
+                : !f.source.empty()                         ? f.source
+                                    : f.name + " (as written beside the plugin)";
             out.push_back({finding, where});
         }
     }

@@ -18,6 +18,7 @@ struct RunSettingsFile {
     std::string name;                 // "doorctl.ini" or "ATS.ini", as written in the folder
     std::string text;                 // what is written
     std::vector<std::string> origin;  // for each line of `text`: "FILE:LINE"
+    std::string source;               // the author's file it is made from, as given; or empty
 };
 
 // The files the settings of `scenarioFile` have the run write, ATS.ini

@@ -151,6 +151,18 @@ TEST(Lint, NearestNameHasALengthCutOff) {
     EXPECT_EQ(nearestName("closetim", names), "closetime");
     EXPECT_EQ(nearestName("closetimexxx", names), "");
     EXPECT_EQ(nearestName(std::string(50'000'000, 'D'), names), "");
+    // Every name at the least distance, a letter left out first.
+    const std::string_view keys[] = {"DoorL", "DoorR", "DoorC", "DoorCar", "ReOpen"};
+    EXPECT_EQ(nearestNames("DoorCr", keys),
+              (std::vector<std::string>{"DoorCar", "DoorR", "DoorC"}));
+    EXPECT_EQ(nearestNames("doorcar", keys), (std::vector<std::string>{"DoorCar"}));
+    EXPECT_EQ(nearestNames("Reopem", keys), (std::vector<std::string>{"ReOpen"}));
+    EXPECT_TRUE(nearestNames("closetime", keys).empty());
+    const auto findings = lintSettings("[Key]\nDoorCr=G\n");
+    ASSERT_EQ(findings.size(), 1u);
+    EXPECT_NE(findings[0].message.find("did you mean \"DoorCar\" or \"DoorR\" or \"DoorC\"?"),
+              std::string::npos)
+        << findings[0].message;
 }
 
 // A file saved in UTF-16 is judged by what the plugin reads from it, with the
