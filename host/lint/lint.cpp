@@ -185,6 +185,42 @@ std::string collisionEffect(std::string_view a, std::string_view b) {
     return "during a closing it re-opens; at rest with the doors shut it releases the side";
 }
 
+// Whether `text` is UTF-8 throughout (well-formed sequences, no overlong
+// forms), so that bytes beyond ASCII in it are characters of UTF-8.
+bool validUtf8(std::string_view text) {
+    for (std::size_t i = 0; i < text.size();) {
+        const auto c = static_cast<unsigned char>(text[i]);
+        const std::size_t n = c < 0x80                ? 1
+                              : c >= 0xC2 && c < 0xE0 ? 2
+                              : c >= 0xE0 && c < 0xF0 ? 3
+                              : c >= 0xF0 && c < 0xF5 ? 4
+                                                      : 0;
+        if (n == 0 || i + n > text.size()) return false;
+        for (std::size_t k = 1; k < n; ++k) {
+            if ((static_cast<unsigned char>(text[i + k]) & 0xC0) != 0x80) return false;
+        }
+        if (n == 3 && c == 0xE0 && static_cast<unsigned char>(text[i + 1]) < 0xA0) return false;
+        if (n == 4 && c == 0xF0 && static_cast<unsigned char>(text[i + 1]) < 0x90) return false;
+        i += n;
+    }
+    return true;
+}
+
+// "UTF-16 LE" or "UTF-16 BE" for a file without a mark that holds UTF-16
+// text: a zero in every other byte where ASCII stands (the first line, at
+// least), none in the others; nullptr otherwise.
+const char* unmarkedUtf16(std::string_view text) {
+    if (text.size() < 4) return nullptr;
+    std::size_t zeros[2] = {0, 0};
+    const std::size_t n = std::min<std::size_t>(text.size() & ~std::size_t{1}, 512);
+    for (std::size_t i = 0; i < n; ++i) zeros[i % 2] += text[i] == '\0' ? 1 : 0;
+    const std::size_t pairs = n / 2;
+    // Most characters of a settings file are ASCII: their high byte is zero.
+    if (zeros[1] * 4 >= pairs * 3 && zeros[0] == 0) return "UTF-16 LE";
+    if (zeros[0] * 4 >= pairs * 3 && zeros[1] == 0) return "UTF-16 BE";
+    return nullptr;
+}
+
 class Linter {
 public:
     // The text as the plugin's reader sees it: a UTF-16 file in UTF-8.
@@ -607,6 +643,24 @@ std::vector<LintFinding> Linter::run() {
         m += beyondAscii ? "; the plugin gets its characters beyond ASCII in the ANSI code page"
                          : ", and the plugin reads it so";
         add(LintFinding::note, 0, std::move(m));
+    }
+    // UTF-16 without a mark is read byte by byte: every other byte is a zero
+    // and no line holds a key the plugin can find. Its lines as bytes would
+    // only be noise at line numbers that are not the file's.
+    if (const char* unmarked = encoding_ == ini::Encoding::bytes ? unmarkedUtf16(text_) : nullptr) {
+        add(LintFinding::error, 0,
+            std::string("the file is in ") + unmarked +
+                " without a byte-order mark: the plugin reads it byte by byte and finds no key "
+                "in it, so every value is its default; save it as ANSI, or as UTF-16 with a "
+                "byte-order mark (Notepad's \"Unicode\")");
+        return findings_;
+    }
+    // UTF-8 without a mark reads byte by byte like ANSI: its characters
+    // beyond ASCII reach the plugin as their bytes, in the ANSI code page.
+    if (encoding_ == ini::Encoding::bytes && beyondAscii && validUtf8(text_)) {
+        add(LintFinding::note, 0,
+            "the file is in UTF-8 without a byte-order mark, which the plugin reads byte by "
+            "byte: it gets its characters beyond ASCII as their bytes in the ANSI code page");
     }
     ini::scan(text_, [this](const ini::Line& l) { line(l); });
     collisions();

@@ -38,7 +38,7 @@ int lintCommand(const Args& args) {
             std::cerr << printable(otherText.error) << "\n";
             return 2;
         }
-        addSlotsOf(*otherText.bytes, other, used);
+        std::cout << printable(addSlotsOf(*otherText.bytes, other, used)) << "\n";
     }
     std::vector<LintFinding> findings = lintSettings(*text.bytes);
     if (!used.panel.empty() || !used.sound.empty()) {

@@ -1,7 +1,10 @@
 #include "host/lint/slot_overlap.h"
 
+#include <algorithm>
 #include <charconv>
 
+#include "ini/encoding.h"
+#include "ini/ini.h"
 #include "settings/slot_map.h"
 
 namespace host {
@@ -43,18 +46,43 @@ std::optional<std::string> addSlotList(std::string_view list, UsedSlots& to) {
     }
 }
 
-void addSlotsOf(std::string_view text, std::string_view source, UsedSlots& to) {
-    const slotmap::SlotMap map = slotMapOf(lintedValues(text));
-    for (std::size_t i = 0; i < map.panel.size(); ++i) {
-        if (map.panel[i] != slotmap::kOff)
-            to.panel.emplace(map.panel[i],
-                             std::string(source) + "'s " + std::string(slot::kPanel[i].key));
+std::string addSlotsOf(std::string_view text, std::string_view source, UsedSlots& to) {
+    const auto values = lintedValues(text);
+    // lintedValues holds only keys of doorctl's table, its slot keys among them.
+    const bool doorctl = !values.empty();
+    std::size_t taken = 0;
+    if (doorctl) {
+        const slotmap::SlotMap map = slotMapOf(values);
+        const auto add = [&](const auto& table, const auto& slots,
+                             std::map<int, std::string>& into) {
+            for (std::size_t i = 0; i < table.size(); ++i) {
+                if (slots[i] == slotmap::kOff) continue;
+                into.emplace(slots[i], std::string(source) + "'s " + std::string(table[i].key));
+                ++taken;
+            }
+        };
+        add(slot::kPanel, map.panel, to.panel);
+        add(slot::kSound, map.sound, to.sound);
+        return "--against " + std::string(source) +
+               ": a doorctl settings file: every slot its mapping writes, its defaults too (" +
+               std::to_string(taken) + ")";
     }
-    for (std::size_t i = 0; i < map.sound.size(); ++i) {
-        if (map.sound[i] != slotmap::kOff)
-            to.sound.emplace(map.sound[i],
-                             std::string(source) + "'s " + std::string(slot::kSound[i].key));
-    }
+    // Another plugin's file: what its [Panel] and [Sound] keys name, whatever
+    // their names; doorctl's defaults are nothing to it.
+    const std::string decoded = ini::decode(text);
+    ini::scan(decoded, [&](const ini::Line& l) {
+        if (l.kind != ini::Kind::key || !l.value) return;
+        const bool panel = ini::sameName(l.section, slotmap::kPanelSection);
+        if (!panel && !ini::sameName(l.section, slotmap::kSoundSection)) return;
+        const std::optional<int> slot = slotmap::slotValue(*l.value, slot::kMaxArraySize);
+        if (!slot || *slot == slotmap::kOff) return;
+        auto& into = panel ? to.panel : to.sound;
+        if (into.emplace(*slot, std::string(source) + "'s " + std::string(l.name)).second) ++taken;
+    });
+    return "--against " + std::string(source) +
+           ": not a doorctl settings file (no key of doorctl's): only the slots its [Panel] and "
+           "[Sound] keys name (" +
+           std::to_string(taken) + ")";
 }
 
 std::vector<LintFinding> slotOverlaps(std::string_view text, const UsedSlots& used) {

@@ -25,8 +25,12 @@ struct UsedSlots {
 // Nothing on success, else what is wrong with the list.
 std::optional<std::string> addSlotList(std::string_view list, UsedSlots& to);
 
-// Adds every slot the mapping of settings file `text` writes, as `source`'s.
-void addSlotsOf(std::string_view text, std::string_view source, UsedSlots& to);
+// Adds the slots settings file `text` has its plugin write, as `source`'s,
+// and says which it took: every slot of the mapping, defaults too, for a
+// doorctl settings file (one with any key of doorctl's); for any other file
+// the slots its own [Panel] and [Sound] keys name, whatever they are called,
+// since another plugin writes none of doorctl's defaults.
+std::string addSlotsOf(std::string_view text, std::string_view source, UsedSlots& to);
 
 // A warning for each meaning of `text`'s mapping whose slot is in `used`, on
 // the line that moved it (line 0 when it is on its default slot).

@@ -193,6 +193,12 @@ TEST(Lint, ReadsEachEncodingAsThePluginDoes) {
          "the file is in UTF-8 with a byte-order mark (it starts with that byte-order mark); the "
          "plugin gets its characters beyond ASCII in the ANSI code page"},
         {text, nullptr},
+        // Without a mark: named when it is UTF-8 beyond ASCII ("door" in
+        // Japanese), not when its bytes are no UTF-8 (ANSI's Latin-1 "ü").
+        {"; \xE3\x83\x89\xE3\x82\xA2\r\n" + text,
+         "the file is in UTF-8 without a byte-order mark, which the plugin reads byte by byte: "
+         "it gets its characters beyond ASCII as their bytes in the ANSI code page"},
+        {"; Z\xFCrich\r\n" + text, nullptr},
     };
     for (const auto& c : cases) {
         const std::vector<LintFinding> findings = lintSettings(c.file);
@@ -206,13 +212,42 @@ TEST(Lint, ReadsEachEncodingAsThePluginDoes) {
         }
         // The rest as for the plain file: DoorR's "a1" on its own line.
         ASSERT_EQ(findings.size(), at + 1) << c.file;
-        EXPECT_EQ(findings[at].line, c.file.find("Z\xC3") != std::string::npos ? 6 : 5);
+        EXPECT_EQ(findings[at].line, c.file.find("; ") != std::string::npos ? 6 : 5);
         EXPECT_NE(findings[at].message.find("DoorR = \"a1\" is not a key name"), std::string::npos)
             << findings[at].message;
         const auto values = lintedValues(c.file);
         EXPECT_EQ(values.at("closetime"), "3000");
         EXPECT_EQ(values.at("DoorL"), "A1");
     }
+}
+
+// UTF-16 without a mark: the plugin reads it byte by byte and finds no key,
+// so the lint says that once, naming it, instead of judging its lines as
+// bytes (at line numbers the file does not have).
+TEST(Lint, UnmarkedUtf16IsNamedAsSuch) {
+    const std::string text =
+        "[DATA]\r\nclosetime=3000\r\ndoorlock=1\r\n[Key]\r\nDoorL=A1\r\nDoorR=F\r\n"
+        "DoorC=E\r\nDoorCar=G\r\n; doors\r\n";
+    for (const bool bigEndian : {false, true}) {
+        std::string file;
+        for (const char c : text) {
+            file += bigEndian ? '\0' : c;
+            file += bigEndian ? c : '\0';
+        }
+        const std::vector<LintFinding> findings = lintSettings(file);
+        ASSERT_EQ(findings.size(), 1u) << bigEndian;
+        EXPECT_EQ(findings[0].severity, S::error);
+        EXPECT_EQ(findings[0].line, 0);
+        EXPECT_EQ(findings[0].message,
+                  std::string("the file is in ") + (bigEndian ? "UTF-16 BE" : "UTF-16 LE") +
+                      " without a byte-order mark: the plugin reads it byte by byte and finds no "
+                      "key in it, so every value is its default; save it as ANSI, or as UTF-16 "
+                      "with a byte-order mark (Notepad's \"Unicode\")");
+    }
+    // Bytes with a zero here and there are no UTF-16.
+    const char stray[] = "[DATA]\nclosetime=3000\n\0;x\n";
+    for (const LintFinding& f : lintSettings(std::string(stray, sizeof stray - 1)))
+        EXPECT_EQ(f.message.find("UTF-16"), std::string::npos) << f.message;
 }
 
 // The plugin reads no settings file above its limit, so neither does the

@@ -178,6 +178,32 @@ TEST(SlotLint, OverlapsWithTheVehiclesSlots) {
                               "DoorsShut writes too"}))
         << listed(against);
     EXPECT_FALSE(has(against, {S::warning, 0, "DoorsShut is on panel slot 20"})) << listed(against);
+
+    // Which slots are taken depends on whose file it is: a doorctl settings
+    // file's plugin writes its defaults too, another plugin's file only what
+    // it names; either way the lint says which it took.
+    const struct {
+        const char* text;
+        std::size_t panel, sound;  // slots taken
+        const char* says;
+    } whose[] = {
+        {"[Main]\nSpeed=3\n[Panel]\nSpeedometer=30\nNeedle=031\nOff=-1\n[sound]\nHorn=40\n", 2, 1,
+         "--against rear.ini: not a doorctl settings file (no key of doorctl's): only the slots "
+         "its [Panel] and [Sound] keys name (3)"},
+        {"[Main]\nLamp=30\n", 0, 0, "keys name (0)"},
+        {"[DATA]\nclosetime=3000\n", slot::kPanel.size(), slot::kSound.size(),
+         "--against rear.ini: a doorctl settings file: every slot its mapping writes, its "
+         "defaults too (24)"},
+        {"[Panel]\nDoorsShut=30\n[Sound]\nDepart=-1\n", slot::kPanel.size(),
+         slot::kSound.size() - 1, "a doorctl settings file"},
+    };
+    for (const auto& w : whose) {
+        UsedSlots used;
+        const std::string says = addSlotsOf(w.text, "rear.ini", used);
+        EXPECT_EQ(used.panel.size(), w.panel) << w.text;
+        EXPECT_EQ(used.sound.size(), w.sound) << w.text;
+        EXPECT_NE(says.find(w.says), std::string::npos) << says;
+    }
 }
 
 TEST(SlotLint, SlotListsThatAreNotLists) {
