@@ -6,6 +6,8 @@
 
 #include "host/load/binary_format.h"
 #include "host/report/slots.h"
+#include "ini/encoding.h"
+#include "ini/ini.h"
 #include "os/input_file.h"
 #include "os/library.h"
 #include "os/utf8_path.h"
@@ -29,7 +31,9 @@ ProxyFound findRecordingProxy(const fs::path& plugin) {
     const BinaryFormat want = sniffBinary(plugin);
     const fs::path self = os::ownProgram().parent_path();
     std::string seen;
-    for (const fs::path& folder : {plugin.parent_path(), self}) {
+    // Beside the plugin or atshost, as in the release zip; and in the build
+    // tree, where the proxy is built in recorder/ beside the plugin.
+    for (const fs::path& folder : {plugin.parent_path(), self, plugin.parent_path() / "recorder"}) {
         const fs::path candidate = folder / name;
         std::error_code ec;
         if (!fs::is_regular_file(candidate, ec)) continue;
@@ -44,6 +48,25 @@ ProxyFound findRecordingProxy(const fs::path& plugin) {
                 " beside the plugin (as in " +
                 "the release zip's x64 and x86 folders) or beside atshost; there is none in " +
                 os::utf8Of(plugin.parent_path()) + " or " + os::utf8Of(self)};
+}
+
+ProxyInTrain proxyInTrain(const fs::path& proxy) {
+    ProxyInTrain out;
+    const fs::path settings = proxy.parent_path() / kProxySettings;
+    const os::InputFile in = os::readInputFile(settings, "settings file", os::kRunSettingsLimit);
+    if (!in.bytes) return out;
+    out.settings = settings;
+    const std::string text = ini::decode(*in.bytes);
+    const auto name = ini::find(text, "atsrec", "Plugin");
+    if (!name || name->empty()) return out;
+    out.pluginName = std::string(*name);
+    const fs::path plugin = proxy.parent_path() / os::pathFromUtf8(out.pluginName);
+    std::error_code ec;
+    if (!fs::is_regular_file(plugin, ec)) return out;
+    out.plugin = plugin;
+    const fs::path own = fs::path(plugin).replace_extension(".ini");
+    if (fs::is_regular_file(own, ec)) out.pluginSettings = own;
+    return out;
 }
 
 std::string recordingProxySettings(const std::string& pluginName, const std::string& folder) {

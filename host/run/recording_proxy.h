@@ -22,12 +22,23 @@ struct ProxyFound {
 };
 
 // The proxy of the plugin's kind (atsrec.dll for a DLL) beside the plugin,
-// else beside atshost itself, of the plugin's architecture.
+// else beside atshost itself, else in recorder/ beside the plugin (the build
+// tree's layout), of the plugin's architecture.
 ProxyFound findRecordingProxy(const std::filesystem::path& plugin);
 
 // atsrec.ini for recording `pluginName` (in the proxy's folder) into
 // `folder`, with the host's array sizes.
 std::string recordingProxySettings(const std::string& pluginName, const std::string& folder);
+
+// The proxy as it stands in a train's folder: its atsrec.ini beside it and
+// the plugin that file names, with that plugin's own settings file.
+struct ProxyInTrain {
+    std::filesystem::path settings;        // atsrec.ini; empty when there is none
+    std::filesystem::path plugin;          // the plugin it names, when that file is there
+    std::filesystem::path pluginSettings;  // that plugin's NAME.ini, when it is there
+    std::string pluginName;                // as atsrec.ini names it
+};
+ProxyInTrain proxyInTrain(const std::filesystem::path& proxy);
 
 // What a run or a check of the proxy itself says first.
 std::string recordingProxyNotice(const std::string& proxyName);

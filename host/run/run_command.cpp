@@ -23,6 +23,7 @@ namespace {
 // JSONL gets objects of their own. True when one is an error or a warning.
 bool printSettingsFindings(const ParseResult& scenario, const std::filesystem::path& plugin,
                            bool proxy, const std::string& format) {
+    // `plugin`: the one whose settings file the run writes.
     const std::string settingsName =
         std::filesystem::path(plugin.filename()).replace_extension(".ini").string();
     std::vector<RunSettingsFile> files =
@@ -94,8 +95,20 @@ int runCommand(const Args& args) {
     SettingsFiles given;
     if (parsed.has("--settings")) given.pluginIni = os::pathFromUtf8(parsed.value("--settings"));
     if (parsed.has("--ats-ini")) given.atsIni = os::pathFromUtf8(parsed.value("--ats-ini"));
-    const ParseResult scenario = loadScenario(os::pathFromUtf8(positional[1]), given);
     const bool isProxy = isRecordingProxy(plugin);
+    // The proxy run as it stands in a train: its atsrec.ini and the plugin
+    // that names beside it, and the scenario's settings and bindings that
+    // plugin's (its own file, unless --settings gives another).
+    const ProxyInTrain train =
+        isProxy && !parsed.has("--record") ? proxyInTrain(plugin) : ProxyInTrain{};
+    if (!train.plugin.empty()) {
+        options.companions = {train.settings, train.plugin};
+        options.settingsName =
+            std::filesystem::path(train.plugin.filename()).replace_extension(".ini").string();
+        if (!given.pluginIni && !train.pluginSettings.empty())
+            given.pluginIni = train.pluginSettings;
+    }
+    const ParseResult scenario = loadScenario(os::pathFromUtf8(positional[1]), given);
     if (parsed.has("--record")) {
         if (isProxy) {
             std::cerr << "atshost run: " << positional[0]
@@ -118,8 +131,23 @@ int runCommand(const Args& args) {
         options.replayCommand =
             "atshost replay " + word(parsed.value("--record")) + " --plugin " + word(positional[0]);
     }
-    if (isProxy) printNote(recordingProxyNotice(os::utf8Of(plugin.filename())), format);
-    const bool settingsFail = printSettingsFindings(scenario, plugin, isProxy, format);
+    if (!train.plugin.empty()) {
+        printNote(os::utf8Of(plugin.filename()) +
+                      " is the recording proxy: run as in the train's folder, with its " +
+                      os::utf8Of(std::filesystem::path(train.settings).make_preferred()) +
+                      " and the plugin it names, " + train.pluginName +
+                      (train.pluginSettings.empty()
+                           ? std::string()
+                           : ", with " + os::utf8Of(std::filesystem::path(train.pluginSettings)
+                                                        .make_preferred())) +
+                      "; the recording stays in the run's folder (--keep keeps it)",
+                  format);
+    } else if (isProxy) {
+        printNote(recordingProxyNotice(os::utf8Of(plugin.filename())), format);
+    }
+    const bool settingsFail =
+        printSettingsFindings(scenario, train.plugin.empty() ? plugin : train.plugin,
+                              isProxy && train.plugin.empty(), format);
     if (!scenario.scenario) {
         for (const std::string& e : scenario.errors) std::cerr << printable(e) << "\n";
         return 2;
@@ -137,7 +165,7 @@ int runCommand(const Args& args) {
     Scenario run = *scenario.scenario;
     for (const auto& [line, text] : run.notes)
         printNote(printable(run.file + ":" + std::to_string(line) + ": note: " + text), format);
-    if (isProxy && !run.pluginIni.empty()) {
+    if (isProxy && train.plugin.empty() && !run.pluginIni.empty()) {
         // Its atsrec.ini is no plugin's settings file: the scenario's lines
         // belong to the plugin behind it, which --record gives them to.
         printNote("the scenario's setting lines are not written into the proxy's atsrec.ini",

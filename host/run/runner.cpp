@@ -157,8 +157,12 @@ RunOutcome runScenario(const Scenario& scenario, const std::filesystem::path& pl
             sandbox.keep();
             outcome.sandbox = sandbox.dir().string();
         }
-        for (const RunSettingsFile& f : runSettingsFiles(
-                 scenario, scenario.file, sandbox.pluginSettings().filename().string())) {
+        for (const std::filesystem::path& f : options.companions)
+            std::filesystem::copy_file(f, sandbox.dir() / f.filename());
+        const std::string settingsName = options.settingsName.empty()
+                                             ? sandbox.pluginSettings().filename().string()
+                                             : options.settingsName;
+        for (const RunSettingsFile& f : runSettingsFiles(scenario, scenario.file, settingsName)) {
             sandbox.writeFile(f.name, f.text);
         }
         // Recorded as the simulator would: the proxy beside the plugin,

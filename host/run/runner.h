@@ -37,6 +37,12 @@ struct RunOptions {
     std::filesystem::path recordTo;
     // The command that replays it, for the line that says where it is.
     std::string replayCommand;
+    // Files copied beside the plugin as they are (the proxy's atsrec.ini and
+    // the plugin it names, as in a train's folder), and the name of the
+    // settings file the scenario's settings go into when it is not the
+    // plugin's own (that plugin's, behind the proxy).
+    std::vector<std::filesystem::path> companions;
+    std::string settingsName;
 };
 
 RunOutcome runScenario(const Scenario& scenario, const std::filesystem::path& plugin,
