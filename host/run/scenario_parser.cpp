@@ -104,7 +104,9 @@ ParseResult loadScenario(const std::filesystem::path& path, const SettingsFiles&
         r.errors.push_back(in.error);
         return r;
     }
-    return parseScenario(*in.bytes, os::utf8Of(path), given);
+    // Named in messages as the system writes paths (no mixed separators).
+    return parseScenario(*in.bytes, os::utf8Of(std::filesystem::path(path).make_preferred()),
+                         given);
 }
 
 }  // namespace host
