@@ -40,6 +40,19 @@ TEST(RunSettings, FindingsPointAtTheAuthorsLineOrTheScenarios) {
     ASSERT_EQ(findings.size(), 2u);
     EXPECT_NE(findingText(findings[0]).find("stop.scn:5: error: closetime = \"2000ms\""),
               std::string::npos);
+    // A finding on the whole file names the author's file, not the copy;
+    // without one, the file the run writes.
+    const std::string japanese = "; \xE3\x83\x89\xE3\x82\xA2\n[DATA]\nclosetime=2000\n";
+    const auto mine = lintRunSettings(runSettingsFiles(
+        withSettings(SettingsSource{"my.ini", japanese}, {}), "stop.scn", "doorctl.ini"));
+    ASSERT_EQ(mine.size(), 1u);
+    EXPECT_EQ(mine[0].where, "my.ini") << findingText(mine[0]);
+    const auto written = lintRunSettings(
+        runSettingsFiles(withSettings(std::nullopt, {{3, "DATA", "Title", "\xE3\x83\x89"}}),
+                         "stop.scn", "doorctl.ini"));
+    ASSERT_FALSE(written.empty());
+    EXPECT_EQ(written[0].where, "doorctl.ini (as written beside the plugin)")
+        << findingText(written[0]);
 }
 
 TEST(RunSettings, OnlyTheFilesTheRunWrites) {
