@@ -413,6 +413,31 @@ TEST_F(FrameUpdate, TrialsNeverMoveDoorsWhenEitherChanceIsZero) {
     }
 }
 
+// A trial with either chance zero moves no door, yet takes its draws as any
+// trial does: which draws a frame takes is part of the timeline, and a
+// recorded drive replays only if every later trial sees the same ones.
+TEST_F(FrameUpdate, TrialsWithEitherChanceZeroStillTakeTheirDraws) {
+    struct Case {
+        std::int32_t mostDoors, openChance, closeChance, drawsPerTrial;
+    };
+    // The automatic first door is open: below the limit a trial draws for
+    // opening and for closing, at it only for closing.
+    for (const Case c :
+         {Case{3, -500, 0, 2}, Case{1, -500, 0, 1}, Case{3, 0, 500, 2}, Case{1, 0, 500, 1}}) {
+        SetUp();
+        startRun(1000);  // next trial after 5000
+        beacon(86, c.mostDoors);
+        beacon(87, c.openChance);
+        beacon(88, c.closeChance);
+        std::minstd_rand expected = drawGenerator();
+        releaseLeft(2000);
+        for (const std::int32_t t : {5001, 10002, 15003}) frame(t);
+        expected.discard(3 * static_cast<unsigned>(c.drawsPerTrial));
+        EXPECT_EQ(drawGenerator(), expected)
+            << c.mostDoors << " doors, chances " << c.openChance << "/" << c.closeChance;
+    }
+}
+
 TEST_F(FrameUpdate, TrialThatOpensADoorDoesNotAlsoClose) {
     startRun(1000);  // next trial after 5000
     beacon(86, 2);
