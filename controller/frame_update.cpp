@@ -135,7 +135,8 @@ constexpr std::size_t rowOf(const auto& table, int fixed) {
 
 // Puts each value at its meaning's slot: the fixed number when no file moved
 // any (the common case, where the compiler folds the slots into the stores),
-// else the resolved one, skipping a meaning that is off when any is.
+// else the resolved one, skipping a meaning that is off when some are (the
+// frame writes nothing when all are).
 template <Settings::SlotForm kForm>
 struct Outputs {
     std::int32_t* panelArray;
@@ -247,8 +248,9 @@ Handles frameUpdate(float speed, std::int32_t t, std::int32_t* panel, std::int32
         writeOutputs(t, Outputs<fixed>{panel, sound, cfg.slots});
     else if (cfg.slotForm == moved)
         writeOutputs(t, Outputs<moved>{panel, sound, cfg.slots});
-    else
+    else if (cfg.slotForm == movedSomeOff)
         writeOutputs(t, Outputs<movedSomeOff>{panel, sound, cfg.slots});
+    // Every meaning off: nothing to write, and no value to compute.
     resetOneShotCues();
     return s.outHandles;
 }

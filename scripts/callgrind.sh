@@ -25,7 +25,7 @@ valgrind --tool=callgrind --callgrind-out-file="$out/callgrind.out" "$driver" \
   cat "$out/valgrind.log" >&2
   exit 1
 }
-callgrind_annotate --inclusive=yes --threshold=100 "$out/callgrind.out" >"$out/annotated"
+callgrind_annotate --inclusive=yes --threshold=100 "$out/callgrind.out" >"$out/annotated" 2>"$out/annotate.log"
 
 calls_of() { awk -v key="$1" '$1 == key { print $2 }' "$out/calls"; }
 # Inclusive instruction count of the function called exactly $1.

@@ -1,5 +1,7 @@
 #include "settings/settings.h"
 
+#include <algorithm>
+#include <cstddef>
 #include <utility>
 
 #include "settings/keys.h"
@@ -35,15 +37,15 @@ void Settings::resolveSlots() {
         };
         return panel ? find(slot::kPanel, Panel) : find(slot::kSound, Sound);
     });
-    const auto off = [](const auto& array) {
-        for (const std::int16_t s : array) {
-            if (s == slotmap::kOff) return true;
-        }
-        return false;
+    const auto count = [this](std::int16_t wanted) {
+        return std::count(slots.panel.begin(), slots.panel.end(), wanted) +
+               std::count(slots.sound.begin(), slots.sound.end(), wanted);
     };
+    const auto meanings = static_cast<std::ptrdiff_t>(slots.panel.size() + slots.sound.size());
     // A declared size alone moves nothing: the frame keeps its fixed form.
     slotForm = slots.sameSlots(slotmap::defaultSlotMap()) ? SlotForm::fixed
-               : off(slots.panel) || off(slots.sound)     ? SlotForm::movedSomeOff
+               : count(slotmap::kOff) == meanings         ? SlotForm::allOff
+               : count(slotmap::kOff) > 0                 ? SlotForm::movedSomeOff
                                                           : SlotForm::moved;
 }
 

@@ -32,9 +32,9 @@ struct Settings {
     std::string SoundSlots;
     slotmap::SlotMap slots = slotmap::defaultSlotMap();
     // How the frame writes by `slots`: at the fixed numbers (the defaults),
-    // at moved ones, or at moved ones of which some are off, the only form
-    // that tests each slot before writing it.
-    enum class SlotForm : std::uint8_t { fixed, moved, movedSomeOff };
+    // at moved ones, at moved ones of which some are off (the only form that
+    // tests each slot before writing it), or nowhere when every one is off.
+    enum class SlotForm : std::uint8_t { fixed, moved, movedSomeOff, allOff };
     SlotForm slotForm = SlotForm::fixed;
     std::string defaultPath = "./ATS.ini";
     std::string lastPath;
