@@ -47,6 +47,22 @@ void Settings::resolveSlots() {
                : count(slotmap::kOff) == meanings         ? SlotForm::allOff
                : count(slotmap::kOff) > 0                 ? SlotForm::movedSomeOff
                                                           : SlotForm::moved;
+    const auto offWritesOf = [](const auto& moved, auto& stores) {
+        std::int8_t first = -1;
+        int next = slotmap::kOff;
+        for (std::size_t i = moved.size(); i-- > 0;) {
+            if (moved[i] != slotmap::kOff) {
+                next = moved[i];
+                first = static_cast<std::int8_t>(i);
+            }
+            stores[i] = static_cast<std::int16_t>(next);
+        }
+        for (std::int16_t& at : stores)
+            if (at == slotmap::kOff && first >= 0) at = moved[static_cast<std::size_t>(first)];
+        return first;
+    };
+    offWrites.panelAgain = offWritesOf(slots.panel, offWrites.panel);
+    offWrites.soundAgain = offWritesOf(slots.sound, offWrites.sound);
 }
 
 namespace settings_detail {

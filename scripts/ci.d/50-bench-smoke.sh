@@ -21,9 +21,9 @@ fi
 over=0
 for form in fixed moved moved-one-off all-off; do
   case $form in
-    fixed) file= budget=150 ;;
-    moved) file=bench/forms/moved.ini budget=180 ;;
-    moved-one-off) file=bench/forms/moved-one-off.ini budget=230 ;;
+    fixed) file= budget=100 ;;
+    moved) file=bench/forms/moved.ini budget=150 ;;
+    moved-one-off) file=bench/forms/moved-one-off.ini budget=150 ;;
     all-off) file=bench/forms/all-off.ini budget=150 ;;
   esac
   counts=$(timeout 120 scripts/callgrind.sh build/native $file)
