@@ -56,6 +56,22 @@ const MappingCase kCases[] = {
      "[Panel]\nMoving=-1\nDoorsShut=238\n",
      {{"Moving", -1}, {"DoorsShut", 238}},
      {}},
+    {"every lamp off, the sounds where they were",
+     "[Panel]\nDoorsShut=-1\nRightReleased=-1\nLeftReleased=-1\nRightIndicator=-1\n"
+     "LeftIndicator=-1\nDoorCarMode=-1\nLeftSwitch=-1\nRightSwitch=-1\nHostOpenBlink=-1\n"
+     "ShutWhileHostOpen=-1\nMoving=-1\n",
+     {{"DoorsShut", -1},
+      {"RightReleased", -1},
+      {"LeftReleased", -1},
+      {"RightIndicator", -1},
+      {"LeftIndicator", -1},
+      {"DoorCarMode", -1},
+      {"LeftSwitch", -1},
+      {"RightSwitch", -1},
+      {"HostOpenBlink", -1},
+      {"ShutWhileHostOpen", -1},
+      {"Moving", -1}},
+     {}},
     {"every meaning off: no slot written",
      "[Panel]\nDoorsShut=-1\nRightReleased=-1\nLeftReleased=-1\nRightIndicator=-1\n"
      "LeftIndicator=-1\nDoorCarMode=-1\nLeftSwitch=-1\nRightSwitch=-1\nHostOpenBlink=-1\n"
