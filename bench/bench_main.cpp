@@ -2,11 +2,13 @@
 // as a multiple of its yardstick.
 #include <benchmark/benchmark.h>
 
+#include <cstdio>
 #include <string>
 #include <utility>
 #include <vector>
 
 #include "bench/door_states.h"
+#include "bench/host_arrays.h"
 #include "bench/ratio_reporter.h"
 
 int main(int argc, char** argv) {
@@ -22,6 +24,8 @@ int main(int argc, char** argv) {
     pairs.emplace_back("Load/plugin_settings_file_present", "Load/empty_library");
     pairs.emplace_back("Load/plugin_no_settings_file", "Load/empty_library");
 
+    // The frame benchmarks' arrays, placed against the plugin's record.
+    std::fprintf(stderr, "host arrays at %s\n", hostArraysPlacement().c_str());
     RatioReporter reporter(std::move(pairs));
     benchmark::RunSpecifiedBenchmarks(&reporter);
     benchmark::Shutdown();

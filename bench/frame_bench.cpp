@@ -2,7 +2,6 @@
 // arrays, the same time steps, only the called function differs.
 #include <benchmark/benchmark.h>
 
-#include <array>
 #include <cstdint>
 #include <string>
 
@@ -10,6 +9,7 @@
 #include "abi/slots.h"
 #include "bench/door_states.h"
 #include "bench/frame_floor.h"
+#include "bench/host_arrays.h"
 
 namespace {
 
@@ -21,15 +21,14 @@ constexpr std::int64_t kFramesPerEntry = std::int64_t{1} << 20;
 
 template <FrameFunction frame>
 void frames(benchmark::State& bench, DoorState door) {
-    alignas(64) std::array<std::int32_t, slot::kMinPanelSize> panel{};
-    alignas(64) std::array<std::int32_t, slot::kMinSoundSize> sound{};
+    const HostArrays arrays = hostArrays();
     VehicleState vs{};
     vs.speed = speedIn(door);
     vs.time = enterState(door);
     std::int64_t sinceEntry = 0;
     for (auto _ : bench) {
         vs.time += kFrameStep;
-        Handles h = frame(vs, panel.data(), sound.data());
+        Handles h = frame(vs, arrays.panel, arrays.sound);
         benchmark::DoNotOptimize(h);
         if (++sinceEntry == kFramesPerEntry) {
             bench.PauseTiming();

@@ -3,7 +3,6 @@
 // ratio holds still where two separate runs drift apart.
 #include <benchmark/benchmark.h>
 
-#include <array>
 #include <chrono>
 #include <cstdint>
 #include <string>
@@ -12,6 +11,7 @@
 #include "abi/slots.h"
 #include "bench/door_states.h"
 #include "bench/frame_floor.h"
+#include "bench/host_arrays.h"
 
 namespace {
 
@@ -22,8 +22,7 @@ constexpr int kBatch = 512;  // frames: long against a clock read, short against
 constexpr std::int64_t kFramesPerEntry = std::int64_t{1} << 20;
 
 struct Frames {
-    alignas(64) std::array<std::int32_t, slot::kMinPanelSize> panel{};
-    alignas(64) std::array<std::int32_t, slot::kMinSoundSize> sound{};
+    HostArrays arrays = hostArrays();
     VehicleState vs{};
 
     // A direct call, as in the separate runs.
@@ -32,7 +31,7 @@ struct Frames {
         const Clock::time_point start = Clock::now();
         for (int i = 0; i < kBatch; ++i) {
             vs.time += kFrameStep;
-            Handles h = call(vs, panel.data(), sound.data());
+            Handles h = call(vs, arrays.panel, arrays.sound);
             benchmark::DoNotOptimize(h);
         }
         return std::chrono::duration<double, std::nano>(Clock::now() - start).count();

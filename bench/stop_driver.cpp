@@ -4,9 +4,9 @@
 // ran, for the count to compare with. Fails when the stop did not go through
 // every phase.
 // Usage: doorctl_stop_driver [plugin.so [settings.ini]]
-// With a settings file, it lies beside the plugin; the stop checks the default
-// sound slots and panel slots 20 and 238, so the file may move other panel
-// slots only.
+// With a settings file, it lies beside the plugin, and the stop looks for
+// each meaning where the file puts it (the arrays hold the least slots the
+// interface promises, so the file declares no larger ones).
 #include <array>
 #include <cstdio>
 #include <cstdlib>
@@ -20,6 +20,7 @@
 #include "bench/typical_stop.h"
 #include "host/load/plugin.h"
 #include "host/load/sandbox.h"
+#include "settings/slot_map_files.h"
 
 namespace fs = std::filesystem;
 
@@ -28,14 +29,15 @@ int main(int argc, char** argv) {
     // A fresh folder with no ./ATS.ini and no settings file (the defaults)
     // unless one is given.
     host::Sandbox sandbox(fs::absolute(source));
+    std::string settingsText;
     if (argc > 2) {
         std::ifstream in(argv[2], std::ios::binary);
         if (!in) {
             std::fprintf(stderr, "cannot read %s\n", argv[2]);
             return 2;
         }
-        sandbox.writeFile(sandbox.pluginSettings(),
-                          std::string(std::istreambuf_iterator<char>(in), {}));
+        settingsText.assign(std::istreambuf_iterator<char>(in), {});
+        sandbox.writeFile(sandbox.pluginSettings(), settingsText);
     }
     sandbox.enter();
     const host::LoadResult loaded = host::loadPlugin(sandbox.plugin());
@@ -43,7 +45,8 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "%s\n", loaded.error.c_str());
         return 2;
     }
-    const StopRun run = runTypicalStop(loaded.plugin->api());
+    const StopRun run =
+        runTypicalStop(loaded.plugin->api(), slotmap::slotMapOfFiles({settingsText}));
 
     // Called through a pointer, like Elapse, so no build inlines it.
     auto* volatile floorCall = &frameFloor;

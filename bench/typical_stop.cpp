@@ -1,6 +1,7 @@
 #include "typical_stop.h"
 
 #include <array>
+#include <cstddef>
 
 #include "abi/slots.h"
 #include "controller/run_state.h"
@@ -14,7 +15,8 @@ constexpr std::int32_t kDoorC = 8;  // E
 
 class Stop {
 public:
-    explicit Stop(const host::PluginApi& plugin) : p_(plugin) {}
+    Stop(const host::PluginApi& plugin, const slotmap::SlotMap& slots)
+        : p_(plugin), slots_(slots) {}
 
     StopRun run() {
         p_.SetVehicleSpec(VehicleSpec{});
@@ -28,14 +30,16 @@ public:
         // Braking from 40 km/h to a stand over ten seconds, then two at rest.
         p_.SetBrake(4);
         for (int ms = 0; ms < 10'000; ms += kStep) frame(40.0f * (1.0f - ms / 10'000.0f));
-        const bool stopped = panel_[slot::kMoving] == 0;
+        const bool stopped = lamp(slot::kMoving, 0);
         for (int ms = 0; ms < 2'000; ms += kStep) frame(0.0f);
 
         // Release the left side; the host opens its doors.
         press(kDoorL);
         p_.DoorOpen();
+        p_.SetPower(1);
         for (int ms = 0; ms < 30'000; ms += kStep) frame(0.0f);
-        const bool released = sawRelease_ && sawOpen_;
+        const bool released = sawRelease_ && sawOpen_ && power_ == 0;
+        p_.SetPower(0);
 
         // The host closes its doors, the driver closes the plugin's: a timed
         // closing, since doors are open.
@@ -43,9 +47,9 @@ public:
         sawClose_ = false;
         sawShut_ = false;
         press(kDoorC);
-        const bool closing = sawClose_ && !sawShut_;
+        const bool closing = sawClose_ && !(sawShut_ && shown(slot::kShut));
         for (int ms = 0; ms < 7'000; ms += kStep) frame(0.0f);
-        const bool shut = closing && sawShut_ && panel_[slot::kDoorsShut] == 1;
+        const bool shut = closing && sawShut_ && lamp(slot::kDoorsShut, 1);
 
         // Departure: twenty seconds of acceleration, then cruising until the
         // delayed cue (at most 32.8 s after the shut) has had its chance.
@@ -54,8 +58,10 @@ public:
         sawDepart_ = false;
         for (int ms = 0; ms < 20'000; ms += kStep) frame(2.0f * ms / 1000.0f);
         for (int ms = 0; ms < 15'000; ms += kStep) frame(40.0f);
+        const bool powered = power_ == 3;
 
-        result_.complete = stopped && sawStop_ && released && shut && sawDepart_ && sawDelayed_;
+        result_.complete =
+            stopped && sawStop_ && released && shut && sawDepart_ && sawDelayed_ && powered;
         return result_;
     }
 
@@ -65,10 +71,12 @@ private:
         VehicleState vs{};
         vs.speed = speed;
         vs.time = t_;
-        p_.Elapse(vs, panel_.data(), sound_.data());
+        power_ = p_.Elapse(vs, panel_.data(), sound_.data()).power;
         ++result_.elapseCalls;
-        const auto fired = [this](int slotNumber) {
-            return sound_[slotNumber] == sound::kPlayOnce;
+        // A cue that no slot shows counts as seen.
+        const auto fired = [this](int fixed) {
+            const int at = slots_.sound[rowOf(slot::kSound, fixed)];
+            return at == slotmap::kOff || sound_[static_cast<std::size_t>(at)] == sound::kPlayOnce;
         };
         sawStop_ |= fired(slot::kStopCue);
         sawRelease_ |= fired(slot::kRelease);
@@ -77,6 +85,23 @@ private:
         sawShut_ |= fired(slot::kShut);
         sawDepart_ |= fired(slot::kDepart);
         sawDelayed_ |= fired(slot::kDelayed);
+    }
+
+    static std::size_t rowOf(const auto& table, int fixed) {
+        std::size_t i = 0;
+        while (table[i].slot != fixed) ++i;
+        return i;
+    }
+
+    // Whether a slot shows the sound of the meaning at `fixed`.
+    bool shown(int fixed) const {
+        return slots_.sound[rowOf(slot::kSound, fixed)] != slotmap::kOff;
+    }
+
+    // The lamp of the meaning at `fixed` shows `value`, or no slot shows it.
+    bool lamp(int fixed, std::int32_t value) const {
+        const int at = slots_.panel[rowOf(slot::kPanel, fixed)];
+        return at == slotmap::kOff || panel_[static_cast<std::size_t>(at)] == value;
     }
 
     // A key held for one frame.
@@ -88,8 +113,10 @@ private:
     }
 
     const host::PluginApi& p_;
+    const slotmap::SlotMap& slots_;
     std::array<std::int32_t, slot::kMinPanelSize> panel_{};
     std::array<std::int32_t, slot::kMinSoundSize> sound_{};
+    std::int32_t power_ = 0;
     std::int32_t t_ = 0;
     StopRun result_;
     bool sawStop_ = false;
@@ -103,4 +130,6 @@ private:
 
 }  // namespace
 
-StopRun runTypicalStop(const host::PluginApi& plugin) { return Stop{plugin}.run(); }
+StopRun runTypicalStop(const host::PluginApi& plugin, const slotmap::SlotMap& slots) {
+    return Stop{plugin, slots}.run();
+}

@@ -6,14 +6,18 @@
 #include <cstdint>
 
 #include "host/load/plugin.h"
+#include "settings/slot_map.h"
 
 struct StopRun {
     std::int64_t elapseCalls = 0;
     std::int64_t keyDownCalls = 0;
-    // Whether the stop went as a stop goes, judged from the slots alone: every
-    // cue of the sequence reached the sound slots in its phase.
+    // Whether the stop went as a stop goes, judged from what the host sees:
+    // every cue of the sequence that a slot shows reached it in its phase,
+    // and the power cut while released and restored after the shut.
     bool complete = false;
 };
 
-// For a plugin freshly loaded with the default settings.
-StopRun runTypicalStop(const host::PluginApi& plugin);
+// For a plugin freshly loaded whose settings file gives `slots` (a meaning
+// that is off is not looked for).
+StopRun runTypicalStop(const host::PluginApi& plugin,
+                       const slotmap::SlotMap& slots = slotmap::defaultSlotMap());

@@ -31,6 +31,7 @@ void release(std::int32_t& on, std::int32_t& off) {
 void onKeyDown(std::int32_t key) {
     RunState& s = runState;
     const Settings& cfg = settings();
+    s.pending = true;  // the next frame decides again
 
     if (bound(cfg.DoorC, key)) {
         if (s.closeDeadline == 0 && !s.doorsShut &&
@@ -58,5 +59,8 @@ void onKeyDown(std::int32_t key) {
 }
 
 void onKeyUp(std::int32_t key) {
-    if (bound(settings().ReOpen, key)) runState.reopenHeld = false;
+    if (bound(settings().ReOpen, key)) {
+        runState.reopenHeld = false;
+        runState.pending = true;
+    }
 }

@@ -1,7 +1,12 @@
 // The frame update: handles with the traction interlock, the door sequence,
 // random door activity, moving and stopped, and every owned slot. Runs every
 // frame, so it is arithmetic on the record only: no allocation, no I/O.
+#include <algorithm>
 #include <cmath>
+#include <cstddef>
+#include <cstdint>
+#include <tuple>
+#include <utility>
 
 #include "controller/delayed_cue.h"
 #include "controller/draws.h"
@@ -133,79 +138,64 @@ constexpr std::size_t rowOf(const auto& table, int fixed) {
     return i;
 }
 
-// Puts each value at its meaning's slot: the fixed number when no file moved
-// any (the common case, where the compiler folds the slots into the stores),
-// else the resolved one, skipping a meaning that is off when any is.
-template <Settings::SlotForm kForm>
-struct Outputs {
-    std::int32_t* panelArray;
-    std::int32_t* soundArray;
-    const slotmap::SlotMap& map;
+constexpr std::size_t kBlinkRow = rowOf(slot::kPanel, slot::kHostOpenBlink);
+
+// Keeps each value of a decided frame by its meaning's row.
+struct Values {
+    RunState& s;
 
     template <int kFixed>
     void panel(std::int32_t value) const {
-        put<kFixed>(panelArray, map.panel[rowOf(slot::kPanel, kFixed)], value);
+        s.panelValues[rowOf(slot::kPanel, kFixed)] = value;
     }
     template <int kFixed>
     void sound(std::int32_t value) const {
-        put<kFixed>(soundArray, map.sound[rowOf(slot::kSound, kFixed)], value);
-    }
-
-private:
-    template <int kFixed>
-    static void put(std::int32_t* array, int moved, std::int32_t value) {
-        if constexpr (kForm == Settings::SlotForm::fixed) {
-            array[kFixed] = value;
-        } else if constexpr (kForm == Settings::SlotForm::moved) {
-            array[moved] = value;
-        } else if (moved != slotmap::kOff) {
-            array[moved] = value;
-        }
+        s.soundValues[rowOf(slot::kSound, kFixed)] = value;
     }
 };
 
-template <Settings::SlotForm kForm>
-void writeOutputs(std::int32_t t, const Outputs<kForm>& out) {
-    const RunState& s = runState;
+void decideValues(std::int32_t t) {
+    RunState& s = runState;
+    const Values out{s};
     using namespace slot;
     // This frame's door state set doorsShut together with openSide and
     // indicatorSide: shut means no side and no indicator, so those slots are
     // constants then.
     if (s.doorsShut) {
-        out.template panel<kRightReleased>(0);
-        out.template panel<kLeftReleased>(0);
-        out.template panel<kRightIndicator>(0);
-        out.template panel<kLeftIndicator>(0);
-        out.template panel<kHostOpenBlink>(0);
-        out.template sound<kReleasedMode0>(sound::kStop);
-        out.template sound<kReleasedMode1>(sound::kStop);
+        out.panel<kRightReleased>(0);
+        out.panel<kLeftReleased>(0);
+        out.panel<kRightIndicator>(0);
+        out.panel<kLeftIndicator>(0);
+        out.panel<kHostOpenBlink>(0);
+        out.sound<kReleasedMode0>(sound::kStop);
+        out.sound<kReleasedMode1>(sound::kStop);
     } else {
-        out.template panel<kRightReleased>(s.openSide > 0);
-        out.template panel<kLeftReleased>(s.openSide < 0);
-        out.template panel<kRightIndicator>(s.indicatorSide > 0);
-        out.template panel<kLeftIndicator>(s.indicatorSide < 0);
-        out.template panel<kHostOpenBlink>(!s.hostDoorsClosed && (t % 1000) / 500 != 0);
-        out.template sound<kReleasedMode0>(s.doorCarMode == 0 ? sound::kLoop : sound::kStop);
-        out.template sound<kReleasedMode1>(s.doorCarMode == 1 ? sound::kLoop : sound::kStop);
+        out.panel<kRightReleased>(s.openSide > 0);
+        out.panel<kLeftReleased>(s.openSide < 0);
+        out.panel<kRightIndicator>(s.indicatorSide > 0);
+        out.panel<kLeftIndicator>(s.indicatorSide < 0);
+        out.panel<kHostOpenBlink>(!s.hostDoorsClosed && (t % 1000) / 500 != 0);
+        out.sound<kReleasedMode0>(s.doorCarMode == 0 ? sound::kLoop : sound::kStop);
+        out.sound<kReleasedMode1>(s.doorCarMode == 1 ? sound::kLoop : sound::kStop);
     }
-    out.template panel<kDoorsShut>(s.doorsShut);
-    out.template panel<kDoorCarMode>(s.doorCarMode);
-    out.template panel<kLeftSwitch>(s.leftSwitch);
-    out.template panel<kRightSwitch>(s.rightSwitch);
-    out.template panel<kShutWhileHostOpen>(s.shutWhileHostOpen);
-    out.template panel<kMoving>(s.moving);
+    out.panel<kDoorsShut>(s.doorsShut);
+    out.panel<kDoorCarMode>(s.doorCarMode);
+    out.panel<kLeftSwitch>(s.leftSwitch);
+    out.panel<kRightSwitch>(s.rightSwitch);
+    out.panel<kShutWhileHostOpen>(s.shutWhileHostOpen);
+    out.panel<kMoving>(s.moving);
 
-    out.template sound<kDepart>(s.cueDepart);
-    out.template sound<kStopCue>(s.cueStop);
-    out.template sound<kOpenLeft>(s.cueOpenLeft);
-    out.template sound<kOpenRight>(s.cueOpenRight);
-    out.template sound<kCloseLeft>(s.cueCloseLeft);
-    out.template sound<kCloseRight>(s.cueCloseRight);
-    out.template sound<kShut>(s.cueShut);
-    out.template sound<kRelease>(s.cueRelease);
-    out.template sound<kSwitch>(s.cueSwitch);
-    out.template sound<kModeSwitch>(s.cueModeSwitch);
-    out.template sound<kDelayed>(s.cueDelayed);
+    out.sound<kDepart>(s.cueDepart);
+    out.sound<kStopCue>(s.cueStop);
+    out.sound<kOpenLeft>(s.cueOpenLeft);
+    out.sound<kOpenRight>(s.cueOpenRight);
+    out.sound<kCloseLeft>(s.cueCloseLeft);
+    out.sound<kCloseRight>(s.cueCloseRight);
+    out.sound<kShut>(s.cueShut);
+    out.sound<kRelease>(s.cueRelease);
+    out.sound<kSwitch>(s.cueSwitch);
+    out.sound<kModeSwitch>(s.cueModeSwitch);
+    out.sound<kDelayed>(s.cueDelayed);
 }
 
 void resetOneShotCues() {
@@ -216,11 +206,35 @@ void resetOneShotCues() {
     s.cueShut = s.cueRelease = s.cueSwitch = s.cueModeSwitch = s.cueDelayed = sound::kLeave;
 }
 
-}  // namespace
+// Whether the start of a closing would act in the next frame as it stands.
+bool closingDue(const RunState& s) {
+    if (s.leftSwitch != 0) return s.rightSwitch == 0 && s.openSide != -1;
+    if (s.rightSwitch != 0) return s.openSide != +1;
+    return !s.reopenHeld && s.closeDeadline == 0 && s.openSide != 0;
+}
 
-Handles frameUpdate(float speed, std::int32_t t, std::int32_t* panel, std::int32_t* sound) {
+bool anyCue(const RunState& s) {
+    for (const std::int32_t c :
+         {s.cueDepart, s.cueStop, s.cueOpenLeft, s.cueOpenRight, s.cueCloseLeft, s.cueCloseRight,
+          s.cueShut, s.cueRelease, s.cueSwitch, s.cueModeSwitch, s.cueDelayed}) {
+        if (c != sound::kLeave) return true;
+    }
+    return false;
+}
+
+// Out of line, so that a frame with nothing to decide saves no registers
+// for it.
+#if defined(_MSC_VER)
+#define DOORCTL_OUT_OF_LINE __declspec(noinline)
+#define DOORCTL_IN_LINE __forceinline
+#else
+#define DOORCTL_OUT_OF_LINE [[gnu::noinline]]
+#define DOORCTL_IN_LINE [[gnu::always_inline]] inline
+#endif
+
+// The whole frame's decisions, in their order, and its values.
+DOORCTL_OUT_OF_LINE void decideFrame(float speed, std::int32_t t, const Settings& cfg) {
     RunState& s = runState;
-    const Settings& cfg = settings();
     const std::int32_t prev = s.lastTime;
     const bool shutAtStart = s.doorsShut;
     s.lastTime = t;
@@ -229,7 +243,7 @@ Handles frameUpdate(float speed, std::int32_t t, std::int32_t* panel, std::int32
     // from the frame after a release and restored the frame after the shut.
     s.outHandles.brake = s.brakeNotch;
     s.outHandles.reverser = s.reverserPosition;
-    s.speed = std::fabs(speed);
+    s.speed = speed;
     s.outHandles.constantSpeed = 0;
     s.outHandles.power = shutAtStart || cfg.DIR == 0 ? s.powerNotch : 0;
 
@@ -242,13 +256,88 @@ Handles frameUpdate(float speed, std::int32_t t, std::int32_t* panel, std::int32
     // Shut here while the host reports its doors open, after a departure.
     s.shutWhileHostOpen = s.doorsShut && !s.hostDoorsClosed && s.hasDeparted;
 
-    using enum Settings::SlotForm;
-    if (cfg.slotForm == fixed)
-        writeOutputs(t, Outputs<fixed>{panel, sound, cfg.slots});
-    else if (cfg.slotForm == moved)
-        writeOutputs(t, Outputs<moved>{panel, sound, cfg.slots});
-    else
-        writeOutputs(t, Outputs<movedSomeOff>{panel, sound, cfg.slots});
+    decideValues(t);
+    // Cues go out once: the next frame decides again, to send "leave" instead.
+    const bool cued = anyCue(s);
     resetOneShotCues();
+
+    // Every later frame's decisions would change nothing until one of these
+    // comes due; a deadline at the very start of the clock is due at once.
+    s.blinking = !s.doorsShut && !s.hostDoorsClosed;
+    s.pending = cued || closingDue(s) || s.closeDeadline == INT32_MIN;
+    std::int32_t until = s.nextTrial;  // a trial or the trial clock after it
+    if (s.closeDeadline != 0) until = std::min(until, s.closeDeadline - 1);
+    if (s.delayedCueTime != 0) until = std::min(until, s.delayedCueTime);
+    s.quietUntil = until;
+}
+
+// Each meaning's value at its slot, by the form of the mapping.
+template <std::size_t... kRow>
+void writeFixed(std::int32_t* array, const auto& table, const auto& values,
+                std::index_sequence<kRow...>) {
+    ((array[table[kRow].slot] = values[kRow]), ...);
+}
+
+// Unrolled: a slot number's load and a store per meaning.
+template <std::size_t... kRow>
+DOORCTL_IN_LINE void writeMoved(std::int32_t* array, const auto& slots, const auto& values,
+                                std::index_sequence<kRow...>) {
+    ((array[slots[kRow]] = values[kRow]), ...);
+}
+
+template <typename Slots, typename Values>
+DOORCTL_IN_LINE void writeMoved(std::int32_t* array, const Slots& slots, const Values& values) {
+    writeMoved(array, slots, values, std::make_index_sequence<std::tuple_size_v<Values>>{});
+}
+
+DOORCTL_IN_LINE void writeSomeOff(std::int32_t* array, const auto& stores, std::int8_t again,
+                                  const auto& values) {
+    if (again < 0) return;
+    writeMoved(array, stores, values);
+    const auto row = static_cast<std::size_t>(again);
+    array[stores[row]] = values[row];
+}
+
+void writeValues(const RunState& s, const Settings& cfg, std::int32_t* panel, std::int32_t* sound) {
+    using enum Settings::SlotForm;
+    switch (cfg.slotForm) {
+        case fixed:
+            writeFixed(panel, slot::kPanel, s.panelValues,
+                       std::make_index_sequence<slot::kPanel.size()>{});
+            writeFixed(sound, slot::kSound, s.soundValues,
+                       std::make_index_sequence<slot::kSound.size()>{});
+            return;
+        case moved:
+            writeMoved(panel, cfg.slots.panel, s.panelValues);
+            writeMoved(sound, cfg.slots.sound, s.soundValues);
+            return;
+        case movedSomeOff:
+            writeSomeOff(panel, cfg.offWrites.panel, cfg.offWrites.panelAgain, s.panelValues);
+            writeSomeOff(sound, cfg.offWrites.sound, cfg.offWrites.soundAgain, s.soundValues);
+            return;
+        case allOff:
+            return;
+    }
+}
+
+}  // namespace
+
+Handles frameUpdate(float speed, std::int32_t t, std::int32_t* panel, std::int32_t* sound) {
+    RunState& s = runState;
+    const Settings& cfg = settings();
+    const float absSpeed = std::fabs(speed);
+    const bool movingStays = s.moving ? absSpeed > kMovingAbove : absSpeed <= kMovingAbove;
+    if (s.pending || t > s.quietUntil || !movingStays) {
+        decideFrame(absSpeed, t, cfg);
+    } else {
+        // Nothing to decide: what the full frame would do here, and no more.
+        s.lastTime = t;
+        s.outHandles.brake = s.brakeNotch;
+        s.outHandles.reverser = s.reverserPosition;
+        s.speed = absSpeed;
+        s.outHandles.power = s.doorsShut || cfg.DIR == 0 ? s.powerNotch : 0;
+        if (s.blinking) s.panelValues[kBlinkRow] = (t % 1000) / 500 != 0;
+    }
+    writeValues(s, cfg, panel, sound);
     return s.outHandles;
 }

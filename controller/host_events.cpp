@@ -12,8 +12,11 @@ constexpr std::int32_t kMaxChance = 500;  // per mille
 
 void onVehicleSpec() { runState.closeNeedsHostClosed = settings().doorlock != 0; }
 
+// Each event below changes what a frame decides on, so the next frame decides.
+
 void onInitialize() {
     RunState& s = runState;
+    s.pending = true;
     s.lastTime = 0;
     s.speed = 0.0f;
     s.moving = false;
@@ -34,10 +37,17 @@ void onInitialize() {
 void onPower(std::int32_t notch) { runState.powerNotch = notch; }
 void onBrake(std::int32_t notch) { runState.brakeNotch = notch; }
 void onReverser(std::int32_t position) { runState.reverserPosition = position; }
-void onHostDoorOpen() { runState.hostDoorsClosed = false; }
-void onHostDoorClose() { runState.hostDoorsClosed = true; }
+void onHostDoorOpen() {
+    runState.hostDoorsClosed = false;
+    runState.pending = true;
+}
+void onHostDoorClose() {
+    runState.hostDoorsClosed = true;
+    runState.pending = true;
+}
 
 void onBeacon(std::int32_t type, std::int32_t value) {
+    runState.pending = true;
     switch (type) {
         case beacon::kMostDoors:  // how many doors random openings may reach here
             runState.maxOpenDoors = std::min(settings().DoorNum, value);

@@ -3,6 +3,7 @@
 // every visible effect is written out by the next frame.
 #pragma once
 
+#include <array>
 #include <cstdint>
 
 #include "abi/records.h"
@@ -48,6 +49,17 @@ struct RunState {
     std::int32_t cueSwitch = sound::kLeave;
     std::int32_t cueModeSwitch = sound::kLeave;
     std::int32_t cueDelayed = sound::kLeave;
+    // What the frame decides again only when something changed: a call or a
+    // frame left something to decide (`pending`; so the first frame decides
+    // everything), or the clock passed `quietUntil`, the last time at which
+    // no deadline, delayed cue or trial is due. Until then a frame passes the
+    // handles, keeps the speed and writes the values it last decided, in the
+    // slot table's order; only the blinking lamp follows the clock.
+    bool pending = true;
+    bool blinking = false;
+    std::int32_t quietUntil = 0;
+    std::array<std::int32_t, slot::kPanel.size()> panelValues{};
+    std::array<std::int32_t, slot::kSound.size()> soundValues{};
 };
 
 // The one record, from library load to unload. Constant-initialised, so it is

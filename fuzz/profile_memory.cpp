@@ -26,12 +26,7 @@ void readKeys(const std::string& path, std::vector<KeyRead>& entries) {
     const std::optional<std::string> file = textOf(path);
     const std::optional<std::string_view> text =
         file ? std::optional<std::string_view>(*file) : std::nullopt;
-    for (KeyRead& entry : entries) {
-        if (entry.isInt)
-            entry.number = ini::readInt(text, entry.section, entry.key, entry.number);
-        else
-            entry.text = ini::readText(text, entry.section, entry.key, entry.text);
-    }
+    ini::readKeys(text, entries);
 }
 
 void writeTexts(const std::string& path, const std::vector<KeyText>& entries) {

@@ -17,9 +17,10 @@ inline constexpr std::size_t kMaxText = 255;
 
 // Largest settings file the plugin reads, in bytes (256 KiB). A settings file
 // holds a few hundred bytes, the packaged one with every key and its comments
-// about two thousand; the load scans the file once for each key it reads,
-// inside the library's entry routine while the host waits, so this bounds it
-// to about a tenth of a second. A larger file is neither read nor rewritten.
+// about two thousand; the load reads it inside the library's entry routine
+// while the host waits (through the Windows profile functions once for each
+// key), so this bounds that to about a tenth of a second. A larger file is
+// neither read nor rewritten.
 inline constexpr std::uint64_t kMaxFileBytes = std::uint64_t{256} << 10;
 
 // The reads take the text as `decode` gives it from the file's bytes.
@@ -33,6 +34,20 @@ std::int32_t readInt(const std::optional<std::string_view>& text, std::string_vi
 // trailing spaces when there is no text, or the section or key is missing.
 std::string readText(const std::optional<std::string_view>& text, std::string_view section,
                      std::string_view key, std::string_view fallback);
+
+// One key to read: `number` for an integer key, otherwise `text`. Each
+// holds the fallback going in and the value read coming out.
+struct KeyRead {
+    const char* section;
+    const char* key;
+    bool isInt;
+    std::int32_t number;
+    std::string text;
+};
+
+// Every entry as readInt or readText would read it, from one walk over the
+// text whatever sections and keys the entries name.
+void readKeys(const std::optional<std::string_view>& text, std::vector<KeyRead>& entries);
 
 // One key to write.
 struct KeyText {

@@ -22,19 +22,16 @@ inline constexpr std::uint64_t kMaxFileBytes = ini::kMaxFileBytes;
 
 // One key to read: `number` for an integer key, otherwise `text`. Each
 // holds the fallback going in and the value read coming out.
-struct KeyRead {
-    const char* section;
-    const char* key;
-    bool isInt;
-    std::int32_t number;
-    std::string text;
-};
+using KeyRead = ini::KeyRead;
 
-// (1) Reads every entry in order from one reading of the file. An integer
-// is the key's value, or the fallback when the file, section or key is
-// missing or the value is empty. A text is the key's, at most kMaxText
-// characters, or the fallback without its trailing spaces when the file,
-// section or key is missing.
+// (1) Reads every entry in order. An integer is the key's value, or the
+// fallback when the file, section or key is missing or the value is empty.
+// A text is the key's, at most kMaxText characters, or the fallback without
+// its trailing spaces when the file, section or key is missing. On POSIX the
+// file is read and scanned once, whatever sections and keys the entries name.
+// On Windows the profile functions read it once for each key (they take one
+// key a call), so a file changed during the load can give some keys their
+// old values and some their new ones.
 void readKeys(const std::string& path, std::vector<KeyRead>& entries);
 
 // One key to write.

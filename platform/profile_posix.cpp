@@ -159,12 +159,7 @@ void readKeys(const std::string& path, std::vector<KeyRead>& entries) {
     if (file.text) file.text = ini::decode(*file.text);
     const std::optional<std::string_view> text =
         file.text ? std::optional<std::string_view>(*file.text) : std::nullopt;
-    for (KeyRead& entry : entries) {
-        if (entry.isInt)
-            entry.number = ini::readInt(text, entry.section, entry.key, entry.number);
-        else
-            entry.text = ini::readText(text, entry.section, entry.key, entry.text);
-    }
+    ini::readKeys(text, entries);
 }
 
 void writeTexts(const std::string& path, const std::vector<KeyText>& entries) {

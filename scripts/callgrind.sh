@@ -5,8 +5,8 @@
 # these are the same from run to run on the same build. The floor, a function
 # with Elapse's signature that only writes the same slots, is counted too.
 # Usage: scripts/callgrind.sh [build-dir [settings.ini]]   (default: build/native)
-# A settings file is put beside the plugin; the stop checks the default sound
-# slots and panel slots 20 and 238, so the file may move other panel slots only.
+# A settings file is put beside the plugin, and the stop looks for each meaning
+# where the file puts it (bench/forms/ holds one file per slot form).
 source "$(dirname "$0")/common.sh"
 build=${1:-build/native}
 if [[ $# -eq 0 ]]; then
@@ -25,7 +25,7 @@ valgrind --tool=callgrind --callgrind-out-file="$out/callgrind.out" "$driver" \
   cat "$out/valgrind.log" >&2
   exit 1
 }
-callgrind_annotate --inclusive=yes --threshold=100 "$out/callgrind.out" >"$out/annotated"
+callgrind_annotate --inclusive=yes --threshold=100 "$out/callgrind.out" >"$out/annotated" 2>"$out/annotate.log"
 
 calls_of() { awk -v key="$1" '$1 == key { print $2 }' "$out/calls"; }
 # Inclusive instruction count of the function called exactly $1.

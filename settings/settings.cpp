@@ -1,5 +1,7 @@
 #include "settings/settings.h"
 
+#include <algorithm>
+#include <cstddef>
 #include <utility>
 
 #include "settings/keys.h"
@@ -35,16 +37,32 @@ void Settings::resolveSlots() {
         };
         return panel ? find(slot::kPanel, Panel) : find(slot::kSound, Sound);
     });
-    const auto off = [](const auto& array) {
-        for (const std::int16_t s : array) {
-            if (s == slotmap::kOff) return true;
-        }
-        return false;
+    const auto count = [this](std::int16_t wanted) {
+        return std::count(slots.panel.begin(), slots.panel.end(), wanted) +
+               std::count(slots.sound.begin(), slots.sound.end(), wanted);
     };
+    const auto meanings = static_cast<std::ptrdiff_t>(slots.panel.size() + slots.sound.size());
     // A declared size alone moves nothing: the frame keeps its fixed form.
     slotForm = slots.sameSlots(slotmap::defaultSlotMap()) ? SlotForm::fixed
-               : off(slots.panel) || off(slots.sound)     ? SlotForm::movedSomeOff
+               : count(slotmap::kOff) == meanings         ? SlotForm::allOff
+               : count(slotmap::kOff) > 0                 ? SlotForm::movedSomeOff
                                                           : SlotForm::moved;
+    const auto offWritesOf = [](const auto& moved, auto& stores) {
+        std::int8_t first = -1;
+        int next = slotmap::kOff;
+        for (std::size_t i = moved.size(); i-- > 0;) {
+            if (moved[i] != slotmap::kOff) {
+                next = moved[i];
+                first = static_cast<std::int8_t>(i);
+            }
+            stores[i] = static_cast<std::int16_t>(next);
+        }
+        for (std::int16_t& at : stores)
+            if (at == slotmap::kOff && first >= 0) at = moved[static_cast<std::size_t>(first)];
+        return first;
+    };
+    offWrites.panelAgain = offWritesOf(slots.panel, offWrites.panel);
+    offWrites.soundAgain = offWritesOf(slots.sound, offWrites.sound);
 }
 
 namespace settings_detail {

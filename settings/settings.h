@@ -32,10 +32,23 @@ struct Settings {
     std::string SoundSlots;
     slotmap::SlotMap slots = slotmap::defaultSlotMap();
     // How the frame writes by `slots`: at the fixed numbers (the defaults),
-    // at moved ones, or at moved ones of which some are off, the only form
-    // that tests each slot before writing it.
-    enum class SlotForm : std::uint8_t { fixed, moved, movedSomeOff };
+    // at moved ones, at moved ones of which some are off (the only form that
+    // tests each slot before writing it), or nowhere when every one is off.
+    enum class SlotForm : std::uint8_t { fixed, moved, movedSomeOff, allOff };
     SlotForm slotForm = SlotForm::fixed;
+    // The some-off form's stores, with no test per slot: every meaning of an
+    // array is stored in the table's order, an off one onto the slot of the
+    // next meaning that is on (which is stored after it), or, past the last
+    // one on, onto the first one's, which `again` names to be stored once
+    // more at the end. An array with nothing on is not written (`again` -1).
+    struct OffWrites {
+        std::array<std::int16_t, slot::kPanel.size()> panel{};
+        std::array<std::int16_t, slot::kSound.size()> sound{};
+        std::int8_t panelAgain = -1;
+        std::int8_t soundAgain = -1;
+        bool operator==(const OffWrites&) const = default;
+    };
+    OffWrites offWrites;
     std::string defaultPath = "./ATS.ini";
     std::string lastPath;
 

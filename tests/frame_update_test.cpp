@@ -1,11 +1,15 @@
+#include <algorithm>
 #include <climits>
 #include <cmath>
 #include <cstdint>
+#include <random>
 #include <set>
 #include <string>
+#include <vector>
 
 #include "controller/delayed_cue.h"
 #include "controller_fixture.h"
+#include "temp_dir.h"
 
 namespace {
 
@@ -413,6 +417,31 @@ TEST_F(FrameUpdate, TrialsNeverMoveDoorsWhenEitherChanceIsZero) {
     }
 }
 
+// A trial with either chance zero moves no door, yet takes its draws as any
+// trial does: which draws a frame takes is part of the timeline, and a
+// recorded drive replays only if every later trial sees the same ones.
+TEST_F(FrameUpdate, TrialsWithEitherChanceZeroStillTakeTheirDraws) {
+    struct Case {
+        std::int32_t mostDoors, openChance, closeChance, drawsPerTrial;
+    };
+    // The automatic first door is open: below the limit a trial draws for
+    // opening and for closing, at it only for closing.
+    for (const Case c :
+         {Case{3, -500, 0, 2}, Case{1, -500, 0, 1}, Case{3, 0, 500, 2}, Case{1, 0, 500, 1}}) {
+        SetUp();
+        startRun(1000);  // next trial after 5000
+        beacon(86, c.mostDoors);
+        beacon(87, c.openChance);
+        beacon(88, c.closeChance);
+        std::minstd_rand expected = drawGenerator();
+        releaseLeft(2000);
+        for (const std::int32_t t : {5001, 10002, 15003}) frame(t);
+        expected.discard(3 * static_cast<unsigned>(c.drawsPerTrial));
+        EXPECT_EQ(drawGenerator(), expected)
+            << c.mostDoors << " doors, chances " << c.openChance << "/" << c.closeChance;
+    }
+}
+
 TEST_F(FrameUpdate, TrialThatOpensADoorDoesNotAlsoClose) {
     startRun(1000);  // next trial after 5000
     beacon(86, 2);
@@ -558,4 +587,103 @@ TEST_F(FrameUpdate, ClosingWithNoDoorOpenSchedulesTheDelayedCueToo) {
     close(3000);
     ASSERT_EQ(panel[slot::kDoorsShut], 1);
     expectDelayedCueAt(3000 + 13000);
+}
+
+// A frame with nothing left to decide takes a short way: it must end as a
+// frame that decides everything would. The same random drive, in every slot
+// form, as the host drives it and with every frame made to decide everything
+// (what a call or a due deadline makes it do): every frame's handles, slots
+// and next draw are the same. Times jump, also across the end of the clock.
+TEST_F(FrameUpdate, FramesWithNothingToDecideEndAsDecidingFramesWould) {
+    std::string moved = "[Panel]\n";
+    std::string someOff = "[Panel]\n";
+    std::string allOff = "[Panel]\n";
+    for (std::size_t i = 0; i < slot::kPanel.size(); ++i) {
+        const std::string key(slot::kPanel[i].key);
+        moved += key + "=" + std::to_string(10 + i) + "\n";
+        // Off in the middle and at the end of the table.
+        someOff += key + "=" +
+                   (i == 3 || i + 1 == slot::kPanel.size() ? "-1" : std::to_string(10 + i)) + "\n";
+        allOff += key + "=-1\n";
+    }
+    moved += "[Sound]\n";
+    someOff += "[Sound]\n";
+    allOff += "[Sound]\n";
+    for (std::size_t i = 0; i < slot::kSound.size(); ++i) {
+        const std::string key(slot::kSound[i].key);
+        moved += key + "=" + std::to_string(40 + i) + "\n";
+        someOff += key + "=" + (i == 0 ? "-1" : std::to_string(40 + i)) + "\n";
+        allOff += key + "=-1\n";
+    }
+    const TempDir dir;
+    for (const std::string& file : {std::string(), moved, someOff, allOff}) {
+        std::vector<std::uint64_t> runs[2];
+        for (const bool decideAll : {false, true}) {
+            SetUp();
+            if (!file.empty()) {
+                const std::string path = dir.file("doorctl.ini");
+                writeFile(path, file);
+                ASSERT_TRUE(settings().tryLoad(path));
+            }
+            std::minstd_rand drive(7);
+            const auto pick = [&](std::uint32_t n) {
+                return static_cast<std::int32_t>(drive() % n);
+            };
+            const std::int32_t keys[] = {keyCodeOf(settings().DoorL), keyCodeOf(settings().DoorR),
+                                         keyCodeOf(settings().DoorC), keyCodeOf(settings().DoorCar),
+                                         keyCodeOf(settings().ReOpen)};
+            startRun(1000);
+            std::int32_t t = 1000;
+            float speed = 0.0f;
+            for (int i = 0; i < 40000; ++i) {
+                // Calls now and then, each kind at its own rate; a jump of the
+                // clock or a new run rarely, so that deadlines come due.
+                const std::int32_t call = pick(4000);
+                if (call < 40)
+                    KeyDown(keys[pick(5)]);
+                else if (call < 50)
+                    KeyUp(keys[pick(5)]);
+                else if (call < 60)
+                    DoorOpen();
+                else if (call < 80)
+                    DoorClose();
+                else if (call < 90)
+                    beacon(86 + pick(3), pick(1200) - 600);
+                else if (call < 100)
+                    speed = static_cast<float>(pick(120)) / 10.0f;
+                else if (call == 100)
+                    t = wrap::add(t, pick(60000) - 20000);
+                else if (call == 101)
+                    t = INT32_MAX - pick(20000);
+                else if (call == 102)
+                    Initialize(0);
+                if (pick(50) == 0)
+                    speed = std::max(0.0f, speed + static_cast<float>(pick(21) - 10) / 4.0f);
+                t = wrap::add(t, pick(4) == 0 ? 1 + pick(16) : kFrameStep);
+                // Now and then a frame at the edge of a deadline, the delayed
+                // cue or a trial (read from the record: no output shows when
+                // one is due).
+                const std::int32_t edges[] = {wrap::sub(runState.closeDeadline, 1),
+                                              runState.delayedCueTime, runState.nextTrial};
+                const std::int32_t edge = edges[pick(3)];
+                const std::int64_t ahead = std::int64_t{edge} - t;
+                if (ahead > 0 && ahead < 6000 && pick(4) == 0) t = wrap::add(edge, pick(3) - 1);
+                if (decideAll) runState.pending = true;
+                const Handles h = frame(t, pick(2) == 0 ? speed : -speed);
+                std::uint64_t hash = 1469598103934665603u;
+                const auto mix = [&hash](std::int32_t v) {
+                    hash = (hash ^ static_cast<std::uint32_t>(v)) * 1099511628211u;
+                };
+                for (const std::int32_t v : panel) mix(v);
+                for (const std::int32_t v : sound) mix(v);
+                for (const std::int32_t v : {h.brake, h.power, h.reverser, h.constantSpeed}) mix(v);
+                std::minstd_rand next = drawGenerator();
+                mix(static_cast<std::int32_t>(next()));
+                runs[decideAll].push_back(hash);
+            }
+        }
+        for (std::size_t i = 0; i < runs[0].size(); ++i)
+            ASSERT_EQ(runs[0][i], runs[1][i]) << "frame " << i << " differs with settings\n"
+                                              << file;
+    }
 }

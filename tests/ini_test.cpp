@@ -5,8 +5,11 @@
 #include <climits>
 #include <optional>
 #include <string>
+#include <string_view>
+#include <vector>
 
 #include "ini/encoding.h"
+#include "ini/profile_text.h"
 
 namespace {
 
@@ -54,6 +57,51 @@ TEST(IniFind, ReadsValuesAsTheProfileFunctionsDo) {
             got ? std::optional<std::string>{std::string{*got}} : std::nullopt;
         EXPECT_EQ(value, c.value) << '"' << c.text << '"';
     }
+}
+
+// One walk for many keys finds what a search for each finds: the first
+// section of a name only, the first key line of a name in it (a line without
+// '=' hides a later one with it), nothing before the first header.
+TEST(IniReadKeys, OneWalkFindsWhatEachSearchFinds) {
+    const std::string text =
+        "a=before\n[Key]\nDoorL=A1\ndoorl=A2\nDoorR\nDoorR=R\n[DATA]\nclosetime=0x10\n"
+        "DIR=\n[key]\nDoorC=late\n[Panel]\nMoving = 238\n[DATA]\nDoorNum=9\n";
+    const std::optional<std::string_view> file(text);
+    std::vector<ini::KeyRead> entries{
+        {"Key", "DoorL", false, 0, "x"},    {"KEY", "doorr", false, 0, "x"},
+        {"Key", "DoorC", false, 0, "fb  "}, {"data", "closetime", true, 7, {}},
+        {"DATA", "DIR", true, 7, {}},       {"DATA", "DoorNum", true, 7, {}},
+        {"Panel", "Moving", false, 0, {}},  {"", "a", false, 0, "x"},
+        {"Panel", "Moving", true, 7, {}},   {"Sound", "Depart", true, 7, {}},
+    };
+    const std::vector<ini::KeyRead> given = entries;
+    ini::readKeys(file, entries);
+    for (std::size_t i = 0; i < entries.size(); ++i) {
+        const ini::KeyRead& e = given[i];
+        const std::optional<std::string_view> found = ini::find(text, e.section, e.key);
+        if (e.isInt)
+            EXPECT_EQ(entries[i].number,
+                      found && !found->empty() ? ini::parseInt(*found) : e.number)
+                << e.key;
+        else
+            EXPECT_EQ(entries[i].text, found ? *found : ini::textDefault(e.text)) << e.key;
+    }
+    EXPECT_EQ(entries[0].text, "A1");
+    EXPECT_EQ(entries[1].text, "x");  // "DoorR" without '=' came first
+    EXPECT_EQ(entries[2].text, "fb");
+    EXPECT_EQ(entries[3].number, 16);
+    EXPECT_EQ(entries[4].number, 7);
+    EXPECT_EQ(entries[5].number, 7);  // in the second [DATA]
+    EXPECT_EQ(entries[6].text, "238");
+    EXPECT_EQ(entries[7].text, "x");
+    EXPECT_EQ(entries[8].number, 238);
+    EXPECT_EQ(entries[9].number, 7);
+    // No file: every fallback, a text's without its trailing spaces.
+    std::vector<ini::KeyRead> none{{"Key", "DoorC", false, 0, "fb  "},
+                                   {"DATA", "DIR", true, 5, {}}};
+    ini::readKeys(std::nullopt, none);
+    EXPECT_EQ(none[0].text, "fb");
+    EXPECT_EQ(none[1].number, 5);
 }
 
 TEST(IniParseInt, LeadingDigitsWithOptionalSign) {

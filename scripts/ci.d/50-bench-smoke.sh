@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # The benchmarks in smoke mode: every one runs for a moment, to show that it
 # still runs and reaches its state. No thresholds: timings are not tests.
-# Then the instruction-count driver once under callgrind.
+# Then the instruction-count driver under callgrind, once per slot form.
 source "$(dirname "$0")/../common.sh"
 timed_step
 needs cmake native tests bench
@@ -15,13 +15,26 @@ if grep -q 'ERROR OCCURRED' "$out"; then
   echo "a benchmark failed" >&2
   exit 1
 fi
-counts=$(timeout 300 scripts/callgrind.sh build/native)
-echo "$counts"
 # Instruction counts are the same from run to run, so the frame path's
-# budget (docs/performance.md) is a test: over it, the step fails.
-awk -v budget=150 '
-  ($1 == "Elapse" || $1 == "KeyDown") && $6 > budget {
-    printf "%s costs %s instructions per call, over its budget of %d\n", $1, $6, budget > "/dev/stderr"
-    over = 1
-  }
-  END { exit over }' <<<"$counts"
+# budgets (docs/performance.md) are a test: each slot form of Elapse, from the
+# settings files in bench/forms/, over its budget fails the step; KeyDown too.
+over=0
+for form in fixed moved moved-one-off all-off; do
+  case $form in
+    fixed) file= budget=100 ;;
+    moved) file=bench/forms/moved.ini budget=150 ;;
+    moved-one-off) file=bench/forms/moved-one-off.ini budget=150 ;;
+    all-off) file=bench/forms/all-off.ini budget=150 ;;
+  esac
+  counts=$(timeout 120 scripts/callgrind.sh build/native $file)
+  echo "$form:"
+  echo "$counts"
+  awk -v form="$form" -v budget="$budget" '
+    { limit = $1 == "KeyDown" ? 150 : budget }
+    ($1 == "Elapse" || $1 == "KeyDown") && $6 > limit {
+      printf "%s (%s form) costs %s instructions per call, over its budget of %d\n", $1, form, $6, limit > "/dev/stderr"
+      over = 1
+    }
+    END { exit over }' <<<"$counts" || over=1
+done
+exit $over

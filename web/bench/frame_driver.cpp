@@ -1,8 +1,9 @@
 // One driver for both builds of the core: a million frames (or argv[1]) of
 // stops, each with a release, a host door report, a close and a departure,
-// timed, with a checksum of every handle and slot the plugin returned. The
-// same checksum (of the documented slots) natively and under Node says the builds agree; the times
-// give the WebAssembly cost as a ratio.
+// timed, then as many again untimed with a checksum of every handle and
+// documented slot the plugin returned (the checksum inside the timed loop was
+// about half the native frame's time). The same checksum natively and under
+// Node says the builds agree; the times give the WebAssembly cost as a ratio.
 #include <array>
 #include <chrono>
 #include <cstdint>
@@ -29,21 +30,11 @@ float speedAt(int f) {
     return 0.08F * static_cast<float>(f - 2500);  // leaving
 }
 
-}  // namespace
-
-int main(int argc, char** argv) {
-    const long frames = argc > 1 ? std::strtol(argv[1], nullptr, 10) : 1000000;
-    std::array<std::int32_t, slot::kArraySize> panel{};
-    std::array<std::int32_t, slot::kArraySize> sound{};
-    std::uint64_t sum = 14695981039346656037ULL;
-    SetVehicleSpec(VehicleSpec{});
-    Initialize(0);
-    BeaconData chance{};
-    chance.type = beacon::kOpenChance;
-    chance.value = -300;
-    SetBeaconData(chance);
-    const auto start = std::chrono::steady_clock::now();
-    for (long i = 0; i < frames; ++i) {
+// The stops from frame `first` on, `onFrame` given each frame's handles.
+template <typename OnFrame>
+void drive(long first, long frames, std::array<std::int32_t, slot::kArraySize>& panel,
+           std::array<std::int32_t, slot::kArraySize>& sound, OnFrame onFrame) {
+    for (long i = first; i < first + frames; ++i) {
         const int f = static_cast<int>(i % kStopFrames);
         if (f == 600) KeyDown(keyCodeOf("D"));
         if (f == 601) KeyUp(keyCodeOf("D"));
@@ -56,13 +47,38 @@ int main(int argc, char** argv) {
         VehicleState state{};
         state.speed = speedAt(f);
         state.time = static_cast<std::int32_t>((i + 1) * kStep);
-        const Handles h = Elapse(state, panel.data(), sound.data());
+        onFrame(Elapse(state, panel.data(), sound.data()));
+    }
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    const long frames = argc > 1 ? std::strtol(argv[1], nullptr, 10) : 1000000;
+    std::array<std::int32_t, slot::kArraySize> panel{};
+    std::array<std::int32_t, slot::kArraySize> sound{};
+    SetVehicleSpec(VehicleSpec{});
+    Initialize(0);
+    BeaconData chance{};
+    chance.type = beacon::kOpenChance;
+    chance.value = -300;
+    SetBeaconData(chance);
+
+    // Timed: the frames alone (a power handle summed, so no call is idle).
+    std::int32_t powers = 0;
+    const auto start = std::chrono::steady_clock::now();
+    drive(0, frames, panel, sound, [&powers](const Handles& h) { powers += h.power != 0; });
+    const double ns =
+        std::chrono::duration<double, std::nano>(std::chrono::steady_clock::now() - start).count();
+
+    // Untimed: the same stops on, with the checksum.
+    std::uint64_t sum = 14695981039346656037ULL;
+    sum = mix(sum, powers);
+    drive(frames, frames, panel, sound, [&](const Handles& h) {
         sum = mix(mix(mix(mix(sum, h.brake), h.power), h.reverser), h.constantSpeed);
         for (const slot::Info& s : slot::kPanel) sum = mix(sum, panel[s.slot]);
         for (const slot::Info& s : slot::kSound) sum = mix(sum, sound[s.slot]);
-    }
-    const double ns =
-        std::chrono::duration<double, std::nano>(std::chrono::steady_clock::now() - start).count();
+    });
     std::printf("frames %ld ns_per_frame %.1f checksum %016llx\n", frames,
                 ns / static_cast<double>(frames), static_cast<unsigned long long>(sum));
     return 0;
