@@ -179,6 +179,7 @@ private:
         if ((flags & frame_flag::changes) && !slotList(in, f.changeFirst, f.changeCount))
             return false;
         if (in.failed()) return false;
+        if constexpr (!Out::kFrames) return true;
         for (std::size_t i = 0; i < kHostWordIndex.size(); ++i)
             words[kHostWordIndex[i]] = s_.hostWords[i];
         std::memcpy(&words[2], &s_.speedBits, 4);
@@ -195,6 +196,7 @@ private:
 // Every event kept in the recording.
 class HeldOut {
 public:
+    static constexpr bool kFrames = true;
     explicit HeldOut(Recording& r) : r_(r) {}
     std::vector<SlotChange>& changes() { return r_.changes; }
     std::size_t frames() const { return r_.frames.size(); }
@@ -225,6 +227,7 @@ private:
 // Only what Totals says, and the gaps.
 class CountingOut {
 public:
+    static constexpr bool kFrames = false;  // the frame's record is not built
     CountingOut(Recording& r, Totals& t) : r_(r), t_(t) {}
     std::vector<SlotChange>& changes() { return scratch_; }
     std::size_t frames() const { return static_cast<std::size_t>(t_.frames); }
@@ -252,6 +255,7 @@ private:
 // Each event handed on as it is decoded.
 class StepOut {
 public:
+    static constexpr bool kFrames = true;
     explicit StepOut(const StepFunction& f) : f_(f) {}
     std::vector<SlotChange>& changes() { return scratch_; }
     std::size_t frames() const { return frames_; }
