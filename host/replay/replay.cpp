@@ -116,8 +116,10 @@ ReplayOutcome replayRecording(const rec::Source& source, const std::filesystem::
                 out.stoppedAtGap = true;
                 return false;
             }
+            // Published by enterCall() to the watch that reads it after a hang.
             at.event = e;
             at.index = i;
+            if (step.frame) at.time = step.frame->state.time;
             process::enterCall(i);
             if (e.tag != rec::kTagElapseIndex) {
                 if (options.trace) builder.call(e, time);
@@ -129,7 +131,6 @@ ReplayOutcome replayRecording(const rec::Source& source, const std::filesystem::
             }
             const rec::Frame& f = *step.frame;
             time = f.state.time;
-            at.time = time;
             auto apply = [&](std::uint32_t first, std::uint32_t count, bool alsoArrays) {
                 for (std::uint32_t k = 0; k < count; ++k) {
                     const rec::SlotChange& c = step.changes[first + k];
@@ -165,7 +166,8 @@ ReplayOutcome replayRecording(const rec::Source& source, const std::filesystem::
             ++out.framesCompared;
             ++i;
             if (handlesOk && panelOk && soundOk) return true;
-            Divergence d{e.frame, i - 1, time, !handlesOk, f.handles, h, {}, {}};
+            Divergence d{
+                e.frame, static_cast<std::size_t>(i - 1), time, !handlesOk, f.handles, h, {}, {}};
             for (int s = 0; s < panelSlots; ++s)
                 if (panel[s] != panelWant[s])
                     d.slots.push_back({Array::panel, s, panelWant[s], panel[s]});
