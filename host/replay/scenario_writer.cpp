@@ -83,10 +83,10 @@ public:
         const rec::Event& e = step.event;
         if (e.tag == rec::kTagGap) {
             flush();
-            endGap();
-            gap_ = step.gap ? std::optional<rec::Gap>(*step.gap) : std::nullopt;
-            inGap_ = true;
-            gapBefore_ = sawFrame_ ? std::optional<std::int64_t>(lastFrameTime_) : std::nullopt;
+            keepAfterGap();
+            gaps_.push_back({step.gap ? std::optional<rec::Gap>(*step.gap) : std::nullopt,
+                             sawFrame_ ? std::optional<std::int64_t>(lastFrameTime_) : std::nullopt,
+                             {}});
             out_ = &afterGap_;
             return;
         }
@@ -110,15 +110,31 @@ private:
         float speed;
     };
 
-    // The gap's comment once the time after it is known, then what came
+    // A gap waits for the time of the frame after it: its comment says how
+    // far the time jumps. What comes between is held with it.
+    struct PendingGap {
+        std::optional<rec::Gap> gap;
+        std::optional<std::int64_t> before;
+        std::string after;
+    };
+
+    void keepAfterGap() {
+        if (gaps_.empty()) return;
+        gaps_.back().after += afterGap_.str();
+        afterGap_.str({});
+    }
+
+    // Each gap's comment once the time after it is known, then what came
     // after it.
     void endGap(std::optional<std::int64_t> next = std::nullopt) {
-        if (!inGap_) return;
-        inGap_ = false;
+        if (gaps_.empty()) return;
+        keepAfterGap();
         out_ = &file_;
-        gapComment(file_, gap_ ? &*gap_ : nullptr, gapBefore_, next);
-        file_ << afterGap_.str();
-        afterGap_.str({});
+        for (const PendingGap& g : gaps_) {
+            gapComment(file_, g.gap ? &*g.gap : nullptr, g.before, next);
+            file_ << g.after;
+        }
+        gaps_.clear();
     }
 
     // Whether `v` goes on from the pending frames: held, or one step then
@@ -135,7 +151,7 @@ private:
     }
 
     void frame(const rec::Event& e, const rec::Frame& f, const rec::SlotChange* changes) {
-        if (inGap_) endGap(f.state.time);
+        endGap(f.state.time);
         const float s = std::isfinite(f.state.speed) ? f.state.speed : 0.0f;
         const std::int64_t t = f.state.time;
         lastFrameTime_ = t;
@@ -247,9 +263,8 @@ private:
     bool allSame_ = true;  // the pending frames all have the first one's speed
     Handles last_{};
     std::size_t written_ = 0;
-    bool sawFrame_ = false, inGap_ = false;
-    std::optional<rec::Gap> gap_;
-    std::optional<std::int64_t> gapBefore_;
+    bool sawFrame_ = false;
+    std::vector<PendingGap> gaps_;
 };
 
 }  // namespace

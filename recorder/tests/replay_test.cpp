@@ -378,4 +378,52 @@ TEST(ReplayCommand, ConvertWritesRampsWhereTheyAreExact) {
     }
 }
 
+// Two gaps with a call between them: each comment says where the time
+// jumps to, the call stays between them.
+TEST(ReplayCommand, ConvertSaysWhereTheTimeJumpsAtEachOfTwoGapsInARow) {
+    rec::Header h;
+    h.pluginName = "doorctl.dll";
+    std::vector<std::uint8_t> file = rec::preamble();
+    const auto header = rec::headerPayload(h);
+    rec::appendBlock(file, rec::BlockType::header, header.data(), header.size());
+    rec::Encoder enc(slot::kArraySize, slot::kArraySize);
+    std::vector<std::uint8_t> events;
+    auto frame = [&](std::int32_t time) {
+        VehicleState vs{};
+        vs.time = time;
+        enc.frame(events, rec::FrameInput{vs, Handles{}, nullptr, 0, nullptr, 0});
+    };
+    frame(16);
+    frame(32);
+    enc.gap(events, 5, 0);
+    const std::int32_t key = 4;
+    enc.call(events, CallId::KeyDown, &key);
+    enc.gap(events, 7, 1);
+    frame(240);
+    rec::appendBlock(file, rec::BlockType::events, events.data(), events.size());
+    const auto end = rec::endPayload(rec::EndReason::disposed, 15, 2, "Dispose");
+    rec::appendBlock(file, rec::BlockType::end, end.data(), end.size());
+    const host::TempFolder folder("atsrec-gaps");
+    const std::string recording = (folder.path() / "gaps.atsrec").string();
+    std::ofstream(recording, std::ios::binary)
+        .write(reinterpret_cast<const char*>(file.data()),
+               static_cast<std::streamsize>(file.size()));
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(host::convertCommand({recording, "-o", recording + ".scn"}), host::kNotWholeStatus);
+    testing::internal::GetCapturedStderr();
+    std::ifstream in(recording + ".scn", std::ios::binary);
+    const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    EXPECT_NE(text.find("\nrun 32\n"
+                        "# a gap in the recording: the recorder dropped 5 frames and 0 calls here "
+                        "(its writer stalled); the time jumps from 32 ms to 240 ms\n"
+                        "key down "),
+              std::string::npos)
+        << text;
+    EXPECT_NE(text.find("# a gap in the recording: the recorder dropped 7 frames and 1 call here "
+                        "(its writer stalled); the time jumps from 32 ms to 240 ms\n"
+                        "frame 240\n"),
+              std::string::npos)
+        << text;
+}
+
 }  // namespace
