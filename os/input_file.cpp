@@ -36,6 +36,13 @@ std::string_view kindOf(std::filesystem::file_type type) {
     }
 }
 
+std::string tooBig(const std::string& name, std::string_view what, std::uintmax_t bytes,
+                   bool atLeast, std::uintmax_t limit) {
+    return name + ": " + (atLeast ? "is more than " : "is ") + megabytes(bytes) + " (" +
+           std::to_string(bytes) + " bytes); a " + std::string(what) + " may be at most " +
+           megabytes(limit) + " (" + std::to_string(limit) + " bytes)";
+}
+
 std::function<void(const std::filesystem::path&)>& beforeRead() {
     static std::function<void(const std::filesystem::path&)> hook;
     return hook;
@@ -59,6 +66,16 @@ std::string irregularFile(const std::filesystem::path& path, std::string_view wh
     return {};
 }
 
+std::string unreadableInput(const std::filesystem::path& path, std::string_view what,
+                            std::uintmax_t limit) {
+    if (std::string irregular = irregularFile(path, what); !irregular.empty()) return irregular;
+    std::error_code ec;
+    const std::uintmax_t size = std::filesystem::file_size(path, ec);
+    if (ec) return utf8Of(path) + ": cannot read the " + std::string(what);
+    if (size > limit) return tooBig(utf8Of(path), what, size, false, limit);
+    return {};
+}
+
 InputFile readInputFile(const std::filesystem::path& path, std::string_view what,
                         std::uintmax_t limit) {
     InputFile out;
@@ -69,13 +86,8 @@ InputFile readInputFile(const std::filesystem::path& path, std::string_view what
     const std::uintmax_t size = std::filesystem::file_size(path, ec);
     std::error_code timeError;
     const auto changedAt = std::filesystem::last_write_time(path, timeError);
-    auto tooBig = [&](std::uintmax_t bytes, bool atLeast) {
-        return name + ": " + (atLeast ? "is more than " : "is ") + megabytes(bytes) + " (" +
-               std::to_string(bytes) + " bytes); a " + std::string(what) + " may be at most " +
-               megabytes(limit) + " (" + std::to_string(limit) + " bytes)";
-    };
     if (!ec && size > limit) {
-        out.error = tooBig(size, false);
+        out.error = tooBig(name, what, size, false, limit);
         return out;
     }
     if (beforeRead()) beforeRead()(path);
@@ -94,7 +106,7 @@ InputFile readInputFile(const std::filesystem::path& path, std::string_view what
         return out;
     }
     if (got > limit) {
-        out.error = tooBig(limit, true);
+        out.error = tooBig(name, what, limit, true, limit);
         return out;
     }
     // What was read must be the file as it was when its size was taken: a

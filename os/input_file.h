@@ -32,6 +32,12 @@ struct InputFile {
 // is instead ("PATH: is a directory, not a scenario"), or that it is missing.
 std::string irregularFile(const std::filesystem::path& path, std::string_view what);
 
+// Empty when `path` names a regular file of at most `limit` bytes, for a
+// reader that takes the file a part at a time; else the line that
+// readInputFile would give.
+std::string unreadableInput(const std::filesystem::path& path, std::string_view what,
+                            std::uintmax_t limit);
+
 // The whole file, or one line that says why not. `what` names the file for
 // the message ("scenario", "settings file", "recording"). A file whose size
 // or time of change is not the same after the read as before it, or that

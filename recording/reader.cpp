@@ -1,8 +1,10 @@
 #include "recording/reader.h"
 
+#include <algorithm>
 #include <cstring>
 #include <fstream>
 #include <iterator>
+#include <stdexcept>
 
 #include "recording/bytes.h"
 #include "recording/codec_state.h"
@@ -79,28 +81,20 @@ bool readHeader(const BlockView& b, Header& h) {
     return !in.failed() && in.atEnd();
 }
 
-// Decodes one events block into `r`, against `s`. Either the whole block
-// is taken or nothing is: on failure `r` and `s` are as they were.
+// Decodes one events block against `s`, handing each event to `out`:
+// Out::changes() is where slot lists go, Out::frames() counts the frames so
+// far, Out::event() takes each event. The caller undoes a block that fails.
+template <class Out>
 class EventDecoder {
 public:
-    EventDecoder(Recording& r, CodecState& s) : r_(r), s_(s) {}
+    EventDecoder(Out& out, CodecState& s) : out_(out), s_(s) {}
 
     // The offset within the payload where decoding failed, and what was
     // expected there, or nothing.
     std::optional<Problem> decode(const BlockView& b, std::uint64_t blockOffset) {
-        const std::size_t events = r_.events.size(), frames = r_.frames.size(),
-                          changes = r_.changes.size(), gaps = r_.gaps.size();
-        CodecState saved = s_;
         ByteIn in(b.payload, b.size);
         std::optional<Problem> p;
         while (!in.atEnd() && !p) p = event(in, blockOffset);
-        if (p) {
-            r_.events.resize(events);
-            r_.frames.resize(frames);
-            r_.changes.resize(changes);
-            r_.gaps.resize(gaps);
-            s_ = std::move(saved);
-        }
         return p;
     }
 
@@ -108,33 +102,38 @@ private:
     std::optional<Problem> event(ByteIn& in, std::uint64_t blockOffset) {
         const std::uint64_t at = blockOffset + 5 + in.position();
         const std::uint8_t tag = in.u8();
-        Event e{tag, static_cast<std::uint32_t>(r_.frames.size()), {}, blockOffset};
+        Event e{tag, static_cast<std::uint32_t>(out_.frames()), {}, blockOffset};
+        out_.beginEvent();
         if (tag < kExportCount && tag != kTagElapseIndex) {
             const int n = eventWords(static_cast<CallId>(tag));
             for (int i = 0; i < n; ++i) e.args[i] = in.signedVarint();
             if (in.failed())
                 return Problem{at, "the arguments of a " +
                                        std::string(callName(static_cast<CallId>(tag))) + " call"};
+            out_.event(e, nullptr, nullptr);
         } else if (tag == kTagGap) {
             const std::uint64_t frames = in.varint(), calls = in.varint();
             if (in.failed()) return Problem{at, "the counts of a gap"};
-            r_.gaps.push_back({static_cast<std::uint32_t>(r_.frames.size()), frames, calls});
+            const Gap g{static_cast<std::uint32_t>(out_.frames()), frames, calls};
+            out_.event(e, nullptr, &g);
         } else if (tag >= kTagFrame && (tag & ~kTagFrame & ~frame_flag::all) == 0) {
             e.tag = kTagElapseIndex;
-            if (!frame(in, tag & frame_flag::all)) return Problem{at, "a whole frame"};
+            Frame f{};
+            if (!frame(in, tag & frame_flag::all, f)) return Problem{at, "a whole frame"};
+            out_.event(e, &f, nullptr);
         } else {
             return Problem{at, "an event tag (a call 0-15, a gap 64 or a frame 128-191), found " +
                                    std::to_string(tag)};
         }
-        r_.events.push_back(e);
         return std::nullopt;
     }
 
     bool slotList(ByteIn& in, std::uint32_t& first, std::uint32_t& count) {
+        std::vector<SlotChange>& changes = out_.changes();
         const std::uint64_t n = in.varint();
         const std::uint64_t limit = static_cast<std::uint64_t>(s_.panelSlots) + s_.soundSlots;
         if (in.failed() || n == 0 || n > limit) return false;
-        first = static_cast<std::uint32_t>(r_.changes.size());
+        first = static_cast<std::uint32_t>(changes.size());
         count = static_cast<std::uint32_t>(n);
         int previous = -1;
         int array = 0;
@@ -153,13 +152,12 @@ private:
             previous = static_cast<int>(slot);
             std::int32_t& model = s_.slots[slotKey(sound != 0, previous)];
             model = wrapAdd(model, in.signedVarint());
-            r_.changes.push_back({slotKey(sound != 0, previous), model});
+            changes.push_back({slotKey(sound != 0, previous), model});
         }
         return !in.failed();
     }
 
-    bool frame(ByteIn& in, std::uint8_t flags) {
-        Frame f{};
+    bool frame(ByteIn& in, std::uint8_t flags, Frame& f) {
         std::uint32_t words[10] = {};
         if (flags & frame_flag::timeStep) s_.step = wrapAdd(s_.step, in.signedVarint());
         s_.time = wrapAdd(s_.time, s_.step);
@@ -181,89 +179,184 @@ private:
         if ((flags & frame_flag::changes) && !slotList(in, f.changeFirst, f.changeCount))
             return false;
         if (in.failed()) return false;
+        if constexpr (!Out::kFrames) return true;
         for (std::size_t i = 0; i < kHostWordIndex.size(); ++i)
             words[kHostWordIndex[i]] = s_.hostWords[i];
         std::memcpy(&words[2], &s_.speedBits, 4);
         std::memcpy(&words[3], &s_.time, 4);
         std::memcpy(&f.state, words, sizeof words);
         f.handles = {s_.handles[0], s_.handles[1], s_.handles[2], s_.handles[3]};
-        r_.frames.push_back(f);
         return true;
     }
 
-    Recording& r_;
+    Out& out_;
     CodecState& s_;
 };
 
-}  // namespace
+// Every event kept in the recording.
+class HeldOut {
+public:
+    static constexpr bool kFrames = true;
+    explicit HeldOut(Recording& r) : r_(r) {}
+    std::vector<SlotChange>& changes() { return r_.changes; }
+    std::size_t frames() const { return r_.frames.size(); }
+    void beginEvent() {}
+    void event(const Event& e, const Frame* f, const Gap* g) {
+        if (f) r_.frames.push_back(*f);
+        if (g) r_.gaps.push_back(*g);
+        r_.events.push_back(e);
+    }
+    // A block that fails is taken whole or not at all.
+    struct Mark {
+        std::size_t events, frames, changes, gaps;
+    };
+    Mark mark() const {
+        return {r_.events.size(), r_.frames.size(), r_.changes.size(), r_.gaps.size()};
+    }
+    void undo(const Mark& m) {
+        r_.events.resize(m.events);
+        r_.frames.resize(m.frames);
+        r_.changes.resize(m.changes);
+        r_.gaps.resize(m.gaps);
+    }
 
-ReadResult readRecording(const std::uint8_t* data, std::size_t size) {
-    ReadResult result;
+private:
+    Recording& r_;
+};
+
+// Only what Totals says, and the gaps.
+class CountingOut {
+public:
+    static constexpr bool kFrames = false;  // the frame's record is not built
+    CountingOut(Recording& r, Totals& t) : r_(r), t_(t) {}
+    std::vector<SlotChange>& changes() { return scratch_; }
+    std::size_t frames() const { return static_cast<std::size_t>(t_.frames); }
+    void beginEvent() { scratch_.clear(); }
+    void event(const Event& e, const Frame*, const Gap* g) {
+        if (g) r_.gaps.push_back(*g);
+        t_.add(e);
+    }
+    struct Mark {
+        Totals totals;
+        std::size_t gaps;
+    };
+    Mark mark() const { return {t_, r_.gaps.size()}; }
+    void undo(const Mark& m) {
+        t_ = m.totals;
+        r_.gaps.resize(m.gaps);
+    }
+
+private:
+    Recording& r_;
+    Totals& t_;
+    std::vector<SlotChange> scratch_;
+};
+
+// Each event handed on as it is decoded.
+class StepOut {
+public:
+    static constexpr bool kFrames = true;
+    explicit StepOut(const StepFunction& f) : f_(f) {}
+    std::vector<SlotChange>& changes() { return scratch_; }
+    std::size_t frames() const { return frames_; }
+    void beginEvent() { scratch_.clear(); }
+    void event(const Event& e, const Frame* f, const Gap* g) {
+        if (f) ++frames_;
+        if (!stopped_) stopped_ = !f_(Step{e, f, scratch_.data(), g});
+    }
+    bool stopped() const { return stopped_; }
+
+private:
+    const StepFunction& f_;
+    std::vector<SlotChange> scratch_;
+    std::size_t frames_ = 0;
+    bool stopped_ = false;
+};
+
+// The preamble's checks: `data` holds the first min(size, 12) bytes.
+std::optional<Problem> preamble(const std::uint8_t* data, std::size_t size, Recording& r) {
     if (size < kPreambleSize || std::memcmp(data, kMagic.data(), kMagic.size()) != 0) {
         const bool textMangled = size >= 7 && std::memcmp(data, kMagic.data(), 6) == 0;
-        result.error = {0, textMangled ? "the recording's signature \"ATSREC\" CR LF (the line end "
-                                         "was changed: copy the file as binary)"
-                                       : "the recording's signature \"ATSREC\" CR LF (this is not "
-                                         "a recording)"};
+        Problem p{0, textMangled ? "the recording's signature \"ATSREC\" CR LF (the line end "
+                                   "was changed: copy the file as binary)"
+                                 : "the recording's signature \"ATSREC\" CR LF (this is not "
+                                   "a recording)"};
         if (size < kPreambleSize && size >= 8 && std::memcmp(data, kMagic.data(), 8) == 0)
-            result.error = {size, "the format version after the signature (the file is cut short)"};
-        return result;
+            p = {size, "the format version after the signature (the file is cut short)"};
+        return p;
     }
-    Recording r;
     r.size = size;
     r.version = static_cast<std::uint16_t>(data[8] | data[9] << 8);
     if (r.version == 0 || r.version > kFormatVersion) {
-        result.error = {8, "format version 1 to " + std::to_string(kFormatVersion) + ", found " +
-                               std::to_string(r.version) +
-                               " (made by a newer recorder: read it with a newer atshost)"};
-        return result;
+        return Problem{8, "format version 1 to " + std::to_string(kFormatVersion) + ", found " +
+                              std::to_string(r.version) +
+                              " (made by a newer recorder: read it with a newer atshost)"};
     }
     if (const std::uint16_t reserved = static_cast<std::uint16_t>(data[10] | data[11] << 8))
         r.warnings.push_back({10, "0 in the preamble's reserved field, found " +
                                       std::to_string(reserved) + " (read on as format " +
                                       std::to_string(r.version) + ")"});
-    BlockView b{};
-    if (auto p = block(data, size, kPreambleSize, b)) {
-        result.error = *p;
-        result.error.expected = "the header block: " + result.error.expected;
-        return result;
+    return std::nullopt;
+}
+
+std::optional<Problem> header(const std::optional<Problem>& framing, const BlockView& b,
+                              Recording& r) {
+    if (framing) {
+        Problem p = *framing;
+        p.expected = "the header block: " + p.expected;
+        return p;
     }
-    if (b.type != BlockType::header || !readHeader(b, r.header)) {
-        result.error = {kPreambleSize, "a well-formed header block"};
-        return result;
+    if (b.type != BlockType::header || !readHeader(b, r.header))
+        return Problem{kPreambleSize, "a well-formed header block"};
+    return std::nullopt;
+}
+
+std::optional<End> endBlock(const BlockView& b) {
+    ByteIn in(b.payload, b.size);
+    End e;
+    const std::uint8_t reason = in.u8();
+    e.reason = static_cast<EndReason>(reason);
+    e.frames = in.varint();
+    e.calls = in.varint();
+    e.note = in.text(kTextLimit);
+    if (reason == static_cast<std::uint8_t>(EndReason::crashed)) {
+        e.crash.call = in.u8();
+        e.crash.time = in.signedVarint();
+        e.crash.code = in.u32();
     }
-    std::size_t at = kPreambleSize + kBlockOverhead + b.size;
+    const bool call = e.crash.call < kExportCount || e.crash.call == kNoCall;
+    if (in.failed() || reason > 3 || !call) return std::nullopt;
+    return e;
+}
+
+// The blocks after the header, from `at`, up to the first problem or the
+// end of the file; returns where reading stopped.
+template <class Blocks, class Out>
+std::size_t readBlocks(Blocks& blocks, std::size_t at, std::size_t size, Recording& r, Out& out) {
     CodecState state(r.header.panelSlots, r.header.soundSlots);
-    EventDecoder decoder(r, state);
+    EventDecoder<Out> decoder(out, state);
+    BlockView b{};
     while (at < size) {
         if (r.end) {
             r.tail = Problem{at, "the end of the file after the end block"};
             break;
         }
-        if (auto p = block(data, size, at, b)) {
+        if (auto p = blocks.block(at, b)) {
             r.tail = p;
             break;
         }
         if (b.type == BlockType::events) {
+            const auto mark = out.mark();
+            const CodecState saved = state;
             if (auto p = decoder.decode(b, at)) {
+                out.undo(mark);
+                state = saved;
                 r.tail = p;
                 break;
             }
         } else if (b.type == BlockType::end) {
-            ByteIn in(b.payload, b.size);
-            End e;
-            const std::uint8_t reason = in.u8();
-            e.reason = static_cast<EndReason>(reason);
-            e.frames = in.varint();
-            e.calls = in.varint();
-            e.note = in.text(kTextLimit);
-            if (reason == static_cast<std::uint8_t>(EndReason::crashed)) {
-                e.crash.call = in.u8();
-                e.crash.time = in.signedVarint();
-                e.crash.code = in.u32();
-            }
-            const bool call = e.crash.call < kExportCount || e.crash.call == kNoCall;
-            if (in.failed() || reason > 3 || !call) {
+            std::optional<End> e = endBlock(b);
+            if (!e) {
                 r.tail = Problem{at, "a well-formed end block"};
                 break;
             }
@@ -275,6 +368,86 @@ ReadResult readRecording(const std::uint8_t* data, std::size_t size) {
         // Other types are from a later revision of this version: skipped.
         at += kBlockOverhead + b.size;
     }
+    return at;
+}
+
+struct MemoryBlocks {
+    const std::uint8_t* data;
+    std::size_t size;
+    std::optional<Problem> block(std::size_t at, BlockView& out) const {
+        return rec::block(data, size, at, out);
+    }
+};
+
+// Blocks read from a file one at a time into one buffer.
+class FileBlocks {
+public:
+    FileBlocks(const std::filesystem::path& file, std::size_t size)
+        : in_(file, std::ios::binary), size_(size) {}
+    bool opened() const { return static_cast<bool>(in_); }
+
+    std::optional<Problem> block(std::size_t at, BlockView& out) {
+        const std::size_t available = size_ - at;
+        std::size_t want = std::min(available, kBlockOverhead);
+        if (!read(at, want)) return Problem{at, "a block that can be read (the file changed)"};
+        if (want >= 4) {
+            const std::uint32_t length = static_cast<std::uint32_t>(buffer_[0]) |
+                                         static_cast<std::uint32_t>(buffer_[1]) << 8 |
+                                         static_cast<std::uint32_t>(buffer_[2]) << 16 |
+                                         static_cast<std::uint32_t>(buffer_[3]) << 24;
+            if (length <= kMaxBlockPayload && want == kBlockOverhead) {
+                const std::size_t whole = std::min<std::size_t>(available, length + kBlockOverhead);
+                if (whole > want && !more(want, whole - want))
+                    return Problem{at, "a block that can be read (the file changed)"};
+                want = whole;
+            }
+        }
+        std::optional<Problem> p = rec::block(buffer_.data(), want, 0, out);
+        if (p) p->offset += at;
+        return p;
+    }
+
+private:
+    bool read(std::size_t at, std::size_t n) {
+        buffer_.resize(n);
+        if (at != position_) {
+            in_.clear();
+            in_.seekg(static_cast<std::streamoff>(at));
+        }
+        in_.read(reinterpret_cast<char*>(buffer_.data()), static_cast<std::streamsize>(n));
+        position_ = at + static_cast<std::size_t>(in_.gcount());
+        return static_cast<std::size_t>(in_.gcount()) == n;
+    }
+    bool more(std::size_t have, std::size_t n) {
+        buffer_.resize(have + n);
+        in_.read(reinterpret_cast<char*>(buffer_.data() + have), static_cast<std::streamsize>(n));
+        position_ += static_cast<std::size_t>(in_.gcount());
+        return static_cast<std::size_t>(in_.gcount()) == n;
+    }
+
+    std::ifstream in_;
+    std::size_t size_;
+    std::size_t position_ = 0;
+    std::vector<std::uint8_t> buffer_;
+};
+
+}  // namespace
+
+ReadResult readRecording(const std::uint8_t* data, std::size_t size) {
+    ReadResult result;
+    Recording r;
+    if (auto p = preamble(data, size, r)) {
+        result.error = *p;
+        return result;
+    }
+    BlockView b{};
+    const MemoryBlocks blocks{data, size};
+    if (auto p = header(blocks.block(kPreambleSize, b), b, r)) {
+        result.error = *p;
+        return result;
+    }
+    HeldOut out(r);
+    readBlocks(blocks, kPreambleSize + kBlockOverhead + b.size, size, r, out);
     result.recording = std::move(r);
     return result;
 }
@@ -289,6 +462,78 @@ ReadResult readRecordingFile(const std::filesystem::path& file) {
     const std::vector<std::uint8_t> bytes((std::istreambuf_iterator<char>(in)),
                                           std::istreambuf_iterator<char>());
     return readRecording(bytes.data(), bytes.size());
+}
+
+void Totals::add(const Event& e) {
+    ++events;
+    if (e.tag == kTagElapseIndex)
+        ++frames;
+    else if (e.tag != kTagGap)
+        ++calls;
+    load = load || e.tag == static_cast<std::uint8_t>(CallId::Load);
+    dispose = dispose || e.tag == static_cast<std::uint8_t>(CallId::Dispose);
+    lastTag = e.tag;
+    if (e.tag != static_cast<std::uint8_t>(CallId::Dispose)) beforeClosingDispose = events;
+}
+
+HeldRecording::HeldRecording(const Recording& r) : r_(r) {
+    for (const Event& e : r.events) totals_.add(e);
+}
+
+void HeldRecording::forEach(const StepFunction& f) const {
+    std::size_t gap = 0;
+    for (const Event& e : r_.events) {
+        const Frame* frame = e.tag == kTagElapseIndex ? &r_.frames[e.frame] : nullptr;
+        const Gap* g = e.tag == kTagGap && gap < r_.gaps.size() ? &r_.gaps[gap++] : nullptr;
+        if (!f(Step{e, frame, r_.changes.data(), g})) return;
+    }
+}
+
+RecordingFile::RecordingFile(std::filesystem::path file)
+    : name_(file.string()), file_(std::filesystem::absolute(file)) {
+    std::error_code ec;
+    const std::uintmax_t size = std::filesystem::file_size(file_, ec);
+    FileBlocks blocks(file_, ec ? 0 : static_cast<std::size_t>(size));
+    if (ec || !blocks.opened()) {
+        result_.error = {0, "a readable file (cannot open it)"};
+        return;
+    }
+    std::ifstream in(file_, std::ios::binary);
+    std::uint8_t first[kPreambleSize] = {};
+    const std::size_t have = std::min<std::size_t>(static_cast<std::size_t>(size), kPreambleSize);
+    in.read(reinterpret_cast<char*>(first), static_cast<std::streamsize>(have));
+    Recording r;
+    if (auto p = preamble(first, static_cast<std::size_t>(size), r)) {
+        result_.error = *p;
+        return;
+    }
+    BlockView b{};
+    if (auto p = header(blocks.block(kPreambleSize, b), b, r)) {
+        result_.error = *p;
+        return;
+    }
+    CountingOut out(r, totals_);
+    eventsEnd_ = readBlocks(blocks, kPreambleSize + kBlockOverhead + b.size,
+                            static_cast<std::size_t>(size), r, out);
+    result_.recording = std::move(r);
+}
+
+void RecordingFile::forEach(const StepFunction& f) const {
+    const Recording& r = *result_.recording;
+    FileBlocks blocks(file_, static_cast<std::size_t>(eventsEnd_));
+    const std::runtime_error changed(name_ +
+                                     ": changed while being read; read the recording again "
+                                     "once nothing writes it");
+    BlockView b{};
+    if (!blocks.opened() || blocks.block(kPreambleSize, b)) throw changed;
+    StepOut out(f);
+    CodecState state(r.header.panelSlots, r.header.soundSlots);
+    EventDecoder<StepOut> decoder(out, state);
+    for (std::size_t at = kPreambleSize + kBlockOverhead + b.size;
+         at < eventsEnd_ && !out.stopped(); at += kBlockOverhead + b.size) {
+        if (blocks.block(at, b)) throw changed;
+        if (b.type == BlockType::events && decoder.decode(b, at)) throw changed;
+    }
 }
 
 }  // namespace rec

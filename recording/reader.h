@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -77,5 +78,76 @@ struct ReadResult {
 ReadResult readRecording(const std::uint8_t* data, std::size_t size);
 // The file's bytes, or a problem at offset 0 when it cannot be read.
 ReadResult readRecordingFile(const std::filesystem::path& file);
+
+// One event as a reader hands it on.
+struct Step {
+    const Event& event;
+    const Frame* frame;         // for a frame (Elapse)
+    const SlotChange* changes;  // what frame->hostFirst and changeFirst index
+    const Gap* gap;             // for a gap
+};
+// Called for each event in order; false stops the walk.
+using StepFunction = std::function<bool(const Step&)>;
+
+// What the commands need to know of the events before walking them.
+struct Totals {
+    std::uint64_t events = 0;
+    std::uint64_t frames = 0;
+    std::uint64_t calls = 0;  // events that are neither frames nor gaps
+    bool load = false;        // a Load call is among them
+    bool dispose = false;
+    std::uint8_t lastTag = kNoCall;  // the last event's, kNoCall with none
+    // The events before the Dispose calls that close the recording, if any.
+    std::uint64_t beforeClosingDispose = 0;
+    void add(const Event& e);
+};
+
+// A recording's events, wherever they are kept: the commands walk them in
+// order, once or a few times, and hold no more than one at a time.
+class Source {
+public:
+    virtual ~Source() = default;
+    // The header, end, tail, warnings, size and gaps; the events only when
+    // they are held in memory.
+    virtual const Recording& recording() const = 0;
+    virtual const Totals& totals() const = 0;
+    virtual void forEach(const StepFunction& f) const = 0;
+};
+
+// A recording held in memory (tests build and change them).
+class HeldRecording : public Source {
+public:
+    explicit HeldRecording(const Recording& r);
+    const Recording& recording() const override { return r_; }
+    const Totals& totals() const override { return totals_; }
+    void forEach(const StepFunction& f) const override;
+
+private:
+    const Recording& r_;
+    Totals totals_;
+};
+
+// A recording read from its file a block at a time, so that memory stays
+// bounded however long the drive: opening reads the file through once and
+// keeps everything but the events; forEach() reads them again, block by
+// block, up to where the first reading stopped.
+class RecordingFile : public Source {
+public:
+    // Reads the whole of `file` once; result() says what readRecordingFile
+    // would, with no events, frames or changes in the recording.
+    explicit RecordingFile(std::filesystem::path file);
+    const ReadResult& result() const { return result_; }
+    const Recording& recording() const override { return *result_.recording; }
+    const Totals& totals() const override { return totals_; }
+    // Throws std::runtime_error when the file no longer reads as it did.
+    void forEach(const StepFunction& f) const override;
+
+private:
+    std::string name_;            // as given, for messages
+    std::filesystem::path file_;  // absolute: a replay changes the current folder
+    ReadResult result_;
+    Totals totals_;
+    std::uint64_t eventsEnd_ = 0;  // where the events that were read end
+};
 
 }  // namespace rec

@@ -1,5 +1,6 @@
 #include "host/load/call_watch.h"
 
+#include <algorithm>
 #include <atomic>
 #include <cstdio>
 #include <mutex>
@@ -14,25 +15,33 @@ char crashContext[1024] = "";
 
 namespace {
 
-// The call under watch: when it started (0 while the plugin is not in a
-// call), its index, and a count that tells one call from the next.
-std::atomic<std::uint64_t> callStartUs{0};
-std::atomic<std::uint64_t> callCount{0};
+// The call under watch, as the plugin's thread (the only writer) leaves it:
+// a count of the calls started and left, times two, plus one while in a
+// call; and the call's index. The calling thread stores no time, as a
+// clock read on every call costs a replay a tenth of its time: the
+// watchdog sees each call by its count and times it from then.
+std::atomic<std::uint64_t> callState{0};
 std::atomic<std::uint64_t> callIndex{0};
 std::atomic<bool> running{false};
 int limitSeconds = 0;
+// How often the watchdog looks at the call under watch.
+constexpr std::uint64_t kWatchLookUs = 100000;
 
 std::mutex hooks;
 std::function<void()> keeper;
 std::function<std::string(std::uint64_t)> describer;
 std::atomic<bool> described{false};  // the running call was started by enterCall()
 
+// What the watchdog reads after the new state is published with it.
+void nextState(bool inCall) {
+    const std::uint64_t s = callState.load(std::memory_order_relaxed);
+    callState.store((((s >> 1) + 1) << 1) | (inCall ? 1 : 0), std::memory_order_release);
+}
+
 void startCall(bool indexed, std::uint64_t index) {
     callIndex.store(index, std::memory_order_relaxed);
-    described = indexed;
-    // Never 0, which means "not in a call".
-    callStartUs.store(detail::coarseNowUs() | 1, std::memory_order_relaxed);
-    callCount.fetch_add(1, std::memory_order_release);
+    described.store(indexed, std::memory_order_relaxed);
+    nextState(true);
 }
 
 void keep() {
@@ -67,19 +76,21 @@ bool watching() { return running.load(); }
 
 void watchdogMain() {
     const std::uint64_t limit = static_cast<std::uint64_t>(limitSeconds) * 1000000;
+    // A call is timed from the first look that sees it, so it is never
+    // stopped early and a hung one is stopped at most one look late.
+    const std::uint64_t look = std::min<std::uint64_t>(limit, kWatchLookUs);
+    std::uint64_t seen = callState.load(std::memory_order_acquire);
+    std::uint64_t seenAt = coarseNowUs();
     for (;;) {
-        const std::uint64_t count = callCount.load(std::memory_order_acquire);
-        const std::uint64_t start = callStartUs.load(std::memory_order_relaxed);
+        const std::uint64_t state = callState.load(std::memory_order_acquire);
         const std::uint64_t now = coarseNowUs();
-        // Until this call's deadline; with no call, a whole limit, after
-        // which the next call (if any) is looked at again.
-        std::uint64_t wait = limit;
-        if (start != 0) {
-            if (now >= start + limit) {
-                if (callCount.load(std::memory_order_acquire) == count) hung();
-                continue;  // it returned meanwhile
-            }
-            wait = start + limit - now;
+        std::uint64_t wait = look;
+        if (state != seen) {
+            seen = state;
+            seenAt = now;
+        } else if (state & 1) {
+            if (now >= seenAt + limit) hung();
+            wait = std::min(wait, seenAt + limit - now);
         }
         if (waitForCrash(wait)) {
             keep();
@@ -97,10 +108,7 @@ void setCrashContext(const char* text) {
 
 void enterCall(std::uint64_t index) { startCall(true, index); }
 
-void leavePlugin() {
-    callStartUs.store(0, std::memory_order_relaxed);
-    callCount.fetch_add(1, std::memory_order_release);
-}
+void leavePlugin() { nextState(false); }
 
 void watchCalls(int seconds) {
     if (running.load()) return;

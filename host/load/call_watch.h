@@ -21,8 +21,8 @@ bool waitForCrash(std::uint64_t us);
 // From a crash handler (no allocation, no lock): wakes the watchdog.
 void handOverCrash();
 void writeError(const char* text, std::size_t size);
-// A monotonic clock in microseconds, cheap to read before every call and
-// coarse (a few milliseconds), which a limit of whole seconds allows.
+// A monotonic clock in microseconds, coarse (a few milliseconds), which a
+// limit of whole seconds allows; read by the watchdog only.
 std::uint64_t coarseNowUs();
 [[noreturn]] void endNow(int status);
 

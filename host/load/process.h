@@ -43,9 +43,11 @@ void setCrashContext(const char* text);
 // `seconds` stops the process: "atshost: the plugin hung (no return within
 // N s; stopped) CONTEXT" on standard error, then the keeper runs and the
 // process ends with kCrashStatus, whatever the plugin's thread is doing. A
-// watchdog thread waits for each call's deadline; the calling thread only
-// stores the time a call starts. A call starts with setCrashContext() or
-// enterCall() and lasts until the next one or leavePlugin().
+// watchdog thread looks at the call under watch every tenth of a second
+// (a hung call is stopped at most that much after its limit); the calling
+// thread, the only one that may start calls, only counts them. A call
+// starts with setCrashContext() or enterCall() and lasts until the next one
+// or leavePlugin().
 void watchCalls(int seconds);
 void enterCall(std::uint64_t index);
 void leavePlugin();

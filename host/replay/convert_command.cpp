@@ -21,20 +21,20 @@ int convertCommand(const Args& args) {
     if (output.empty()) throw UsageError("needs -o FILE.scn");
     ConvertOptions options;
     options.expect = parsed.has("--expect");
-    const std::optional<rec::Recording> r =
+    const std::unique_ptr<rec::RecordingFile> file =
         openRecording("convert", os::pathFromUtf8(positional[0]));
-    if (!r) return 2;
+    if (!file) return 2;
+    const rec::Recording* r = &file->recording();
     options.source = os::utf8Of(os::pathFromUtf8(positional[0]).filename());
-    const ConvertedScenario scenario = scenarioText(*r, options);
     std::ofstream out(os::pathFromUtf8(output), std::ios::binary);
-    out << scenario.text;
+    const std::size_t frames = writeScenario(out, *file, options);
     out.close();
     if (!out) {
         std::cerr << "atshost convert: cannot write " << output << "\n";
         return 2;
     }
-    std::cerr << "scenario of " << scenario.frames << (scenario.frames == 1 ? " frame" : " frames")
-              << " written to " << output << "\n";
+    std::cerr << "scenario of " << frames << (frames == 1 ? " frame" : " frames") << " written to "
+              << output << "\n";
     // Dropped frames are not in the scenario: it is not the whole drive.
     std::uint64_t dropped = 0;
     for (const rec::Gap& g : r->gaps) dropped += g.frames;

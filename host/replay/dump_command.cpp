@@ -43,7 +43,8 @@ std::int64_t optionTime(std::string_view option, const std::string& text) {
     }
 }
 
-void header(std::ostream& out, const std::string& file, const rec::Recording& r) {
+void header(std::ostream& out, const std::string& file, const rec::Source& source) {
+    const rec::Recording& r = source.recording();
     const rec::Header& h = r.header;
     char hash[24];
     std::snprintf(hash, sizeof hash, "%016llx", static_cast<unsigned long long>(h.pluginHash));
@@ -61,8 +62,7 @@ void header(std::ostream& out, const std::string& file, const rec::Recording& r)
             << (f.place == rec::CapturedFile::Place::pluginSettings ? " (the plugin's settings)"
                                                                     : " (in the host's folder)")
             << ": " << (f.present ? std::to_string(f.bytes.size()) + " bytes" : "absent") << "\n";
-    out << r.frames.size() << " frames, " << (r.events.size() - r.frames.size() - r.gaps.size())
-        << " calls";
+    out << source.totals().frames << " frames, " << source.totals().calls << " calls";
     if (r.end)
         out << "; ended: " << printable(r.end->note);
     else
@@ -74,31 +74,35 @@ void header(std::ostream& out, const std::string& file, const rec::Recording& r)
 }
 
 // What the timeline below leaves out of events [first, last], said once.
-std::string leftOut(const rec::Recording& r, std::size_t first, std::size_t last) {
+std::string leftOut(const rec::Source& r, std::size_t first, std::size_t last) {
     std::size_t versions = 0, hostWrites = 0, unchanged = 0;
     bool spec = false, beacon = false, shownFrame = false;
     std::string results;
-    const rec::Frame* previous = nullptr;
-    for (std::size_t i = first; i <= last && i < r.events.size(); ++i) {
-        const rec::Event& e = r.events[i];
+    Handles previous{};
+    std::size_t i = 0;
+    r.forEach([&](const rec::Step& step) {
+        if (i > last) return false;
+        if (i++ < first) return true;
+        const rec::Event& e = step.event;
         const auto x = static_cast<CallId>(e.tag);
         if (e.tag == rec::kTagElapseIndex) {
-            const rec::Frame& f = r.frames[e.frame];
+            const rec::Frame& f = *step.frame;
             hostWrites += f.hostCount;
-            const bool sameHandles = previous && previous->handles.brake == f.handles.brake &&
-                                     previous->handles.power == f.handles.power &&
-                                     previous->handles.reverser == f.handles.reverser &&
-                                     previous->handles.constantSpeed == f.handles.constantSpeed;
+            const bool sameHandles = shownFrame && previous.brake == f.handles.brake &&
+                                     previous.power == f.handles.power &&
+                                     previous.reverser == f.handles.reverser &&
+                                     previous.constantSpeed == f.handles.constantSpeed;
             if (shownFrame && f.changeCount == 0 && sameHandles) ++unchanged;
             shownFrame = true;
-            previous = &f;
+            previous = f.handles;
         } else if (x == CallId::GetPluginVersion) {
             if (versions++ == 0) results = std::to_string(e.args[0]);
         } else {
             spec = spec || x == CallId::SetVehicleSpec;
             beacon = beacon || x == CallId::SetBeaconData;
         }
-    }
+        return true;
+    });
     std::vector<std::string> parts;
     if (versions)
         parts.push_back(std::to_string(versions) + " GetPluginVersion call" +
@@ -134,24 +138,29 @@ int dumpCommand(const Args& args) {
         throw UsageError("--calls or --from/--to, not both");
     const std::int64_t t0 = from.empty() ? INT64_MIN : optionTime("--from", from);
     const std::int64_t t1 = to.empty() ? INT64_MAX : optionTime("--to", to);
-    const std::optional<rec::Recording> r = openRecording("dump", os::pathFromUtf8(positional[0]));
+    const std::unique_ptr<rec::RecordingFile> r =
+        openRecording("dump", os::pathFromUtf8(positional[0]));
     if (!r) return 2;
-    std::size_t first = 0, last = r->events.empty() ? 0 : r->events.size() - 1;
+    const std::size_t events = static_cast<std::size_t>(r->totals().events);
+    std::size_t first = 0, last = events == 0 ? 0 : events - 1;
     if (!range.empty() && !parseRange(range, first, last))
         throw std::runtime_error("--calls takes FIRST-LAST (event numbers), not \"" + range + "\"");
     if (!from.empty() || !to.empty()) {
         // The events from the first frame at or after t0 to the last frame at or before t1.
-        first = r->events.size();
+        first = events;
         last = 0;
-        for (std::size_t i = 0; i < r->events.size(); ++i) {
-            const rec::Event& e = r->events[i];
-            if (e.tag != rec::kTagElapseIndex) continue;
-            const std::int64_t t = r->frames[e.frame].state.time;
-            if (t >= t0 && t <= t1) {
-                first = std::min(first, i);
-                last = i;
+        std::size_t i = 0;
+        r->forEach([&](const rec::Step& step) {
+            if (step.frame) {
+                const std::int64_t t = step.frame->state.time;
+                if (t >= t0 && t <= t1) {
+                    first = std::min(first, i);
+                    last = i;
+                }
             }
-        }
+            ++i;
+            return true;
+        });
         if (first > last) {
             std::cerr << "atshost dump: no frame from " << from << " to " << to << "\n";
             return 1;
@@ -160,9 +169,6 @@ int dumpCommand(const Args& args) {
     Trace trace = recordingTrace(*r, first, last);
     trace.title = "recording " + os::utf8Of(os::pathFromUtf8(positional[0]).filename());
     trace.scenarioFile = positional[0];
-    trace.window =
-        std::any_of(r->events.begin(), r->events.begin() + static_cast<std::ptrdiff_t>(first),
-                    [](const rec::Event& e) { return e.tag == rec::kTagElapseIndex; });
     const std::string omitted = leftOut(*r, first, last);
     if (format == "table") {
         header(std::cout, positional[0], *r);
@@ -172,7 +178,7 @@ int dumpCommand(const Args& args) {
         std::cerr << "atshost dump: not shown: " << omitted << "\n";
     }
     writeTrace(std::cout, trace, format);
-    return isWhole(*r) ? 0 : kNotWholeStatus;
+    return isWhole(r->recording()) ? 0 : kNotWholeStatus;
 }
 
 }  // namespace host

@@ -1,10 +1,12 @@
 #include "host/replay/open_recording.h"
 
 #include <cstdio>
+#include <fstream>
 #include <iostream>
 
 #include "host/report/trace.h"
 #include "os/input_file.h"
+#include "os/utf8_path.h"
 
 namespace host {
 namespace {
@@ -46,31 +48,32 @@ std::string crashText(const rec::Recording& r) {
            secondsText(c.time) + " s, " + after;
 }
 
-std::optional<rec::Recording> openRecording(const std::string& command,
-                                            const std::filesystem::path& file) {
+std::unique_ptr<rec::RecordingFile> openRecording(const std::string& command,
+                                                  const std::filesystem::path& file) {
     const std::string where = "atshost " + command + ": " + file.string() + ": ";
-    const os::InputFile in = os::readInputFile(file, "recording", os::kRecordingInputLimit);
-    if (!in.bytes) {
-        std::cerr << "atshost " << command << ": " << in.error << "\n";
-        return std::nullopt;
+    std::string problem = os::unreadableInput(file, "recording", os::kRecordingInputLimit);
+    if (problem.empty() && !std::ifstream(file, std::ios::binary))
+        problem = os::utf8Of(file) + ": cannot read the recording";
+    if (!problem.empty()) {
+        std::cerr << "atshost " << command << ": " << problem << "\n";
+        return nullptr;
     }
-    rec::ReadResult r = rec::readRecording(reinterpret_cast<const std::uint8_t*>(in.bytes->data()),
-                                           in.bytes->size());
-    if (!r.recording) {
-        std::cerr << where << r.error.text() << "\n";
-        return std::nullopt;
+    auto r = std::make_unique<rec::RecordingFile>(file);
+    if (!r->result().recording) {
+        std::cerr << where << r->result().error.text() << "\n";
+        return nullptr;
     }
-    for (const rec::Problem& w : r.recording->warnings)
-        std::cerr << where << "warning: " << w.text() << "\n";
-    if (r.recording->tail)
-        std::cerr << where << r.recording->tail->text() << "; using the "
-                  << r.recording->frames.size() << " frames before it\n";
-    else if (!r.recording->end)
+    const rec::Recording& g = r->recording();
+    for (const rec::Problem& w : g.warnings) std::cerr << where << "warning: " << w.text() << "\n";
+    if (g.tail)
+        std::cerr << where << g.tail->text() << "; using the " << r->totals().frames
+                  << " frames before it\n";
+    else if (!g.end)
         std::cerr << where
                   << "the recording ends without its end block (the host was stopped, or its "
                      "last blocks were never written); using its "
-                  << r.recording->frames.size() << " frames\n";
-    return std::move(r.recording);
+                  << r->totals().frames << " frames\n";
+    return r;
 }
 
 }  // namespace host

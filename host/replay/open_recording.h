@@ -5,6 +5,7 @@
 #pragma once
 
 #include <filesystem>
+#include <memory>
 #include <optional>
 #include <string>
 
@@ -12,8 +13,10 @@
 
 namespace host {
 
-std::optional<rec::Recording> openRecording(const std::string& command,
-                                            const std::filesystem::path& file);
+// The file is read through once here and its events again, block by block,
+// each time the command walks them: memory stays bounded by a block.
+std::unique_ptr<rec::RecordingFile> openRecording(const std::string& command,
+                                                  const std::filesystem::path& file);
 
 // The exit status of replay, dump and convert when they showed what they
 // could of a recording that is not whole (damaged, cut off, with a field

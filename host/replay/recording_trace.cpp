@@ -55,7 +55,8 @@ SlotMap recordingSlots(const rec::Recording& r) {
     return slotMapOf(files);
 }
 
-Trace recordingTrace(const rec::Recording& r, std::size_t firstEvent, std::size_t lastEvent) {
+Trace recordingTrace(const rec::Source& source, std::size_t firstEvent, std::size_t lastEvent) {
+    const rec::Recording& r = source.recording();
     Trace trace;
     trace.pluginFile = r.header.pluginName;
     trace.slots = recordingSlots(r);
@@ -63,27 +64,33 @@ Trace recordingTrace(const rec::Recording& r, std::size_t firstEvent, std::size_
     std::vector<std::int32_t> values(2 * (std::max(r.header.panelSlots, r.header.soundSlots) + 1u),
                                      0);
     std::int32_t time = 0;
-    for (std::size_t i = 0; i < r.events.size() && i <= lastEvent; ++i) {
-        const rec::Event& e = r.events[i];
-        if (e.tag == rec::kTagGap) continue;
+    std::size_t i = 0;
+    std::vector<SlotChange> changes;
+    source.forEach([&](const rec::Step& step) {
+        if (i > lastEvent) return false;
+        const rec::Event& e = step.event;
+        const bool shown = i++ >= firstEvent;
+        if (e.tag == rec::kTagGap) return true;
         if (e.tag != rec::kTagElapseIndex) {
-            if (i >= firstEvent) builder.call(e, time);
-            continue;
+            if (shown) builder.call(e, time);
+            return true;
         }
-        const rec::Frame& f = r.frames[e.frame];
+        const rec::Frame& f = *step.frame;
         time = f.state.time;
+        trace.window = trace.window || !shown;
         for (std::uint32_t k = 0; k < f.hostCount; ++k) {
-            const rec::SlotChange& c = r.changes[f.hostFirst + k];
+            const rec::SlotChange& c = step.changes[f.hostFirst + k];
             values[c.key] = c.value;
         }
-        std::vector<SlotChange> changes;
+        changes.clear();
         for (std::uint32_t k = 0; k < f.changeCount; ++k) {
-            const rec::SlotChange& c = r.changes[f.changeFirst + k];
+            const rec::SlotChange& c = step.changes[f.changeFirst + k];
             changes.push_back({keyArray(c.key), keySlot(c.key), values[c.key], c.value});
             values[c.key] = c.value;
         }
-        if (i >= firstEvent) builder.frame(time, f.state.speed, f.handles, std::move(changes));
-    }
+        if (shown) builder.frame(time, f.state.speed, f.handles, changes);
+        return true;
+    });
     return trace;
 }
 

@@ -42,6 +42,7 @@ SlotMap recordingSlots(const rec::Recording& r);
 
 // The recording's own calls and results as a trace: frames [first, last],
 // its slots named by the recording's mapping.
-Trace recordingTrace(const rec::Recording& r, std::size_t firstEvent, std::size_t lastEvent);
+// `window` is set when a frame comes before firstEvent.
+Trace recordingTrace(const rec::Source& r, std::size_t firstEvent, std::size_t lastEvent);
 
 }  // namespace host

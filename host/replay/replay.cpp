@@ -1,6 +1,7 @@
 #include "host/replay/replay.h"
 
 #include <algorithm>
+#include <array>
 #include <chrono>
 #include <cstring>
 
@@ -13,6 +14,8 @@
 
 namespace host {
 namespace {
+
+constexpr std::size_t kCallsBeforeDivergence = 5;
 
 bool sameHandles(const Handles& a, const Handles& b) {
     return a.brake == b.brake && a.power == b.power && a.reverser == b.reverser &&
@@ -37,6 +40,13 @@ std::filesystem::path pluginBeside(const std::filesystem::path& recordingFile,
 
 ReplayOutcome replayRecording(const rec::Recording& r, const std::filesystem::path& pluginFile,
                               const ReplayOptions& options) {
+    return replayRecording(rec::HeldRecording(r), pluginFile, options);
+}
+
+ReplayOutcome replayRecording(const rec::Source& source, const std::filesystem::path& pluginFile,
+                              const ReplayOptions& options) {
+    const rec::Recording& r = source.recording();
+    const rec::Totals& totals = source.totals();
     ReplayOutcome out;
     out.trace.pluginFile = pluginFile.filename().string();
     // The recording's settings file is written beside the plugin, so the
@@ -76,46 +86,54 @@ ReplayOutcome replayRecording(const rec::Recording& r, const std::filesystem::pa
         std::int32_t time = 0;
         // Load and Dispose as the recording holds them; the host's own, as
         // run makes them, where it holds none.
-        auto holds = [&](CallId c) {
-            return std::any_of(r.events.begin(), r.events.end(),
-                               [&](const rec::Event& e) { return e.tag == static_cast<int>(c); });
-        };
         auto hostCall = [&](CallId c, const char* where) {
             const rec::Event e{
-                static_cast<std::uint8_t>(c), static_cast<std::uint32_t>(r.frames.size()), {}, 0};
+                static_cast<std::uint8_t>(c), static_cast<std::uint32_t>(totals.frames), {}, 0};
             if (options.trace) builder.call(e, time);
             process::setCrashContext(where);
             calls::invoke(api, c, e.args);
         };
-        if (!holds(CallId::Load))
-            hostCall(CallId::Load, "in Load, called before the recording's calls");
+        if (!totals.load) hostCall(CallId::Load, "in Load, called before the recording's calls");
         process::setCrashContext("while replaying the recording");
         // A call the plugin crashed in is the recording's last: not made again.
-        std::size_t events = r.events.size();
+        std::uint64_t events = totals.events;
         if (r.end && r.end->reason == rec::EndReason::crashed && events > 0 &&
-            r.end->crash.call != rec::kTagElapseIndex && r.events.back().tag == r.end->crash.call) {
+            r.end->crash.call != rec::kTagElapseIndex && totals.lastTag == r.end->crash.call) {
             --events;
             out.skippedCrashedCall = true;
         }
+        // The last calls, for the first divergence's report.
+        std::array<RecordedCall, kCallsBeforeDivergence> recent{};
+        std::size_t recentCount = 0;
+        ReplayPosition scratch;
+        ReplayPosition& at = options.position ? *options.position : scratch;
+        std::uint64_t i = 0;
         const auto started = std::chrono::steady_clock::now();
-        for (std::size_t i = 0; i < events; ++i) {
-            const rec::Event& e = r.events[i];
+        source.forEach([&](const rec::Step& step) {
+            if (i == events) return false;
+            const rec::Event& e = step.event;
             if (e.tag == rec::kTagGap) {
                 out.stoppedAtGap = true;
-                break;
+                return false;
             }
+            // Published by enterCall() to the watch that reads it after a hang.
+            at.event = e;
+            at.index = i;
+            if (step.frame) at.time = step.frame->state.time;
             process::enterCall(i);
             if (e.tag != rec::kTagElapseIndex) {
                 if (options.trace) builder.call(e, time);
                 calls::invoke(api, static_cast<CallId>(e.tag), e.args);
                 ++out.callsMade;
-                continue;
+                recent[recentCount++ % recent.size()] = {e, time};
+                ++i;
+                return true;
             }
-            const rec::Frame& f = r.frames[e.frame];
+            const rec::Frame& f = *step.frame;
             time = f.state.time;
             auto apply = [&](std::uint32_t first, std::uint32_t count, bool alsoArrays) {
                 for (std::uint32_t k = 0; k < count; ++k) {
-                    const rec::SlotChange& c = r.changes[first + k];
+                    const rec::SlotChange& c = step.changes[first + k];
                     const std::size_t s = c.key >> 1;
                     ((c.key & 1) ? soundWant : panelWant)[s] = c.value;
                     if (alsoArrays) ((c.key & 1) ? sound : panel)[s] = c.value;
@@ -146,23 +164,31 @@ ReplayOutcome replayRecording(const rec::Recording& r, const std::filesystem::pa
                 builder.frame(time, f.state.speed, h, std::move(changes));
             }
             ++out.framesCompared;
-            if (handlesOk && panelOk && soundOk) continue;
-            Divergence d{e.frame, i, time, !handlesOk, f.handles, h, {}};
+            ++i;
+            if (handlesOk && panelOk && soundOk) return true;
+            Divergence d{
+                e.frame, static_cast<std::size_t>(i - 1), time, !handlesOk, f.handles, h, {}, {}};
             for (int s = 0; s < panelSlots; ++s)
                 if (panel[s] != panelWant[s])
                     d.slots.push_back({Array::panel, s, panelWant[s], panel[s]});
             for (int s = 0; s < soundSlots; ++s)
                 if (sound[s] != soundWant[s])
                     d.slots.push_back({Array::sound, s, soundWant[s], sound[s]});
+            if (out.divergences.empty()) {
+                const std::size_t n = std::min(recentCount, recent.size());
+                for (std::size_t k = recentCount - n; k < recentCount; ++k)
+                    d.before.push_back(recent[k % recent.size()]);
+            }
             out.divergences.push_back(std::move(d));
-            if (!options.all) break;
+            if (!options.all) return false;
             // The host's arrays held what was recorded: the next frame starts from there.
             std::memcpy(panel.data(), panelWant.data(), panelSlots * sizeof(std::int32_t));
             std::memcpy(sound.data(), soundWant.data(), soundSlots * sizeof(std::int32_t));
-        }
+            return true;
+        });
         out.seconds =
             std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
-        if (!holds(CallId::Dispose))
+        if (!totals.dispose)
             hostCall(CallId::Dispose, "in Dispose, called after the recording's calls");
         process::setCrashContext("while unloading");
     } catch (const std::exception& ex) {
@@ -171,17 +197,15 @@ ReplayOutcome replayRecording(const rec::Recording& r, const std::filesystem::pa
     return out;
 }
 
-std::string eventText(const rec::Recording& r, std::size_t event) {
-    const rec::Event& e = r.events[event];
+std::string eventText(const ReplayPosition& p) {
+    const rec::Event& e = p.event;
     if (e.tag == rec::kTagElapseIndex)
         return "in Elapse of recorded frame " + std::to_string(e.frame) + " at " +
-               secondsText(r.frames[e.frame].state.time) + " s (event " + std::to_string(event) +
-               " of the recording)";
-    const std::string after = e.frame == 0
-                                  ? "before any frame"
-                                  : "after frame " + std::to_string(e.frame - 1) + " at " +
-                                        secondsText(r.frames[e.frame - 1].state.time) + " s";
-    return "in " + recordedCallText(e) + ", " + after + " (event " + std::to_string(event) +
+               secondsText(p.time) + " s (event " + std::to_string(p.index) + " of the recording)";
+    const std::string after = e.frame == 0 ? "before any frame"
+                                           : "after frame " + std::to_string(e.frame - 1) + " at " +
+                                                 secondsText(p.time) + " s";
+    return "in " + recordedCallText(e) + ", " + after + " (event " + std::to_string(p.index) +
            " of the recording)";
 }
 

@@ -20,6 +20,12 @@ struct SlotDivergence {
     std::int32_t replayed;
 };
 
+// A recorded call, with the time of the frame before it.
+struct RecordedCall {
+    rec::Event event;
+    std::int32_t time;
+};
+
 struct Divergence {
     std::size_t frame;  // index among the recorded frames
     std::size_t event;  // index of its Elapse among the events
@@ -27,12 +33,21 @@ struct Divergence {
     bool handles = false;
     Handles recordedHandles{}, replayedHandles{};
     std::vector<SlotDivergence> slots;
+    std::vector<RecordedCall> before;  // the first's: the last calls before it, oldest first
+};
+
+// The recorded event being replayed, for a hang's message.
+struct ReplayPosition {
+    rec::Event event{};
+    std::uint64_t index = 0;
+    std::int32_t time = 0;  // the frame's, or for a call the last frame's before it
 };
 
 struct ReplayOptions {
     bool all = false;    // go on after the first divergence
     bool trace = false;  // keep the replay's trace for printing or drawing
     bool keepFolder = false;
+    ReplayPosition* position = nullptr;  // kept up to date when given
 };
 
 struct ReplayOutcome {
@@ -51,8 +66,10 @@ struct ReplayOutcome {
 };
 
 // The timeout's message for a call made with process::enterCall(index of the event).
-std::string eventText(const rec::Recording& recording, std::size_t event);
+std::string eventText(const ReplayPosition& position);
 
+ReplayOutcome replayRecording(const rec::Source& recording, const std::filesystem::path& plugin,
+                              const ReplayOptions& options);
 ReplayOutcome replayRecording(const rec::Recording& recording, const std::filesystem::path& plugin,
                               const ReplayOptions& options);
 

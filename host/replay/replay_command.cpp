@@ -17,14 +17,13 @@
 namespace host {
 namespace {
 
-constexpr int kCallsShown = 5;
 std::string handlesText(const Handles& h) {
     return "brake " + std::to_string(h.brake) + ", power " + std::to_string(h.power) +
            ", reverser " + std::to_string(h.reverser) + ", constant speed " +
            std::to_string(h.constantSpeed);
 }
 
-void report(std::ostream& out, const rec::Recording& r, const Divergence& d, bool withCalls) {
+void report(std::ostream& out, const rec::Recording& r, const Divergence& d) {
     out << "frame " << d.frame << " at " << secondsText(d.time) << " s diverges:\n";
     if (d.handles)
         out << "  handles: recorded " << handlesText(d.recordedHandles) << "; replayed "
@@ -33,18 +32,12 @@ void report(std::ostream& out, const rec::Recording& r, const Divergence& d, boo
         out << "  " << slotLabel(s.array, s.slot, recordingSlots(r)) << ": recorded "
             << valueText(s.array, s.recorded) << ", replayed " << valueText(s.array, s.replayed)
             << "\n";
-    if (!withCalls) return;
-    std::vector<std::size_t> calls;
-    for (std::size_t i = d.event; i-- > 0 && calls.size() < kCallsShown;)
-        if (r.events[i].tag != rec::kTagElapseIndex && r.events[i].tag != rec::kTagGap)
-            calls.push_back(i);
-    if (calls.empty()) return;
+    if (d.before.empty()) return;
     out << "  the last calls before it:\n";
-    for (auto it = calls.rbegin(); it != calls.rend(); ++it) {
-        const rec::Event& e = r.events[*it];
-        const std::int32_t t = e.frame > 0 ? r.frames[e.frame - 1].state.time : 0;
+    for (const RecordedCall& c : d.before) {
+        const rec::Event& e = c.event;
         out << "    after frame " << (e.frame > 0 ? std::to_string(e.frame - 1) : "(none)") << " ("
-            << secondsText(t) << " s): " << recordedCallText(e) << "\n";
+            << secondsText(c.time) << " s): " << recordedCallText(e) << "\n";
     }
 }
 
@@ -83,9 +76,10 @@ int replayCommand(const Args& args) {
     options.all = parsed.has("--all");
     options.keepFolder = parsed.has("--keep");
     const int timeout = timeoutSeconds(parsed);
-    const std::optional<rec::Recording> r =
+    const std::unique_ptr<rec::RecordingFile> file =
         openRecording("replay", os::pathFromUtf8(positional[0]));
-    if (!r) return 2;
+    if (!file) return 2;
+    const rec::Recording* r = &file->recording();
     const std::filesystem::path pluginFile =
         plugin.empty() ? pluginBeside(os::pathFromUtf8(positional[0]), *r)
                        : std::filesystem::absolute(os::pathFromUtf8(plugin));
@@ -101,11 +95,13 @@ int replayCommand(const Args& args) {
     options.trace = !format.empty() || !svgPath.empty();
     process::reportCrashes();
     process::watchCalls(timeout);
-    process::describeCalls([&r](std::uint64_t event) { return eventText(*r, event); });
+    ReplayPosition position;
+    options.position = &position;
+    process::describeCalls([&position](std::uint64_t) { return eventText(position); });
     process::setCrashContext("while loading");
-    ReplayOutcome o = replayRecording(*r, pluginFile, options);
+    ReplayOutcome o = replayRecording(*file, pluginFile, options);
     process::leavePlugin();
-    if (!o.loaded) {
+    if (!o.loaded || !o.error.empty()) {
         std::cerr << "atshost replay: " << o.error << "\n";
         return 2;
     }
@@ -125,8 +121,7 @@ int replayCommand(const Args& args) {
     if (!o.folder.empty()) std::cerr << "plugin folder kept: " << o.folder << "\n";
     if (const std::string other = otherPlugin(*r, pluginFile); !other.empty())
         std::cerr << other << "\n";
-    for (std::size_t i = 0; i < o.divergences.size(); ++i)
-        report(std::cout, *r, o.divergences[i], i == 0);
+    for (std::size_t i = 0; i < o.divergences.size(); ++i) report(std::cout, *r, o.divergences[i]);
     if (o.stoppedAtGap)
         std::cerr << "the recording has a gap (frames dropped while the disk stalled) after frame "
                   << o.framesCompared << ": compared up to there\n";

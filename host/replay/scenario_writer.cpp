@@ -1,8 +1,12 @@
 #include "host/replay/scenario_writer.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <optional>
+#include <ostream>
 #include <sstream>
+#include <vector>
 
 #include "host/replay/recording_trace.h"
 #include "host/report/clean_text.h"
@@ -41,29 +45,233 @@ void call(std::ostream& out, const rec::Event& e) {
 }
 
 // What the recorder dropped at a gap, said where it was: the next frame's
-// time then jumps over the frames that are not there.
-void gapComment(std::ostream& out, const rec::Recording& r, std::uint32_t beforeFrame,
-                std::size_t index) {
+// time then jumps over the frames that are not there (`next`: that time,
+// when a frame came before the gap and one after it).
+void gapComment(std::ostream& out, const rec::Gap* g, std::optional<std::int64_t> before,
+                std::optional<std::int64_t> next) {
     out << "# a gap in the recording: the recorder dropped ";
-    if (index < r.gaps.size()) {
-        const rec::Gap& g = r.gaps[index];
-        out << g.frames << (g.frames == 1 ? " frame" : " frames") << " and " << g.calls
-            << (g.calls == 1 ? " call" : " calls") << " here";
+    if (g) {
+        out << g->frames << (g->frames == 1 ? " frame" : " frames") << " and " << g->calls
+            << (g->calls == 1 ? " call" : " calls") << " here";
     } else {
         out << "frames here";
     }
     out << " (its writer stalled)";
-    if (beforeFrame > 0 && beforeFrame < r.frames.size())
-        out << "; the time jumps from " << r.frames[beforeFrame - 1].state.time << " ms to "
-            << r.frames[beforeFrame].state.time << " ms";
+    if (before && next) out << "; the time jumps from " << *before << " ms to " << *next << " ms";
     out << "\n";
 }
 
+bool same(float a, float b) { return std::memcmp(&a, &b, sizeof a) == 0; }
+
+// The speed the runner gives the frame `elapsed` ms into `run DURATION from
+// A to B`, in its arithmetic.
+float rampSpeed(float a, float b, std::int64_t elapsed, std::int64_t duration) {
+    const double f = static_cast<double>(elapsed) / static_cast<double>(duration);
+    return static_cast<float>(a + (b - a) * f);
+}
+
+// Frames held back for one `run`: at most this many, so that memory stays
+// bounded on any drive (a longer stretch becomes several statements).
+constexpr std::size_t kMostPending = std::size_t{1} << 20;
+
+class Writer {
+public:
+    Writer(std::ostream& out, const rec::Recording& r, const ConvertOptions& options)
+        : out_(&out), file_(out), options_(options), slots_(recordingSlots(r)) {}
+
+    void step(const rec::Step& step) {
+        const rec::Event& e = step.event;
+        if (e.tag == rec::kTagGap) {
+            flush();
+            keepAfterGap();
+            gaps_.push_back({step.gap ? std::optional<rec::Gap>(*step.gap) : std::nullopt,
+                             sawFrame_ ? std::optional<std::int64_t>(lastFrameTime_) : std::nullopt,
+                             {}});
+            out_ = &afterGap_;
+            return;
+        }
+        if (e.tag != rec::kTagElapseIndex) {
+            flush();
+            call(*out_, e);
+            return;
+        }
+        frame(e, *step.frame, step.changes);
+    }
+
+    std::size_t finish() {
+        flush();
+        endGap();
+        return written_;
+    }
+
+private:
+    struct Pending {
+        std::int64_t time;
+        float speed;
+    };
+
+    // A gap waits for the time of the frame after it: its comment says how
+    // far the time jumps. What comes between is held with it.
+    struct PendingGap {
+        std::optional<rec::Gap> gap;
+        std::optional<std::int64_t> before;
+        std::string after;
+    };
+
+    void keepAfterGap() {
+        if (gaps_.empty()) return;
+        gaps_.back().after += afterGap_.str();
+        afterGap_.str({});
+    }
+
+    // Each gap's comment once the time after it is known, then what came
+    // after it.
+    void endGap(std::optional<std::int64_t> next = std::nullopt) {
+        if (gaps_.empty()) return;
+        keepAfterGap();
+        out_ = &file_;
+        for (const PendingGap& g : gaps_) {
+            gapComment(file_, g.gap ? &*g.gap : nullptr, g.before, next);
+            file_ << g.after;
+        }
+        gaps_.clear();
+    }
+
+    // Whether `v` goes on from the pending frames: held, or one step then
+    // held, or along a line (checked exactly when they are written).
+    bool continues(float v) const {
+        const float last = pending_.back().speed;
+        if (same(v, last) && allSame_) return true;
+        const float previous = pending_.size() > 1 ? pending_[pending_.size() - 2].speed : speed_;
+        const double slope = static_cast<double>(v) - last;
+        const double before = static_cast<double>(last) - previous;
+        const double scale = std::max(
+            {1.0, std::fabs(static_cast<double>(v)), std::fabs(static_cast<double>(previous))});
+        return std::fabs(slope - before) <= 3e-6 * scale;
+    }
+
+    void frame(const rec::Event& e, const rec::Frame& f, const rec::SlotChange* changes) {
+        endGap(f.state.time);
+        const float s = std::isfinite(f.state.speed) ? f.state.speed : 0.0f;
+        const std::int64_t t = f.state.time;
+        lastFrameTime_ = t;
+        sawFrame_ = true;
+        bool expectations = false;
+        if (options_.expect) {
+            expectations = f.changeCount > 0 || e.frame == 0 ||
+                           std::memcmp(&f.handles, &last_, sizeof last_) != 0;
+        }
+        if (!expectations && f.hostCount == 0 && !pending_.empty() &&
+            pending_.size() < kMostPending && t - pending_.back().time == pendingStep_ &&
+            continues(s)) {
+            allSame_ = allSame_ && same(s, pending_.back().speed);
+            pending_.push_back({t, s});
+            return;
+        }
+        flush();
+        for (std::uint32_t k = 0; k < f.hostCount; ++k) {
+            const rec::SlotChange& c = changes[f.hostFirst + k];
+            *out_ << "# the host set " << (c.key & 1 ? "sound " : "panel ") << (c.key >> 1)
+                  << " to " << c.value << " before this frame (a scenario cannot)\n";
+        }
+        if (!std::isfinite(f.state.speed))
+            *out_ << "# the recorded speed was " << speedText(f.state.speed) << "\n";
+        if (!expectations && t > now_) {
+            pendingStep_ = t - now_;
+            pending_.push_back({t, s});
+            allSame_ = true;
+            return;
+        }
+        speedLine(s);
+        if (t < now_) *out_ << statementLine(Verb::time, timeWord(t)) << "\n";
+        *out_ << statementLine(Verb::frame, timeWord(t)) << "\n";
+        ++written_;
+        now_ = t;
+        if (!options_.expect) return;
+        for (const auto& [name, target, field] : kHandleTargets) {
+            if (f.handles.*field != last_.*field || e.frame == 0)
+                *out_ << statementLine(Verb::expect, std::string(name) + " " +
+                                                         std::string(words::equal) + " " +
+                                                         std::to_string(f.handles.*field))
+                      << "\n";
+        }
+        last_ = f.handles;
+        for (std::uint32_t k = 0; k < f.changeCount; ++k) {
+            const rec::SlotChange& c = changes[f.changeFirst + k];
+            const Array array = keyArray(c.key);
+            *out_ << statementLine(
+                         Verb::expect,
+                         std::string(array == Array::panel ? words::panel : words::sound) + " " +
+                             slotName(array, keySlot(c.key), slots_) + " " +
+                             std::string(words::equal) + " " + valueText(array, c.value))
+                  << "\n";
+        }
+    }
+
+    void speedLine(float s) {
+        if (same(s, speed_)) return;
+        *out_ << statementLine(Verb::speed, speedText(s)) << "\n";
+        speed_ = s;
+    }
+
+    void run(std::int64_t duration, const std::string& ramp = {}) {
+        if (pendingStep_ != step_)
+            *out_ << statementLine(Verb::step, timeWord(pendingStep_)) << "\n";
+        step_ = pendingStep_;
+        *out_ << statementLine(Verb::run, timeWord(duration) + ramp) << "\n";
+    }
+
+    // The pending frames as one `run` where that gives each its time and
+    // speed exactly, else a `frame` each.
+    void flush() {
+        if (pending_.empty()) return;
+        written_ += pending_.size();
+        const Pending last = pending_.back();
+        const std::int64_t duration = last.time - now_;
+        const float first = pending_.front().speed;
+        bool ramp = pending_.size() > 1;
+        for (const Pending& p : pending_)
+            ramp = ramp && same(p.speed, rampSpeed(speed_, last.speed, p.time - now_, duration));
+        if (pending_.size() == 1) {
+            speedLine(first);
+            *out_ << statementLine(Verb::frame, timeWord(last.time)) << "\n";
+        } else if (allSame_) {
+            speedLine(first);
+            run(duration);
+        } else if (ramp) {
+            run(duration, " " + std::string(words::from) + " " + speedText(speed_) + " " +
+                              std::string(words::to) + " " + speedText(last.speed));
+            speed_ = last.speed;
+        } else {
+            for (const Pending& p : pending_) {
+                speedLine(p.speed);
+                *out_ << statementLine(Verb::frame, timeWord(p.time)) << "\n";
+            }
+        }
+        now_ = last.time;
+        pending_.clear();
+    }
+
+    std::ostream* out_;
+    std::ostream& file_;
+    std::ostringstream afterGap_;  // what follows a gap until the next frame's time is known
+    const ConvertOptions& options_;
+    const SlotMap slots_;
+    std::int64_t now_ = 0, step_ = 16, pendingStep_ = 0, lastFrameTime_ = 0;
+    float speed_ = 0;
+    std::vector<Pending> pending_;
+    bool allSame_ = true;  // the pending frames all have the first one's speed
+    Handles last_{};
+    std::size_t written_ = 0;
+    bool sawFrame_ = false;
+    std::vector<PendingGap> gaps_;
+};
+
 }  // namespace
 
-ConvertedScenario scenarioText(const rec::Recording& r, const ConvertOptions& options) {
-    const SlotMap slots = recordingSlots(r);
-    std::ostringstream out;
+std::size_t writeScenario(std::ostream& out, const rec::Source& source,
+                          const ConvertOptions& options) {
+    const rec::Recording& r = source.recording();
     out << "# Made by atshost convert from the recording " << options.source << " of "
         << printable(r.header.pluginName) << " (atsrec " << printable(r.header.proxyVersion) << ", "
         << printable(r.header.architecture) << ").\n"
@@ -76,98 +284,15 @@ ConvertedScenario scenarioText(const rec::Recording& r, const ConvertOptions& op
             f);
     // The runner calls Dispose after the scenario: a recorded one at the
     // very end would come twice.
-    std::size_t end = r.events.size();
-    while (end > 0 && r.events[end - 1].tag == static_cast<std::uint8_t>(CallId::Dispose)) --end;
-    // Frames a fixed step apart at one speed with nothing between them
-    // become one `run`; any other frame is a `frame` statement of its own.
-    std::int64_t now = 0, step = 16, pendingStep = 0, pendingCount = 0, lastTime = 0;
-    float speed = 0;
-    std::size_t written = 0;
-    auto flush = [&]() {
-        written += static_cast<std::size_t>(pendingCount);
-        if (pendingCount == 1) {
-            out << statementLine(Verb::frame, timeWord(lastTime)) << "\n";
-        } else if (pendingCount > 1) {
-            if (pendingStep != step)
-                out << statementLine(Verb::step, timeWord(pendingStep)) << "\n";
-            step = pendingStep;
-            out << statementLine(Verb::run, timeWord(pendingCount * pendingStep)) << "\n";
-        }
-        if (pendingCount > 0) now = lastTime;
-        pendingCount = 0;
-    };
-    Handles last{};
-    std::size_t gap = 0;  // the next of r.gaps
-    for (std::size_t i = 0; i < end; ++i) {
-        const rec::Event& e = r.events[i];
-        if (e.tag == rec::kTagGap) {
-            flush();
-            gapComment(out, r, e.frame, gap++);
-            continue;
-        }
-        if (e.tag != rec::kTagElapseIndex) {
-            flush();
-            call(out, e);
-            continue;
-        }
-        const rec::Frame& f = r.frames[e.frame];
-        const float s = std::isfinite(f.state.speed) ? f.state.speed : 0.0f;
-        const std::int64_t t = f.state.time;
-        bool expectations = false;
-        if (options.expect) {
-            expectations = f.changeCount > 0 || e.frame == 0 ||
-                           std::memcmp(&f.handles, &last, sizeof last) != 0;
-        }
-        const bool sameSpeed = std::memcmp(&s, &speed, sizeof s) == 0;
-        if (!expectations && f.hostCount == 0 && sameSpeed && pendingCount > 0 &&
-            t - lastTime == pendingStep) {
-            ++pendingCount;
-            lastTime = t;
-            continue;
-        }
-        flush();
-        for (std::uint32_t k = 0; k < f.hostCount; ++k) {
-            const rec::SlotChange& c = r.changes[f.hostFirst + k];
-            out << "# the host set " << (c.key & 1 ? "sound " : "panel ") << (c.key >> 1) << " to "
-                << c.value << " before this frame (a scenario cannot)\n";
-        }
-        if (!std::isfinite(f.state.speed))
-            out << "# the recorded speed was " << speedText(f.state.speed) << "\n";
-        if (!sameSpeed) {
-            out << statementLine(Verb::speed, speedText(s)) << "\n";
-            speed = s;
-        }
-        if (!expectations && t > now) {
-            pendingStep = t - now;
-            pendingCount = 1;
-            lastTime = t;
-            continue;
-        }
-        if (t < now) out << statementLine(Verb::time, timeWord(t)) << "\n";
-        out << statementLine(Verb::frame, timeWord(t)) << "\n";
-        ++written;
-        now = t;
-        if (!options.expect) continue;
-        for (const auto& [name, target, field] : kHandleTargets) {
-            if (f.handles.*field != last.*field || e.frame == 0)
-                out << statementLine(Verb::expect, std::string(name) + " " +
-                                                       std::string(words::equal) + " " +
-                                                       std::to_string(f.handles.*field))
-                    << "\n";
-        }
-        last = f.handles;
-        for (std::uint32_t k = 0; k < f.changeCount; ++k) {
-            const rec::SlotChange& c = r.changes[f.changeFirst + k];
-            const Array array = keyArray(c.key);
-            out << statementLine(Verb::expect,
-                                 std::string(array == Array::panel ? words::panel : words::sound) +
-                                     " " + slotName(array, keySlot(c.key), slots) + " " +
-                                     std::string(words::equal) + " " + valueText(array, c.value))
-                << "\n";
-        }
-    }
-    flush();
-    return {out.str(), written};
+    const std::uint64_t end = source.totals().beforeClosingDispose;
+    Writer writer(out, r, options);
+    std::uint64_t i = 0;
+    source.forEach([&](const rec::Step& step) {
+        if (i++ >= end) return false;
+        writer.step(step);
+        return true;
+    });
+    return writer.finish();
 }
 
 }  // namespace host

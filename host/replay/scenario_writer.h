@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstddef>
+#include <iosfwd>
 #include <string>
 
 #include "recording/reader.h"
@@ -16,13 +17,13 @@ struct ConvertOptions {
     std::string source;  // the recording's name, for the scenario's comments
 };
 
-struct ConvertedScenario {
-    std::string text;
-    std::size_t frames = 0;  // the frames the text makes, counted as it was written
-};
-
-// A gap (frames the recorder dropped) becomes a comment that says how many,
-// and the time jumps over it to the next recorded frame.
-ConvertedScenario scenarioText(const rec::Recording& recording, const ConvertOptions& options);
+// Writes the scenario to `out` as the events are read, and returns the
+// frames it makes. A gap (frames the recorder dropped) becomes a comment
+// that says how many, and the time jumps over it to the next recorded frame.
+// Frames a fixed step apart with nothing between them become one `run`: at
+// one speed, or along a ramp where the runner's ramp gives every frame's
+// speed to the bit; elsewhere a `frame` each.
+std::size_t writeScenario(std::ostream& out, const rec::Source& recording,
+                          const ConvertOptions& options);
 
 }  // namespace host

@@ -9,6 +9,7 @@
 #include <limits>
 
 #include "abi/slots.h"
+#include "host/load/temp_folder.h"
 #include "recorder/tests/document_reader.h"
 #include "recording/encoder.h"
 #include "recording/reader.h"
@@ -160,6 +161,81 @@ TEST(RecordingFormat, AFlippedByteStopsReadingAtItsBlock) {
         EXPECT_EQ(r.recording->tail->offset, start);
         EXPECT_NE(r.recording->tail->expected.find("checksum"), std::string::npos);
         EXPECT_EQ(r.recording->frames.size(), static_cast<std::size_t>(3 * b));
+    }
+}
+
+// Every event as a reader hands it on, in words that compare.
+std::vector<std::string> stepsOf(const rec::Source& source) {
+    std::vector<std::string> out;
+    source.forEach([&](const rec::Step& s) {
+        std::string t = std::to_string(s.event.tag) + " " + std::to_string(s.event.frame) + " @" +
+                        std::to_string(s.event.offset);
+        for (std::int32_t a : s.event.args) t += " " + std::to_string(a);
+        if (s.frame) {
+            const std::uint8_t* b = reinterpret_cast<const std::uint8_t*>(&s.frame->state);
+            for (std::size_t i = 0; i < sizeof(VehicleState); ++i) t += " " + std::to_string(b[i]);
+            t += " h" + std::to_string(s.frame->handles.power) + "," +
+                 std::to_string(s.frame->handles.brake);
+            for (std::uint32_t k = 0; k < s.frame->hostCount; ++k)
+                t += " w" + std::to_string(s.changes[s.frame->hostFirst + k].key) + "=" +
+                     std::to_string(s.changes[s.frame->hostFirst + k].value);
+            for (std::uint32_t k = 0; k < s.frame->changeCount; ++k)
+                t += " c" + std::to_string(s.changes[s.frame->changeFirst + k].key) + "=" +
+                     std::to_string(s.changes[s.frame->changeFirst + k].value);
+        }
+        if (s.gap)
+            t += " gap " + std::to_string(s.gap->frames) + "/" + std::to_string(s.gap->calls);
+        out.push_back(t);
+        return true;
+    });
+    return out;
+}
+
+// The file read a block at a time says what the whole file read at once
+// says, cut anywhere, damaged in each block, or refused.
+TEST(RecordingFormat, AFileReadABlockAtATimeReadsAsTheWholeFile) {
+    const Drive d = makeDrive();
+    std::vector<std::vector<std::uint8_t>> files;
+    for (std::size_t cut = 0; cut <= d.file.size(); ++cut)
+        files.emplace_back(d.file.begin(), d.file.begin() + static_cast<std::ptrdiff_t>(cut));
+    for (std::size_t at = 0; at < d.file.size(); at += 7) {
+        files.push_back(d.file);
+        files.back()[at] ^= 0x20;
+    }
+    files.push_back(d.file);
+    files.back()[10] = 1;  // the reserved field
+    files.push_back(d.file);
+    files.back().insert(files.back().end(), {1, 2, 3});  // bytes after the end block
+    const host::TempFolder folder("recording-file");
+    const std::filesystem::path path = folder.path() / "drive.atsrec";
+    for (std::size_t i = 0; i < files.size(); ++i) {
+        const std::vector<std::uint8_t>& bytes = files[i];
+        std::ofstream(path, std::ios::binary)
+            .write(reinterpret_cast<const char*>(bytes.data()),
+                   static_cast<std::streamsize>(bytes.size()));
+        const rec::ReadResult whole = rec::readRecording(bytes.data(), bytes.size());
+        const rec::RecordingFile file(path);
+        const rec::ReadResult& part = file.result();
+        ASSERT_EQ(part.recording.has_value(), whole.recording.has_value()) << "file " << i;
+        if (!whole.recording) {
+            EXPECT_EQ(part.error.text(), whole.error.text()) << "file " << i;
+            continue;
+        }
+        const rec::Recording& a = *whole.recording;
+        const rec::Recording& b = *part.recording;
+        EXPECT_EQ(b.tail ? b.tail->text() : "", a.tail ? a.tail->text() : "") << "file " << i;
+        EXPECT_EQ(b.end.has_value(), a.end.has_value()) << "file " << i;
+        ASSERT_EQ(b.warnings.size(), a.warnings.size()) << "file " << i;
+        for (std::size_t w = 0; w < a.warnings.size(); ++w)
+            EXPECT_EQ(b.warnings[w].text(), a.warnings[w].text());
+        EXPECT_EQ(b.gaps.size(), a.gaps.size()) << "file " << i;
+        EXPECT_EQ(b.size, a.size);
+        EXPECT_TRUE(b.events.empty() && b.frames.empty() && b.changes.empty());
+        const rec::HeldRecording held(a);
+        EXPECT_EQ(file.totals().events, held.totals().events) << "file " << i;
+        EXPECT_EQ(file.totals().frames, held.totals().frames) << "file " << i;
+        EXPECT_EQ(file.totals().calls, held.totals().calls) << "file " << i;
+        EXPECT_EQ(stepsOf(file), stepsOf(held)) << "file " << i;
     }
 }
 

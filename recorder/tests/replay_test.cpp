@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <fstream>
 #include <iterator>
 #include <variant>
@@ -295,6 +296,134 @@ TEST(ReplayCommand, ConvertWritesAGapAsAJumpInTimeAndIsNoSuccess) {
     for (const host::Action& a : parsed.scenario->actions)
         if (const auto* f = std::get_if<host::FrameAction>(&a.what)) written.push_back(f->time);
     EXPECT_EQ(written, times) << "every recorded frame at its own time";
+}
+
+// convert writes a stretch of frames as one `run` where the runner gives
+// every frame its recorded time and speed to the bit: held, after a step in
+// speed, or along a ramp; where no ramp is exact (a curve), a `frame` each.
+// The scenario's frames are the recording's, time and speed, bit for bit.
+TEST(ReplayCommand, ConvertWritesRampsWhereTheyAreExact) {
+    rec::Header h;
+    h.proxyVersion = "1.0.0";
+    h.architecture = "x64";
+    h.pluginName = "doorctl.dll";
+    std::vector<std::uint8_t> file = rec::preamble();
+    const auto header = rec::headerPayload(h);
+    rec::appendBlock(file, rec::BlockType::header, header.data(), header.size());
+    rec::Encoder enc(slot::kArraySize, slot::kArraySize);
+    std::vector<std::pair<std::int32_t, float>> frames;
+    std::vector<std::uint8_t> events;
+    std::int32_t now = 0;
+    auto frame = [&](float speed) {
+        VehicleState vs{};
+        now += 16;
+        vs.time = now;
+        vs.speed = speed;
+        enc.frame(events, rec::FrameInput{vs, Handles{}, nullptr, 0, nullptr, 0});
+        frames.emplace_back(vs.time, vs.speed);
+    };
+    // The runner's ramp: from A at the start to B at the end, in its arithmetic.
+    auto ramp = [&](float a, float b, int count) {
+        const std::int32_t start = now;
+        for (int i = 1; i <= count; ++i) {
+            const double f = static_cast<double>(16 * i) / static_cast<double>(16 * count);
+            frame(static_cast<float>(a + (b - a) * f));
+        }
+        EXPECT_EQ(now - start, 16 * count);
+    };
+    for (int i = 0; i < 20; ++i) frame(0);
+    ramp(0, 40, 50);
+    for (int i = 0; i < 30; ++i) frame(40);
+    const std::int32_t key = 4;
+    enc.call(events, CallId::KeyDown, &key);
+    for (int i = 0; i < 10; ++i) frame(55.5f);  // a step in speed, then held
+    for (int i = 1; i <= 40; ++i) frame(55.5f - 0.03f * static_cast<float>(i * i));  // a curve
+    ramp(frames.back().second, 3.25f, 7);
+    rec::appendBlock(file, rec::BlockType::events, events.data(), events.size());
+    const auto end = rec::endPayload(rec::EndReason::disposed, frames.size(), 1, "Dispose");
+    rec::appendBlock(file, rec::BlockType::end, end.data(), end.size());
+
+    const host::TempFolder folder("atsrec-ramps");
+    const std::string recording = (folder.path() / "ramps.atsrec").string();
+    std::ofstream(recording, std::ios::binary)
+        .write(reinterpret_cast<const char*>(file.data()),
+               static_cast<std::streamsize>(file.size()));
+    const std::string scenario = recording + ".scn";
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(host::convertCommand({recording, "-o", scenario}), 0);
+    const std::string said = testing::internal::GetCapturedStderr();
+    EXPECT_NE(said.find("scenario of 157 frames written to "), std::string::npos) << said;
+    std::ifstream in(scenario, std::ios::binary);
+    const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    EXPECT_NE(text.find("\nrun 320\nrun 800 from 0 to 40\nrun 480\nkey down "), std::string::npos)
+        << text;
+    EXPECT_NE(text.find("\nspeed 55.5\nrun 160\n"), std::string::npos) << text;
+    EXPECT_NE(text.find("to 3.25\n"), std::string::npos) << text;
+    std::size_t frameLines = 0;
+    for (std::size_t at = text.find("\nframe "); at != std::string::npos;
+         at = text.find("\nframe ", at + 1))
+        ++frameLines;
+    EXPECT_EQ(frameLines, 40u) << "one for each frame of the curve";
+    const host::ParseResult parsed = host::parseScenario(text, scenario);
+    ASSERT_TRUE(parsed.scenario) << (parsed.errors.empty() ? "" : parsed.errors.front());
+    std::vector<std::pair<std::int32_t, float>> written;
+    for (const host::Action& a : parsed.scenario->actions)
+        if (const auto* f = std::get_if<host::FrameAction>(&a.what))
+            written.emplace_back(f->time, f->speed);
+    ASSERT_EQ(written.size(), frames.size());
+    for (std::size_t i = 0; i < frames.size(); ++i) {
+        EXPECT_EQ(written[i].first, frames[i].first) << "frame " << i;
+        EXPECT_EQ(std::memcmp(&written[i].second, &frames[i].second, sizeof(float)), 0)
+            << "frame " << i << ": " << written[i].second << " for " << frames[i].second;
+    }
+}
+
+// Two gaps with a call between them: each comment says where the time
+// jumps to, the call stays between them.
+TEST(ReplayCommand, ConvertSaysWhereTheTimeJumpsAtEachOfTwoGapsInARow) {
+    rec::Header h;
+    h.pluginName = "doorctl.dll";
+    std::vector<std::uint8_t> file = rec::preamble();
+    const auto header = rec::headerPayload(h);
+    rec::appendBlock(file, rec::BlockType::header, header.data(), header.size());
+    rec::Encoder enc(slot::kArraySize, slot::kArraySize);
+    std::vector<std::uint8_t> events;
+    auto frame = [&](std::int32_t time) {
+        VehicleState vs{};
+        vs.time = time;
+        enc.frame(events, rec::FrameInput{vs, Handles{}, nullptr, 0, nullptr, 0});
+    };
+    frame(16);
+    frame(32);
+    enc.gap(events, 5, 0);
+    const std::int32_t key = 4;
+    enc.call(events, CallId::KeyDown, &key);
+    enc.gap(events, 7, 1);
+    frame(240);
+    rec::appendBlock(file, rec::BlockType::events, events.data(), events.size());
+    const auto end = rec::endPayload(rec::EndReason::disposed, 15, 2, "Dispose");
+    rec::appendBlock(file, rec::BlockType::end, end.data(), end.size());
+    const host::TempFolder folder("atsrec-gaps");
+    const std::string recording = (folder.path() / "gaps.atsrec").string();
+    std::ofstream(recording, std::ios::binary)
+        .write(reinterpret_cast<const char*>(file.data()),
+               static_cast<std::streamsize>(file.size()));
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(host::convertCommand({recording, "-o", recording + ".scn"}), host::kNotWholeStatus);
+    testing::internal::GetCapturedStderr();
+    std::ifstream in(recording + ".scn", std::ios::binary);
+    const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    EXPECT_NE(text.find("\nrun 32\n"
+                        "# a gap in the recording: the recorder dropped 5 frames and 0 calls here "
+                        "(its writer stalled); the time jumps from 32 ms to 240 ms\n"
+                        "key down "),
+              std::string::npos)
+        << text;
+    EXPECT_NE(text.find("# a gap in the recording: the recorder dropped 7 frames and 1 call here "
+                        "(its writer stalled); the time jumps from 32 ms to 240 ms\n"
+                        "frame 240\n"),
+              std::string::npos)
+        << text;
 }
 
 }  // namespace
