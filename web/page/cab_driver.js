@@ -54,7 +54,6 @@ Object.assign(Cab.prototype, {
     if (code < 0 || down === this.keysDown.has(code)) return;
     if (down) this.keysDown.add(code);
     else this.keysDown.delete(code);
-    if (code === this.reopenCode) this.reopenHeld = down && this.closingSince !== null;
     this.call(down ? "KeyDown" : "KeyUp", code);
     this.pressedKeyButton(code, down);
     this.render();

@@ -18,13 +18,9 @@ Object.assign(Cab.prototype, {
     const d = this.doors();
     this.panel.showState({
       ...d,
-      shut: this.lamp("doors-shut"),
-      left: this.closingSince === null ? 0 : this.closingSince + this.settings.closetime - this.t,
-      interlock: this.asked.power > this.given.power,
-      asked: this.asked.power,
-      given: this.given.power,
+      left: d.closing ? d.deadline - this.t : 0,
       hostOpen: this.hostDoors === "open",
-      moving: this.lamp("moving"),
+      rolling: this.train.speed !== 0,
     });
     $("#clock").textContent = `${(this.t / 1000).toFixed(3)} s`;
     $("#host-doors").textContent = this.hostDoors;
@@ -47,8 +43,22 @@ Object.assign(Cab.prototype, {
     const img = $("#timeline-picture");
     img.src = `data:image/svg+xml;charset=utf-8,${encodeURIComponent(svg)}`;
     img.hidden = false;
+    this.showHistory();
     this.redraws.push(performance.now() - start);
     if (this.redraws.length > 200) this.redraws.shift();
+  },
+
+  // How far back the drawn and saved drive reaches.
+  showHistory() {
+    const h = this.history();
+    const keep = `${h.keep / 60000} min`;
+    $("#save-scenario").title =
+      `The drive since the plugin was loaded, for atshost run, with what the page saw over the last ${keep} as expectations`;
+    $("#history").textContent =
+      h.dropped === 0
+        ? `The page keeps the last ${keep} of a drive; the saved scenario and picture reach back to the load.`
+        : `The page keeps the last ${keep} of a drive, from t = ${(h.from / 1000).toFixed(3)} s: the saved picture starts there, ` +
+          "the saved scenario replays the earlier calls and speeds unchecked and checks every frame from there.";
   },
 
   picture(from, title, scenario = SAVED_AS, plugin = "doorctl.so", live = false) {

@@ -77,10 +77,12 @@ class Panel {
     if (s.closing) items.push(["closing", `Closing the ${s.side} side`]);
     else if (s.reopenHeld) items.push(["reopen", `Re-open held: the ${s.side} side waits for the key to come up`]);
     else if (s.side) items.push(["released", `${s.side[0].toUpperCase()}${s.side.slice(1)} side released`]);
-    else items.push(["shut", s.shut ? "Doors shut" : "Doors not shut"]);
-    if (s.interlock) items.push(["interlock", `Interlock: traction held at P${s.given} (notch P${s.asked})`]);
+    else items.push(s.shut ? ["shut", "Doors shut"] : ["not-shut", "Doors not shut"]);
+    // The interlock cuts a notch asked for; with no notch there is nothing to hold.
+    if (s.interlock && s.notch > 0) items.push(["interlock", `Interlock: traction held at P0 (notch P${s.notch})`]);
     items.push([s.hostOpen ? "host-open" : "host-closed", s.hostOpen ? "Host doors open" : "Host doors closed"]);
-    items.push(["motion", s.moving ? "Moving" : "Standing"]);
+    // The plugin's "moving" starts above 5 km/h; below it the train may still roll.
+    items.push(["motion", s.moving ? "Moving" : s.rolling ? "Rolling below 5 km/h" : "Standing"]);
     const key = items.map((i) => i.join(":")).join("|");
     if (key !== this.shownWords) {
       this.shownWords = key;

@@ -12,6 +12,7 @@ import path from "node:path";
 import { after, before, test } from "node:test";
 import { pathToFileURL } from "node:url";
 import { axeSource, launch } from "./browser.mjs";
+import { PHASES, cells, driveWithout } from "./meanings_off.mjs";
 
 const PAGE = process.env.CAB_PAGE;
 const NATIVE = process.env.CAB_NATIVE_DIR;
@@ -300,7 +301,8 @@ test("re-opening is one click away: the legend binds a free key, reloads, and th
   await page.keyboard.down("s");
   await d.press("e");
   await d.step(60);
-  assert.deepEqual((await d.state()).doors, { side: "left", closing: true, reopenHeld: false });
+  const doors = (await d.state()).doors;
+  assert.deepEqual([doors.side, doors.closing, doors.reopenHeld], ["left", true, false]);
   assert.match((await d.words()).join(" | "), /Closing the left side/);
   await page.keyboard.up("s");
   await d.step(2);
@@ -657,6 +659,176 @@ test("the panel, the sounds and the log follow the slots the settings file moves
   assert.ok("120" in f.sound && !("155" in f.sound), JSON.stringify(f.sound));
   const released = await page.evaluate(() => window.cab.host.audio.asked.get(120));
   assert.ok(released?.once > 0, "the release cue at its moved slot was played");
+  assert.deepEqual(messages, []);
+  await page.closeAll();
+});
+
+test("the desk says what the core holds, with each panel meaning switched off in turn", async () => {
+  const { page } = await open();
+  const keys = await page.evaluate(() => window.cab.vocabulary.panel.map((s) => s.key));
+  await page.closeAll();
+  for (const key of [null, ...keys]) {
+    const row = await driveWithout(browser, URL_OF_PAGE, key);
+    console.log(`meaning off: ${[row.key, ...cells(row), `host doors opened by themselves: ${row.hostOpened}`].join(" | ")}`);
+    assert.deepEqual(row.errors, []);
+    for (const [phase, words] of PHASES) {
+      const s = row[phase];
+      const said = phase.startsWith("at ") || phase.startsWith("rolling") ? s.motion : s.doors;
+      assert.match(said, words, `${row.key}=-1, ${phase}`);
+    }
+    // The countdown only while closing, from the closing time down.
+    for (const [phase] of PHASES) {
+      if (phase === "closing") {
+        const left = Number(/^(\d\.\d) s left$/.exec(row[phase].left)?.[1]);
+        assert.ok(left > 2 && left <= 3, `${row.key}=-1: ${row[phase].left} at the start of a 3 s closing`);
+      } else {
+        assert.equal(row[phase].left, "", `${row.key}=-1, ${phase}: no countdown`);
+      }
+    }
+    assert.ok(row.hostOpened, `${row.key}=-1: the host's doors opened by themselves at the platform`);
+    assert.ok(row["rolling at 3 km/h"].speed > 0, "still rolling");
+  }
+});
+
+// Settings files no editor would write, as bytes: the page's lint must be
+// atshost lint's on the same file.
+const HOSTILE = [
+  ["NUL inside", Buffer.from("[DATA]\nDoorNum=2\n\0\nclosetime=1234\nclosetme=9\n", "latin1")],
+  ["NUL in a value", Buffer.from("[DATA]\nclosetime=12\0 34\n", "latin1")],
+  ["UTF-16 LE with a mark", Buffer.concat([Buffer.from([0xff, 0xfe]), Buffer.from("[DATA]\r\nclosetime=abc\r\nDoorNum=2\r\n", "utf16le")])],
+  ["UTF-16 LE without a mark", Buffer.from("[DATA]\r\nclosetime=abc\r\nclosetme=1\r\n", "utf16le")],
+  ["UTF-16 BE with a mark", Buffer.concat([Buffer.from([0xfe, 0xff]), Buffer.from("[DATA]\r\nclosetime=abc\r\n", "utf16le").swap16()])],
+  ["lone CR", Buffer.from("[DATA]\rclosetime=abc\rDoorNum=2\r[Key]\rDoorX=E\r", "latin1")],
+  ["a 1 MB line", Buffer.from(`[DATA]\nclosetime=${"9".repeat(1 << 20)}\nclosetme=3\n`, "latin1")],
+];
+
+// atshost lint's findings on a file, as the page words them.
+function atshostLint(file) {
+  const lint = spawnSync(atshost, ["lint", file], { encoding: "utf8", maxBuffer: 1 << 26 });
+  assert.ok(lint.status === 0 || lint.status === 1, lint.stderr);
+  return lint.stdout
+    .split("\n")
+    .filter((l) => l.startsWith(file + ":") && !/: \d+ errors?, /.test(l))
+    .map((l) => l.slice(file.length).replace(/^:(\d+): /, "line $1: ").replace(/^: /, ""));
+}
+
+test("the page's lint reads a file's bytes as atshost lint does: NULs, UTF-16, lone CRs, a 1 MB line", async () => {
+  const { page, messages } = await open();
+  const dir = fs.mkdtempSync(path.join(OUT, "hostile-"));
+  for (const [what, bytes] of HOSTILE) {
+    const file = path.join(dir, "doorctl.ini");
+    fs.writeFileSync(file, bytes);
+    const expected = atshostLint(file);
+    await page.setInputFiles("#open-plugin", { name: "doorctl.ini", mimeType: "text/plain", buffer: bytes });
+    await page.waitForFunction((n) => document.querySelector("#bytes-plugin").textContent.includes(`${n} bytes`), bytes.length);
+    const shown = await page.evaluate(() => [...document.querySelectorAll("#lint-plugin li")].map((li) => li.textContent));
+    // What a C string of the text reached, as the page read it before: up to the first NUL.
+    const nul = bytes.indexOf(0);
+    const cut = await page.evaluate((b) => window.cab.host.lint(new Uint8Array(b)).length, [...(nul < 0 ? bytes : bytes.subarray(0, nul))]);
+    const count = (list) => ["error", "warning", "note"].map((k) => list.filter((l) => l.includes(`${k}: `)).length).join("/");
+    console.log(`hostile file, ${what} (${bytes.length} bytes): atshost lint ${count(expected)} (errors/warnings/notes), the page ${count(shown)}; up to the first NUL alone ${cut} findings`);
+    assert.deepEqual(shown, expected.length ? expected : ["lint: clean"], what);
+    // The plugin loads those bytes, not the text shown.
+    await page.click("#reload");
+    await page.waitForFunction(() => window.cab.host.M && window.cab.host.settings);
+    const loaded = await page.evaluate(() => [...window.cab.host.M.FS.readFile("/plugin/doorctl.ini")]);
+    assert.ok(Buffer.from(loaded).equals(bytes), `${what}: the plugin found the file's own bytes`);
+  }
+  // Typed text is UTF-8, a NUL in it included.
+  await page.fill("#ini-plugin", "[DATA]\nDoorNum=2\n\0\nclosetme=9\n");
+  await page.waitForFunction(() => document.querySelector("#lint-plugin li.warning"));
+  const typed = path.join(dir, "typed.ini");
+  fs.writeFileSync(typed, "[DATA]\nDoorNum=2\n\0\nclosetme=9\n");
+  assert.deepEqual(await page.evaluate(() => [...document.querySelectorAll("#lint-plugin li")].map((li) => li.textContent)), atshostLint(typed));
+  assert.deepEqual(messages, []);
+  await page.closeAll();
+});
+
+test("a stop ends a one-shot cue at once: the re-open key cuts the closing chime short", async () => {
+  const { page, messages } = await open();
+  await page.fill("#ini-plugin", "[Key]\nReOpen=S\n");
+  await page.click("#reload"); // the click makes the audio
+  const d = driver(page);
+  await page.fill("#dwell", "1");
+  await page.keyboard.press("Escape");
+  await d.step(40);
+  await d.press("d");
+  await d.until("host doors open", (s) => s.hostDoors === "open");
+  await d.until("host doors closed", (s) => s.hostDoors === "closed");
+  const close = await page.evaluate(() => window.cab.host.slots.sound.find((s) => s.alias === "close-left").slot);
+  await d.press("e");
+  await d.step(2);
+  let a = await page.evaluate(() => window.cab.audio());
+  assert.ok(a.playing.includes(close), `the closing chime sounds: ${JSON.stringify(a)}`);
+  // The frames run faster than the chime (paused, the audio's clock stands
+  // still): it is still sounding when the re-open's stop comes.
+  await page.keyboard.down("s");
+  await d.step(2);
+  a = await page.evaluate(() => window.cab.audio());
+  assert.ok(!a.playing.includes(close), `the chime was stopped: ${JSON.stringify(a)}`);
+  assert.equal(a.cut[close], 1);
+  const log = await page.evaluate(() => window.cab.log());
+  assert.ok(log.some((f) => f.sound[close] === -10000), "the plugin asked for the stop");
+  await page.keyboard.up("s");
+  assert.deepEqual(messages, []);
+  await page.closeAll();
+});
+
+test("an hour of driving at the fastest step: the history is the last ten minutes, memory stays flat, the saved drive replays from the load", async () => {
+  const { page, messages } = await open();
+  await page.evaluate(() => {
+    const cab = window.cab.host;
+    // One minute: a stop with the doors worked, then a run the other way and
+    // back to a stand.
+    window.driveMinute = () => {
+      const start = cab.t;
+      const key = (name) => cab.keyCode(cab.settings[name]);
+      const until = (pred, limit) => {
+        for (let n = 0; n < limit && !pred(); ++n) cab.step(1);
+      };
+      cab.pluginKey(key("DoorL"), true);
+      cab.pluginKey(key("DoorL"), false);
+      cab.step(20000 / 16);
+      cab.pluginKey(key("DoorC"), true);
+      cab.pluginKey(key("DoorC"), false);
+      until(() => cab.doors().shut, 1000);
+      cab.setHandle("reverser", cab.train.position > 700 ? -1 : 1);
+      cab.setHandle("brake", 0);
+      cab.setHandle("power", 4);
+      cab.step(8000 / 16);
+      cab.setHandle("power", 0);
+      cab.setHandle("brake", 8);
+      until(() => cab.train.speed === 0, 4000);
+      cab.step(Math.max(0, (start + 60000 - cab.t) / 16));
+    };
+  });
+  const started = Date.now();
+  const seen = {};
+  let minutes = 0;
+  for (const at of [1, 10, 60]) {
+    for (; minutes < at; ++minutes) await page.evaluate(() => window.driveMinute());
+    seen[at] = await page.evaluate(() => ({ ...window.cab.memory(), history: window.cab.history(), frames: window.cab.host.M._cab_frame_count() }));
+  }
+  const took = Date.now() - started;
+  const mib = (b) => (b / 1048576).toFixed(2);
+  console.log(`an hour of driving in ${took} ms: heap in use ${[1, 10, 60].map((m) => `${mib(seen[m].heap)} MiB at ${m} min`).join(", ")}; WebAssembly memory ${mib(seen[60].wasm)} MiB; ${seen[60].frames} frames kept, ${seen[60].history.dropped} dropped`);
+  const keep = seen[60].history.keep;
+  assert.equal(keep, 600000, "ten minutes");
+  assert.ok(seen[60].frames <= (keep / 16) * 1.125 + 1, `${seen[60].frames} frames kept`);
+  assert.ok(seen[60].heap < seen[10].heap * 1.1, `the heap grew from ${seen[10].heap} to ${seen[60].heap} bytes`);
+  assert.equal(seen[60].wasm, seen[10].wasm, "the WebAssembly memory grew");
+  assert.match(await page.textContent("#history"), /keeps the last 10 min of a drive, from t = /);
+  // The saved drive starts at the load: the dropped part replays unchecked,
+  // the kept part is checked frame by frame.
+  const dir = fs.mkdtempSync(path.join(OUT, "hour-"));
+  const scenario = await page.evaluate(() => window.cab.scenario());
+  fs.writeFileSync(path.join(dir, "cab-drive.scn"), scenario);
+  assert.match(scenario, /^# The page keeps the last 10 min of a drive: up to \d+/m);
+  const replay = atshostRun(plugin, dir, "cab-drive.scn", "--format", "csv");
+  assert.equal(replay.status, 0, replay.stderr + replay.stdout.slice(-2000));
+  const checks = scenario.split("\n").filter((l) => l.startsWith("expect ")).length;
+  console.log(`saved drive of the hour: ${Buffer.byteLength(scenario)} bytes, ${checks} expect lines; atshost run: exit ${replay.status}`);
+  assert.ok(checks > 100);
   assert.deepEqual(messages, []);
   await page.closeAll();
 });
