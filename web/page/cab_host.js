@@ -19,7 +19,10 @@ const $ = (sel) => document.querySelector(sel);
 let compiling = null;
 function compiledModule() {
   if (!compiling) {
-    const gz = Uint8Array.from(atob(CAB_WASM_GZ), (c) => c.charCodeAt(0));
+    // A plain loop: a callback per byte costs more than the rest of the start.
+    const text = atob(CAB_WASM_GZ);
+    const gz = new Uint8Array(text.length);
+    for (let i = 0; i < text.length; ++i) gz[i] = text.charCodeAt(i);
     const stream = new Blob([gz]).stream().pipeThrough(new DecompressionStream("gzip"));
     compiling = new Response(stream).arrayBuffer().then((bytes) => WebAssembly.compile(bytes));
   }
@@ -83,6 +86,7 @@ class Cab {
     this.lastPicture = -Infinity;
     this.firstFrameAt = null;
     this.redraws = []; // ms each live timeline redraw took
+    this.trackWidth = null; // the line's width on screen, once laid out
     this.historyMs = null; // the module's own history length unless a test sets one
     this.editor = new SettingsEditor(document, (bytes) => this.lint(bytes));
   }
@@ -224,6 +228,13 @@ class Cab {
   run() {
     let last = performance.now();
     let owed = 0;
+    // The first frame at once, not after the first paint: what the page
+    // first shows is the plugin's first frame.
+    if (!this.paused && this.M) {
+      this.frame();
+      this.render();
+      owed = -this.frameMs;
+    }
     const tick = (now) => {
       owed += Math.min(250, now - last);
       last = now;

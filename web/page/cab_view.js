@@ -14,7 +14,7 @@ Object.assign(Cab.prototype, {
     const panel = this.M.HEAP32.subarray(this.panelAt, this.panelAt + this.vocabulary.arraySize);
     this.panel.showLamps(panel);
     this.panel.showHandles(this.asked, this.given, this.train.speed);
-    this.panel.showTrack(this.train, this.beacons, this.hostDoors);
+    this.panel.showTrack(this.train, this.beacons, this.hostDoors, this.trackWidth);
     const d = this.doors();
     this.panel.showState({
       ...d,
@@ -71,6 +71,11 @@ Object.assign(Cab.prototype, {
     const el = document.activeElement;
     const name = el?.labels?.[0]?.textContent || el?.getAttribute?.("aria-label") || el?.id || "a field";
     $("#keys-owner").textContent = isTextField(el) ? `⌨ typing in ${name}: Esc gives the keys back to the desk` : "";
+    // The header may have grown by that line: the focused control stays clear of it.
+    const header = $("header").getBoundingClientRect();
+    document.documentElement.style.scrollPaddingTop = `${Math.ceil(header.height) + 8}px`;
+    if (el && el !== document.body && getComputedStyle($("header")).position === "sticky" && el.getBoundingClientRect().top < header.bottom)
+      el.scrollIntoView({ block: "nearest" });
   },
 
   // The button says what a click will do.
@@ -99,6 +104,8 @@ Object.assign(Cab.prototype, {
         b.dataset.code = String(code);
         b.innerHTML = `${k.purpose} <kbd>${cap}</kbd>`;
         b.setAttribute("aria-keyshortcuts", cap);
+        // Held down while pressed: a screen reader is told it is down.
+        b.setAttribute("aria-pressed", "false");
         this.wireKeyButton(b, code);
       } else {
         b.textContent = `${k.purpose}: no key`;

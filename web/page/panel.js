@@ -115,14 +115,16 @@ class Panel {
 
   // The line, drawn to scale: stations, beacons and the train, whose place
   // is written on it, clear of the beacons' labels above the track.
-  showTrack(train, beacons, hostDoors) {
-    const W = 1000;
+  // Drawn for the width it has (`width`, null before the page is laid out),
+  // so its labels keep their size on a phone.
+  showTrack(train, beacons, hostDoors, width) {
+    const W = Math.max(320, Math.round(width ?? 1000));
     const x = (m) => 20 + ((W - 40) * m) / LINE.length;
     const where = `${train.position.toFixed(0)} m`;
-    const key = `${where}|${hostDoors}|${beacons.map((b) => `${b.at}:${b.type}:${b.value}`).join(",")}`;
+    const key = `${W}|${where}|${hostDoors}|${beacons.map((b) => `${b.at}:${b.type}:${b.value}`).join(",")}`;
     if (key === this.shownTrack) return;
     this.shownTrack = key;
-    let svg = `<svg viewBox="0 0 ${W} 96" width="100%" height="96" xmlns="http://www.w3.org/2000/svg" aria-hidden="true">`;
+    let svg = `<svg viewBox="0 0 ${W} 96" width="${W}" height="96" xmlns="http://www.w3.org/2000/svg" aria-hidden="true">`;
     svg += `<line x1="${x(0)}" x2="${x(LINE.length)}" y1="50" y2="50" stroke="#9aa4b2" stroke-width="4"/>`;
     for (const s of LINE.stations) {
       svg += `<rect x="${x(s.from)}" y="54" width="${x(s.to) - x(s.from)}" height="10" fill="#c9d3e0"/>`;

@@ -141,7 +141,10 @@ async function standReleased(page) {
 
 test("the page loads from file:// by itself, with no console message and no request, in under 300 KB and 300 ms", async () => {
   const firsts = [];
-  for (let i = 0; i < 3; ++i) {
+  // Five cold loads, each in a fresh context, after one that warms the
+  // browser's own start (not counted): the median, so one load slowed by a
+  // busy machine does not decide.
+  for (let i = 0; i < 6; ++i) {
     const { page, messages, requests } = await open("");
     await page.waitForFunction(() => window.cab.firstFrameAt() !== null);
     await page.waitForTimeout(300);
@@ -150,14 +153,14 @@ test("the page loads from file:// by itself, with no console message and no requ
     assert.deepEqual(messages, []);
     // Everything it needs is inside: it asks for nothing but itself.
     assert.deepEqual(requests, [URL_OF_PAGE]);
-    firsts.push(first);
+    if (i > 0) firsts.push(first);
     await page.closeAll();
   }
   const size = fs.statSync(PAGE).size;
-  const best = Math.min(...firsts);
-  console.log(`page size: ${size} bytes (${(size / 1024).toFixed(1)} KiB); navigation to first frame: ${firsts.map((f) => f.toFixed(1)).join(", ")} ms (best ${best.toFixed(1)})`);
+  const median = [...firsts].sort((a, b) => a - b)[2];
+  console.log(`page size: ${size} bytes (${(size / 1024).toFixed(1)} KiB); navigation to first frame over 5 cold loads: ${firsts.map((f) => f.toFixed(1)).join(", ")} ms (median ${median.toFixed(1)})`);
   assert.ok(size < 300 * 1024, `the page is ${size} bytes`);
-  assert.ok(best < 300, `the first frame came ${best} ms after navigation at best`);
+  assert.ok(median < 300, `the first frame came ${median} ms after navigation (median of 5)`);
 });
 
 test("every screen from 360 px: no sideways scroll, the desk's controls on screen, a compact header", async () => {
@@ -207,7 +210,7 @@ test("Tab reaches every control in order, each with a visible focus ring", async
   const { page } = await open();
   const name = (e) => e.id || e.dataset.binding || e.dataset.bind || e.getAttribute("aria-label") || e.textContent.trim();
   const controls = await page.evaluate(
-    (name) => [...document.querySelectorAll("button, input, select, textarea, a[href]")].filter((e) => !e.disabled).map(eval(name)),
+    (name) => [...document.querySelectorAll('button, input, select, textarea, a[href], [tabindex="0"]')].filter((e) => !e.disabled).map(eval(name)),
     name.toString(),
   );
   const reached = [];
@@ -223,6 +226,11 @@ test("Tab reaches every control in order, each with a visible focus ring", async
   }
   assert.deepEqual(reached.map((r) => r.name), controls, "Tab's order is the page's order and reaches every control");
   for (const r of reached) assert.ok(r.ring, `${r.name} shows no focus ring`);
+  // A button's accessible name starts with the text it shows.
+  const names = await page.evaluate(() =>
+    [...document.querySelectorAll("button[aria-label]")].map((b) => [b.innerText.trim(), b.getAttribute("aria-label")]),
+  );
+  for (const [shown, name] of names) assert.ok(name.startsWith(shown), `a button showing "${shown}" is named "${name}"`);
   await page.closeAll();
 });
 
@@ -318,6 +326,7 @@ test("re-opening is one click away: the legend binds a free key, reloads, and th
   await d.step(30);
   const held = await d.state();
   assert.equal(held.doors.reopenHeld, true);
+  assert.equal(await button.getAttribute("aria-pressed"), "true", "the held button says it is down");
   assert.match((await d.words()).join(" | "), /Re-open held/);
   assert.equal(await page.textContent("#closing-left"), "");
   await page.evaluate(() => window.cab.drawTimeline());
@@ -326,6 +335,7 @@ test("re-opening is one click away: the legend binds a free key, reloads, and th
   await page.mouse.up();
   await d.step(2);
   assert.equal((await d.state()).doors.closing, true, "closing again once the key is up");
+  assert.equal(await button.getAttribute("aria-pressed"), "false");
   assert.deepEqual(messages, []);
   await page.closeAll();
 });
@@ -774,8 +784,13 @@ test("a stop ends a one-shot cue at once: the re-open key cuts the closing chime
   await page.closeAll();
 });
 
-test("an hour of driving at the fastest step: the history is the last ten minutes, memory stays flat, the saved drive replays from the load", async () => {
+test("a long drive at the fastest step: the history is the last minutes, memory stays flat, the saved drive replays from the load", async () => {
   const { page, messages } = await open();
+  assert.equal((await page.evaluate(() => window.cab.history())).keep, 600000, "the page keeps ten minutes");
+  // A history of one minute, driven for twelve: what an hour does to ten
+  // minutes, in a fifth of the frames.
+  await page.evaluate(() => window.cab.setHistory(60000));
+  await page.evaluate(() => window.cab.reload());
   await page.evaluate(() => {
     const cab = window.cab.host;
     // One minute: a stop with the doors worked, then a run the other way and
@@ -805,30 +820,120 @@ test("an hour of driving at the fastest step: the history is the last ten minute
   const started = Date.now();
   const seen = {};
   let minutes = 0;
-  for (const at of [1, 10, 60]) {
+  const marks = [1, 2, 12];
+  for (const at of marks) {
     for (; minutes < at; ++minutes) await page.evaluate(() => window.driveMinute());
     seen[at] = await page.evaluate(() => ({ ...window.cab.memory(), history: window.cab.history(), frames: window.cab.host.M._cab_frame_count() }));
   }
   const took = Date.now() - started;
   const mib = (b) => (b / 1048576).toFixed(2);
-  console.log(`an hour of driving in ${took} ms: heap in use ${[1, 10, 60].map((m) => `${mib(seen[m].heap)} MiB at ${m} min`).join(", ")}; WebAssembly memory ${mib(seen[60].wasm)} MiB; ${seen[60].frames} frames kept, ${seen[60].history.dropped} dropped`);
-  const keep = seen[60].history.keep;
-  assert.equal(keep, 600000, "ten minutes");
-  assert.ok(seen[60].frames <= (keep / 16) * 1.125 + 1, `${seen[60].frames} frames kept`);
-  assert.ok(seen[60].heap < seen[10].heap * 1.1, `the heap grew from ${seen[10].heap} to ${seen[60].heap} bytes`);
-  assert.equal(seen[60].wasm, seen[10].wasm, "the WebAssembly memory grew");
-  assert.match(await page.textContent("#history"), /keeps the last 10 min of a drive, from t = /);
+  const last = seen[12];
+  console.log(`12 minutes of driving, one kept, in ${took} ms: heap in use ${marks.map((m) => `${mib(seen[m].heap)} MiB at ${m} min`).join(", ")}; WebAssembly memory ${mib(last.wasm)} MiB; ${last.frames} frames kept, ${last.history.dropped} dropped`);
+  assert.equal(last.history.keep, 60000);
+  assert.ok(last.frames <= (60000 / 16) * 1.125 + 1, `${last.frames} frames kept`);
+  assert.ok(last.heap < seen[2].heap * 1.1, `the heap grew from ${seen[2].heap} to ${last.heap} bytes`);
+  assert.equal(last.wasm, seen[2].wasm, "the WebAssembly memory grew");
+  await page.evaluate(() => window.cab.drawTimeline());
+  assert.match(await page.textContent("#history"), /keeps the last 1 min of a drive, from t = /);
+  // The live timeline with the history full.
+  const redraws = await page.evaluate(() => {
+    for (let i = 0; i < 40; ++i) window.cab.drawTimeline();
+    return window.cab.redraws().slice(-40).sort((a, b) => a - b);
+  });
+  console.log(`timeline redraw with the history full: median ${redraws[20].toFixed(2)} ms, worst ${redraws[39].toFixed(2)} ms (40 redraws)`);
+  assert.ok(redraws[20] < 3, `the redraw takes ${redraws[20]} ms`);
   // The saved drive starts at the load: the dropped part replays unchecked,
   // the kept part is checked frame by frame.
   const dir = fs.mkdtempSync(path.join(OUT, "hour-"));
   const scenario = await page.evaluate(() => window.cab.scenario());
   fs.writeFileSync(path.join(dir, "cab-drive.scn"), scenario);
-  assert.match(scenario, /^# The page keeps the last 10 min of a drive: up to \d+/m);
+  assert.match(scenario, /^# The page keeps the last 1 min of a drive: up to \d+/m);
   const replay = atshostRun(plugin, dir, "cab-drive.scn", "--format", "csv");
   assert.equal(replay.status, 0, replay.stderr + replay.stdout.slice(-2000));
   const checks = scenario.split("\n").filter((l) => l.startsWith("expect ")).length;
-  console.log(`saved drive of the hour: ${Buffer.byteLength(scenario)} bytes, ${checks} expect lines; atshost run: exit ${replay.status}`);
-  assert.ok(checks > 100);
+  console.log(`saved drive of the 12 minutes: ${Buffer.byteLength(scenario)} bytes, ${checks} expect lines; atshost run: exit ${replay.status}`);
+  assert.ok(checks > 20, `${checks} expect lines`);
   assert.deepEqual(messages, []);
   await page.closeAll();
+});
+
+// Where a screen shows text too small, a word broken inside, a target too
+// small, or the header over the control that has the focus.
+async function readability(page) {
+  return page.evaluate(() => {
+    const out = {};
+    // The timeline: its smallest text, as drawn at the size shown.
+    const img = document.querySelector("#timeline-picture");
+    const svg = decodeURIComponent(img.src.slice(img.src.indexOf(",") + 1));
+    const sizes = [...svg.matchAll(/font-size="([0-9.]+)"/g)].map((m) => +m[1]);
+    out.timeline = (Math.min(...sizes) * img.getBoundingClientRect().width) / img.naturalWidth;
+    out.timelineMax = (Math.max(...sizes) * img.getBoundingClientRect().width) / img.naturalWidth;
+    // The line's labels, likewise.
+    const track = document.querySelector("#track svg");
+    const scale = track.getBoundingClientRect().width / track.viewBox.baseVal.width;
+    out.line = Math.min(...[...track.querySelectorAll("text")].map((t) => +t.getAttribute("font-size") * scale));
+    // Words split over two lines, in every text of the page but the editors'.
+    out.broken = [];
+    const walker = document.createTreeWalker(document.body, NodeFilter.SHOW_TEXT);
+    for (let n = walker.nextNode(); n; n = walker.nextNode()) {
+      if (n.parentElement.closest("textarea, script, style, svg, [hidden]")) continue;
+      for (const m of n.textContent.matchAll(/\S+/g)) {
+        const r = document.createRange();
+        r.setStart(n, m.index);
+        r.setEnd(n, m.index + m[0].length);
+        const lines = new Set([...r.getClientRects()].filter((b) => b.width > 0).map((b) => Math.round(b.top)));
+        if (lines.size > 1) out.broken.push(m[0]);
+      }
+    }
+    // Targets smaller than 24 by 24.
+    out.small = [...document.querySelectorAll("button, input, select, textarea, a[href], summary")]
+      .filter((e) => e.offsetParent !== null)
+      .map((e) => [e.id || e.dataset.binding || e.getAttribute("aria-label") || e.textContent.trim(), e.getBoundingClientRect()])
+      .filter(([, b]) => b.width < 24 || b.height < 24)
+      .map(([n, b]) => `${n} ${b.width.toFixed(0)}x${b.height.toFixed(0)}`);
+    return out;
+  });
+}
+
+// The focused control and the header's box, overlapping or not.
+const focusUnderHeader = (page) =>
+  page.evaluate(() => {
+    if (document.querySelector("header").contains(document.activeElement)) return null;
+    const e = document.activeElement.getBoundingClientRect();
+    const h = document.querySelector("header").getBoundingClientRect();
+    const over = e.top < h.bottom && e.bottom > h.top && e.left < h.right && e.right > h.left;
+    const el = document.activeElement;
+    return over ? `${el.id || el.dataset.binding || el.getAttribute("aria-label")} at ${e.top.toFixed(0)}..${e.bottom.toFixed(0)} under a header to ${h.bottom.toFixed(0)}` : null;
+  });
+
+test("readable on every screen: timeline and line text at 11 px or more, no word broken inside, targets 24 px or more, the header never over the focus", async () => {
+  for (const [width, height] of SIZES) {
+    const { page, messages } = await open("?paused", { viewport: { width, height } });
+    await standReleased(page);
+    const r = await readability(page);
+    console.log(`text at ${width} px: the timeline's ${r.timeline.toFixed(1)} to ${r.timelineMax.toFixed(1)} px, the line's labels ${r.line.toFixed(1)} px; words broken inside: ${r.broken.length}; targets under 24 px: ${r.small.length}`);
+    if (width <= 1000) assert.ok(r.timeline >= 11, `${width} px: the timeline's text is ${r.timeline} px`);
+    assert.ok(r.line >= 11, `${width} px: the line's labels are ${r.line} px`);
+    assert.deepEqual(r.broken, [], `${width} px: words broken inside`);
+    assert.deepEqual(r.small, [], `${width} px: targets under 24x24`);
+    // Tab through the page, then back from ATS.ini: the focus is never under the header.
+    const under = [];
+    await page.evaluate(() => scrollTo(0, 0));
+    const stops = await page.evaluate(() => document.querySelectorAll('button:not(:disabled), input, select, textarea, [tabindex="0"]').length);
+    for (let i = 0; i < stops; ++i) {
+      await page.keyboard.press("Tab");
+      const u = await focusUnderHeader(page);
+      if (u) under.push(u);
+    }
+    await page.focus("#ini-ats");
+    for (let i = 0; i < 12; ++i) {
+      await page.keyboard.press("Shift+Tab");
+      const u = await focusUnderHeader(page);
+      if (u) under.push(u);
+    }
+    assert.deepEqual(under, [], `${width}x${height}`);
+    await page.locator("#timeline").screenshot({ path: path.join(OUT, `cab-timeline-${width}.png`) });
+    assert.deepEqual(messages, []);
+    await page.closeAll();
+  }
 });
