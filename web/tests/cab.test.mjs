@@ -734,15 +734,21 @@ test("the page's lint reads a file's bytes as atshost lint does: NULs, UTF-16, l
     const shown = await page.evaluate(() => [...document.querySelectorAll("#lint-plugin li")].map((li) => li.textContent));
     // What a C string of the text reached, as the page read it before: up to the first NUL.
     const nul = bytes.indexOf(0);
-    const cut = await page.evaluate((b) => window.cab.host.lint(new Uint8Array(b)).length, [...(nul < 0 ? bytes : bytes.subarray(0, nul))]);
+    const cut = await page.evaluate((b64) => window.cab.host.lint(Uint8Array.from(atob(b64), (c) => c.charCodeAt(0))).length, (nul < 0 ? bytes : bytes.subarray(0, nul)).toString("base64"));
     const count = (list) => ["error", "warning", "note"].map((k) => list.filter((l) => l.includes(`${k}: `)).length).join("/");
     console.log(`hostile file, ${what} (${bytes.length} bytes): atshost lint ${count(expected)} (errors/warnings/notes), the page ${count(shown)}; up to the first NUL alone ${cut} findings`);
     assert.deepEqual(shown, expected.length ? expected : ["lint: clean"], what);
     // The plugin loads those bytes, not the text shown.
     await page.click("#reload");
     await page.waitForFunction(() => window.cab.host.M && window.cab.host.settings);
-    const loaded = await page.evaluate(() => [...window.cab.host.M.FS.readFile("/plugin/doorctl.ini")]);
-    assert.ok(Buffer.from(loaded).equals(bytes), `${what}: the plugin found the file's own bytes`);
+    // Bytes cross as base64: an array of a million numbers costs seconds.
+    const loaded = await page.evaluate(() => {
+      const b = window.cab.host.M.FS.readFile("/plugin/doorctl.ini");
+      let text = "";
+      for (let i = 0; i < b.length; i += 0x8000) text += String.fromCharCode(...b.subarray(i, i + 0x8000));
+      return btoa(text);
+    });
+    assert.ok(Buffer.from(loaded, "base64").equals(bytes), `${what}: the plugin found the file's own bytes`);
   }
   // Typed text is UTF-8, a NUL in it included.
   await page.fill("#ini-plugin", "[DATA]\nDoorNum=2\n\0\nclosetme=9\n");
