@@ -18,6 +18,17 @@ function shownText(bytes) {
   return { text: new TextDecoder("utf-8").decode(bytes), encoding: "UTF-8" };
 }
 
+// From this many lines up, a paste or an insertion of text goes in whole
+// (its cost is linear, but it leaves the browser's undo out).
+const BULK_LINES = 200;
+const BULK_INPUTS = new Set(["insertText", "insertFromPaste", "insertFromDrop", "insertReplacementText"]);
+
+function lineCount(text) {
+  let n = 1;
+  for (let i = text.indexOf("\n"); i >= 0 && n < BULK_LINES; i = text.indexOf("\n", i + 1)) n += 1;
+  return n;
+}
+
 class SettingsEditor {
   constructor(root, lint) {
     this.lint = lint; // bytes -> [{severity, line, message}]
@@ -41,6 +52,22 @@ class SettingsEditor {
       open.addEventListener("change", async () => {
         if (open.files[0]) this.setBytes(f, new Uint8Array(await open.files[0].arrayBuffer()), open.files[0].name);
         open.value = "";
+      });
+      // Many lines go in at once. The browser's own insertion of typed text
+      // (an input method's, a test's) edits a textarea a line at a time, each
+      // with a layout, so its cost grows with the square of the lines: 10,000
+      // lines held the page for minutes. Fewer keep the browser's insertion
+      // and its undo.
+      const bulk = (e, text) => {
+        if (typeof text !== "string" || lineCount(text) < BULK_LINES) return;
+        e.preventDefault();
+        const a = f.area;
+        a.setRangeText(text.replace(/\r\n?/g, "\n"), a.selectionStart, a.selectionEnd, "end");
+        a.dispatchEvent(new InputEvent("input", { bubbles: true, inputType: e.inputType ?? "insertFromPaste" }));
+      };
+      f.area.addEventListener("paste", (e) => bulk(e, e.clipboardData?.getData("text/plain")));
+      f.area.addEventListener("beforeinput", (e) => {
+        if (BULK_INPUTS.has(e.inputType)) bulk(e, e.data ?? e.dataTransfer?.getData("text/plain"));
       });
       f.area.addEventListener("dragover", (e) => e.preventDefault());
       f.area.addEventListener("drop", async (e) => {

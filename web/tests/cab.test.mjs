@@ -565,6 +565,60 @@ test("a bad settings text shows the lint's messages, as atshost lint gives them"
   await page.closeAll();
 });
 
+// A paste of 10,000 lines, a tenth of them unknown keys: the browser's own
+// insertion took minutes; the page's takes under a second here (a plain
+// textarea's real paste of it: 0.7 s), so the bounds leave a loaded 2-core
+// machine four times and more.
+test("10,000 lines pasted or typed in at once: the lint shows within seconds, the page never held", async () => {
+  const { page, messages } = await open();
+  const lines = Array.from({ length: 10000 }, (_, i) => (i % 10 === 0 ? `bogus${i}=1` : `; line ${i}`));
+  const text = lines.join("\n");
+  await page.evaluate(() => {
+    window.longest = 0;
+    new PerformanceObserver((l) => l.getEntries().forEach((e) => (window.longest = Math.max(window.longest, e.duration)))).observe({ type: "longtask" });
+  });
+  const expected = await page.evaluate((t) => window.cab.host.lint(new TextEncoder().encode(t)).length, text);
+  assert.ok(expected >= 1000, `${expected} findings`);
+  const shown = (n) => page.waitForFunction((n) => document.querySelectorAll("#lint-plugin li").length === n, n, { timeout: 6000 });
+  const cases = [
+    // Playwright's fill inserts the text as typed input, as an IME or a
+    // dictation does.
+    ["typed in at once", () => page.fill("#ini-plugin", text, { timeout: 6000 }), `${text}`],
+    // A paste the page made, with CRLF lines, over the whole text: only the
+    // page's handler can put it in.
+    [
+      "pasted, CRLF, over a selection",
+      () =>
+        page.evaluate((t) => {
+          const a = document.querySelector("#ini-plugin");
+          a.focus();
+          a.setSelectionRange(0, a.value.length);
+          const d = new DataTransfer();
+          d.setData("text/plain", t);
+          a.dispatchEvent(new ClipboardEvent("paste", { clipboardData: d, bubbles: true, cancelable: true }));
+        }, text.replaceAll("\n", "\r\n")),
+      text,
+    ],
+  ];
+  for (const [how, put, value] of cases) {
+    // From a short text, so that the long one's lint is seen anew.
+    await page.fill("#ini-plugin", "[DATA]\n");
+    await page.waitForSelector("#lint-plugin li.clean");
+    await page.evaluate(() => (window.longest = 0));
+    const before = Date.now();
+    await put();
+    await shown(await page.evaluate((v) => window.cab.host.lint(new TextEncoder().encode(v)).length, value));
+    const took = Date.now() - before;
+    const longest = await page.evaluate(() => window.longest);
+    console.log(`10,000 lines ${how}: the lint shown after ${took} ms, the longest task ${Math.round(longest)} ms`);
+    assert.equal(await page.inputValue("#ini-plugin"), value, how);
+    assert.ok(took < 6000, `${how}: ${took} ms`);
+    assert.ok(longest < 3000, `${how}: the page held for ${longest} ms`);
+  }
+  assert.deepEqual(messages, []);
+  await page.closeAll();
+});
+
 test("a binding's text from the settings file is shown as text, never as markup", async () => {
   const { page, messages } = await open();
   const value = '<img id="injected" src="x">';
