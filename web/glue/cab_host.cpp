@@ -3,6 +3,7 @@
 #include "web/glue/cab_host.h"
 
 #include <emscripten/emscripten.h>
+#include <malloc.h>
 #include <sys/stat.h>
 
 #include <algorithm>
@@ -10,10 +11,13 @@
 #include <cstdint>
 #include <fstream>
 #include <sstream>
+#include <string_view>
+#include <vector>
 
 #include "abi/calls.h"
 #include "abi/exports.h"
 #include "abi/keys.h"
+#include "controller/run_state.h"
 #include "host/run/call_values.h"
 #include "settings/keys.h"
 #include "settings/settings.h"
@@ -29,6 +33,9 @@ std::array<std::int32_t, host::kSoundSize> soundBefore{};
 Handles handles{};
 std::int32_t clock = 0;
 std::string handed;
+std::int32_t historyMs = kHistory;
+std::size_t droppedFrames = 0;
+std::vector<char> handedBytes;
 LoadedFiles loaded;
 
 LoadedFile readFile(const char* path) {
@@ -76,6 +83,46 @@ const ExportTable& linkedApi() {
     return api;
 }
 
+// The record's first `drop` frames, and the calls before them, handed to
+// noteDropped and then taken out; every frame number after them moves down.
+void trim(std::size_t drop) {
+    host::Trace& t = recorded;
+    host::Trace chunk;
+    chunk.slots = t.slots;
+    chunk.frames.assign(
+        std::make_move_iterator(t.frames.begin()),
+        std::make_move_iterator(t.frames.begin() + static_cast<std::ptrdiff_t>(drop)));
+    const auto kept =
+        std::partition_point(t.calls.begin(), t.calls.end(),
+                             [&](const host::TraceCall& c) { return c.beforeFrame < drop; });
+    chunk.calls.assign(t.calls.begin(), kept);
+    noteDropped(chunk);
+    t.frames.erase(t.frames.begin(), t.frames.begin() + static_cast<std::ptrdiff_t>(drop));
+    t.calls.erase(t.calls.begin(), kept);
+    for (host::TraceCall& c : t.calls) c.beforeFrame -= drop;
+    // Each slot's changes up to the new first frame become its value there.
+    auto carry = [&](host::Array array, auto& history) {
+        for (std::size_t s = 0; s < history.size(); ++s) {
+            auto& h = history[s];
+            const auto after = std::partition_point(h.begin(), h.end(),
+                                                    [&](const auto& e) { return e.first <= drop; });
+            if (after == h.begin()) {
+                for (auto& e : h) e.first -= drop;
+                continue;
+            }
+            const std::int32_t v = t.valueAt(array, static_cast<int>(s), drop);
+            const auto first = h.erase(h.begin(), after - 1);
+            first->first = drop;
+            first->second = v;
+            for (auto& e : h) e.first -= drop;
+        }
+    };
+    carry(host::Array::panel, t.panelHistory);
+    carry(host::Array::sound, t.soundHistory);
+    t.window = true;
+    droppedFrames += drop;
+}
+
 void record(int line, host::CallAction c) {
     if (c.call == CallId::KeyDown || c.call == CallId::KeyUp) c.note = keyNote(c.a);
     host::invoke(linkedApi(), c);
@@ -85,6 +132,7 @@ void record(int line, host::CallAction c) {
 }  // namespace
 
 const host::Trace& trace() { return recorded; }
+std::int32_t historyKept() { return historyMs; }
 const LoadedFiles& loadedFiles() { return loaded; }
 
 std::size_t firstFrameFrom(std::int32_t time) {
@@ -98,6 +146,11 @@ std::size_t firstFrameFrom(std::int32_t time) {
 const char* handOut(std::string text) {
     handed = std::move(text);
     return handed.c_str();
+}
+
+std::string_view handedIn(int length) {
+    return {handedBytes.data(),
+            std::min(handedBytes.size(), static_cast<std::size_t>(std::max(length, 0)))};
 }
 
 }  // namespace cab
@@ -114,6 +167,7 @@ EMSCRIPTEN_KEEPALIVE void cab_load() {
     settingsStartUpFrom(settings(), cab::kLibraryPath);
     // Every view of the drive names the slots where this load writes them.
     cab::recorded.slots = settings().slots;
+    cab::forgetDropped();
     for (const CallId c : {CallId::SetVehicleSpec, CallId::Initialize})
         cab::record(0, {c, 0, 0, "(by the host, before the scenario)"});
 }
@@ -144,9 +198,69 @@ EMSCRIPTEN_KEEPALIVE void cab_frame(float speed, std::int32_t time) {
     cab::diff(host::Array::sound, cab::sound, cab::soundBefore, cab::recorded.soundHistory, index,
               out.changes);
     cab::recorded.frames.push_back(std::move(out));
+    // Trimmed by an eighth of the history at a time: the cost of a trim is
+    // spread over as many frames.
+    const auto keep = static_cast<std::size_t>(cab::historyMs / cab::kFrameStep);
+    const std::size_t chunk = std::max<std::size_t>(keep / 8, 1);
+    if (cab::recorded.frames.size() >= keep + chunk) cab::trim(cab::recorded.frames.size() - keep);
+}
+
+// How much of the drive the page keeps, in ms (kHistory unless told): for the
+// tests, which try a small history rather than drive for many minutes. Every
+// load is a module of its own: the page sets it again after each.
+EMSCRIPTEN_KEEPALIVE void cab_set_history(std::int32_t ms) {
+    cab::historyMs = std::max(ms, 10 * cab::kFrameStep);
+}
+
+// The bytes the module's heap has in use: the memory a long drive would grow.
+EMSCRIPTEN_KEEPALIVE int cab_heap_bytes() { return static_cast<int>(::mallinfo().uordblks); }
+
+// {"keep":600000,"from":12016,"dropped":3750}: the history's length in ms,
+// the time of the first frame kept (0 before any), and how many frames
+// before it were dropped.
+EMSCRIPTEN_KEEPALIVE const char* cab_history_json() {
+    const auto& f = cab::recorded.frames;
+    return cab::handOut("{\"keep\":" + std::to_string(cab::historyMs) +
+                        ",\"from\":" + std::to_string(f.empty() ? 0 : f.front().time) +
+                        ",\"dropped\":" + std::to_string(cab::droppedFrames) + "}");
+}
+
+// What the desk says of the doors and traction, from the run state as the
+// latest call or frame left it, so that no view has to guess it from a lamp
+// that a settings file may have moved or switched off. In the order of
+// cab::DeskWord.
+EMSCRIPTEN_KEEPALIVE const std::int32_t* cab_desk() {
+    static std::array<std::int32_t, cab::kDeskWords> words{};
+    const RunState& s = runState;
+    const bool switches = s.leftSwitch != 0 || s.rightSwitch != 0;
+    words[cab::deskSide] = s.openSide;
+    words[cab::deskClosing] = s.closeDeadline != 0;
+    words[cab::deskDeadline] = s.closeDeadline;
+    // A re-open holds a released side only while no release switch is on:
+    // a switch releases it anew.
+    words[cab::deskReopenHeld] =
+        s.reopenHeld && s.openSide != 0 && s.closeDeadline == 0 && !switches;
+    // The next frame gives power 0 whatever the notch: the doors were not
+    // shut at the end of this one.
+    words[cab::deskInterlock] = !s.doorsShut && settings().DIR != 0;
+    words[cab::deskMoving] = s.moving;
+    words[cab::deskShut] = s.doorsShut;
+    words[cab::deskNotch] = s.powerNotch;
+    words[cab::deskGiven] = s.outHandles.power;
+    return words.data();
 }
 
 // The host's arrays and the handles of the latest frame, for the page to read.
+// Room for `size` bytes the page hands in (a settings file's), with their
+// length: valid until the next call of this.
+EMSCRIPTEN_KEEPALIVE char* cab_bytes(int size) {
+    cab::handedBytes.assign(static_cast<std::size_t>(std::max(size, 0)) + 1, '\0');
+    return cab::handedBytes.data();
+}
+
+// The length of the latest text handed out, which may hold a NUL.
+EMSCRIPTEN_KEEPALIVE int cab_handed_length() { return static_cast<int>(cab::handed.size()); }
+
 EMSCRIPTEN_KEEPALIVE const std::int32_t* cab_panel() { return cab::panel.data(); }
 EMSCRIPTEN_KEEPALIVE const std::int32_t* cab_sound() { return cab::sound.data(); }
 EMSCRIPTEN_KEEPALIVE const Handles* cab_handles() { return &cab::handles; }

@@ -6,6 +6,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include <string_view>
 
 #include "host/report/trace.h"
 
@@ -34,13 +35,46 @@ struct LoadedFiles {
 };
 const LoadedFiles& loadedFiles();
 
-// Everything since the library was loaded.
+// The drive since the library was loaded, as far back as the page keeps it:
+// the last kHistory ms of frames (and the calls between them), trimmed from
+// the front a chunk at a time, so memory stays flat however long the page
+// drives. The frames dropped live on as scenario lines (noteDropped).
 const host::Trace& trace();
+inline constexpr std::int32_t kHistory = 10 * 60 * 1000;
+
+// The frames and calls about to leave the record, as a trace of their own
+// (the calls' frames counted from its first frame): cab_scenario.cpp writes
+// them as the saved drive's unchecked start.
+void noteDropped(const host::Trace& chunk);
+// Forget what was dropped: a new load.
+void forgetDropped();
+// The history's length in ms now (kHistory unless a test set another).
+std::int32_t historyKept();
 
 // The first frame at or after `time` ms (the number of frames if none is).
 std::size_t firstFrameFrom(std::int32_t time);
 
+// The words of cab_desk(), by their place; the page reads them by these names
+// (cab_vocabulary_json's "desk").
+enum DeskWord : int {
+    deskSide,        // -1 left, +1 right, 0 none released
+    deskClosing,     // a closing runs, to the deadline
+    deskDeadline,    // the frame time the closing ends (ms)
+    deskReopenHeld,  // the re-open key holds a released side
+    deskInterlock,   // the next frame cuts traction
+    deskMoving,      // the plugin counts the train as moving
+    deskShut,        // the doors are shut
+    deskNotch,       // the power notch the host set
+    deskGiven,       // the power the latest frame gave
+    kDeskWords
+};
+inline constexpr const char* kDeskWordNames[kDeskWords] = {
+    "side", "closing", "deadline", "reopenHeld", "interlock", "moving", "shut", "notch", "given"};
+
 // A text handed to the page; valid until the next call that returns one.
 const char* handOut(std::string text);
+
+// The bytes the page put at cab_bytes(), `length` of them.
+std::string_view handedIn(int length);
 
 }  // namespace cab

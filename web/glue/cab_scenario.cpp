@@ -89,9 +89,24 @@ std::vector<Piece> pieces(const host::Trace& t) {
     return out;
 }
 
+// The scenario's clock and speed where one stretch of frames ends and the
+// next begins.
+struct Clock {
+    std::int64_t now = 0;
+    float speed = 0;
+};
+
 class Writer {
 public:
-    explicit Writer(const host::Trace& t) : t_(t), pieces_(pieces(t)) {}
+    // `checked`: with an `expect` for every stretch; without, the frames and
+    // calls alone.
+    Writer(const host::Trace& t, bool checked, Clock from)
+        : t_(t),
+          pieces_(checked ? pieces(t) : std::vector<Piece>()),
+          now_(from.now),
+          speed_(from.speed) {}
+
+    Clock clock() const { return {now_, speed_}; }
 
     std::string frames(std::size_t firstCall) {
         call_ = firstCall;
@@ -121,7 +136,8 @@ public:
             frame(i);
         }
         flush();
-        for (; call_ < t_.calls.size(); ++call_) out_ += statement(t_.calls[call_].call) + "\n";
+        for (; call_ < t_.calls.size() && t_.calls[call_].beforeFrame <= f.size(); ++call_)
+            out_ += statement(t_.calls[call_].call) + "\n";
         expectUpTo(f.empty() ? 0 : f.size() - 1, true);
         return std::move(out_);
     }
@@ -197,7 +213,47 @@ private:
     float delta_ = 0;                    // their speed step
 };
 
+bool startCall(const host::TraceCall& c) {
+    return c.call.call == CallId::SetVehicleSpec || c.call.call == CallId::Initialize;
+}
+
+// The frames the record has dropped, written as they went: their calls and
+// speeds, unchecked, so the saved drive still starts at the load.
+struct Dropped {
+    bool any = false;
+    std::string startCalls;   // the host's first two calls, written only if needed
+    bool laterStart = false;  // a start call after those two
+    std::string lines;
+    Clock clock;
+    std::int32_t until = 0;  // the time of the last frame dropped
+};
+Dropped dropped;
+
 }  // namespace
+
+namespace cab {
+
+void noteDropped(const host::Trace& chunk) {
+    std::size_t firstCall = 0;
+    if (!dropped.any) {
+        // atshost makes the first two calls itself unless the scenario makes
+        // such calls anywhere: kept aside until the whole drive shows which.
+        for (; firstCall < std::min<std::size_t>(2, chunk.calls.size()); ++firstCall)
+            dropped.startCalls += statement(chunk.calls[firstCall].call) + "\n";
+        dropped.any = true;
+    }
+    dropped.laterStart = dropped.laterStart ||
+                         std::any_of(chunk.calls.begin() + static_cast<std::ptrdiff_t>(firstCall),
+                                     chunk.calls.end(), startCall);
+    Writer writer(chunk, false, dropped.clock);
+    dropped.lines += writer.frames(firstCall);
+    dropped.clock = writer.clock();
+    if (!chunk.frames.empty()) dropped.until = chunk.frames.back().time;
+}
+
+void forgetDropped() { dropped = {}; }
+
+}  // namespace cab
 
 extern "C" {
 
@@ -208,18 +264,24 @@ EMSCRIPTEN_KEEPALIVE const char* cab_scenario(const char* title) {
         "# Driven in the desk cab. The settings files as the plugin found them, every call\n"
         "# and frame, and what the page saw of every handle and documented slot, stretch by\n"
         "# stretch: `atshost run` of this file fails at the first frame that differs.\n";
+    if (dropped.any) {
+        out += "# The page keeps the last " + std::to_string(cab::historyKept() / 60000) +
+               " min of a drive: up to " + host::timeWord(dropped.until) +
+               " this replays its calls and speeds unchecked; from the next frame on it\n"
+               "# checks every frame the page saw.\n";
+    }
     settingLines(out, host::Verb::setting, "doorctl.ini", cab::loadedFiles().plugin);
     settingLines(out, host::Verb::atsIni, "ATS.ini", cab::loadedFiles().ats);
 
     // atshost makes the first two calls itself unless the scenario makes such
     // calls anywhere; then it must make them all.
-    const bool explicitStart = std::any_of(
-        t.calls.begin() + std::min<std::ptrdiff_t>(2, std::ssize(t.calls)), t.calls.end(),
-        [](const host::TraceCall& c) {
-            return c.call.call == CallId::SetVehicleSpec || c.call.call == CallId::Initialize;
-        });
-    Writer writer(t);
-    out += writer.frames(explicitStart ? 0 : std::min<std::size_t>(2, t.calls.size()));
+    const std::size_t skipped = dropped.any ? 0 : std::min<std::size_t>(2, t.calls.size());
+    const bool explicitStart =
+        dropped.laterStart || std::any_of(t.calls.begin() + static_cast<std::ptrdiff_t>(skipped),
+                                          t.calls.end(), startCall);
+    if (dropped.any) out += (explicitStart ? dropped.startCalls : "") + dropped.lines;
+    Writer writer(t, true, dropped.clock);
+    out += writer.frames(explicitStart ? 0 : skipped);
     return cab::handOut(std::move(out));
 }
 

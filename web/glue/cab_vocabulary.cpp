@@ -72,7 +72,10 @@ EMSCRIPTEN_KEEPALIVE const char* cab_vocabulary_json() {
                         field("sound", slotList(slot::kSound)) + "," +
                         field("arraySize", number(slot::kArraySize)) + "," +
                         field("commands", commands) + "," + field("beacons", beacons) + "," +
-                        field("files", files) + "," + field("step", number(cab::kFrameStep)) + "}");
+                        field("files", files) + "," + field("step", number(cab::kFrameStep)) + "," +
+                        field("desk", list(cab::kDeskWordNames,
+                                           [](const char* n) { return host::jsonString(n); })) +
+                        "}");
 }
 
 // {"closetime":5000,...,"DoorL":"D",...}: every key of the table as the
@@ -100,10 +103,12 @@ EMSCRIPTEN_KEEPALIVE const char* cab_slots_json() {
 }
 
 // The settings text with KEY=VALUE set in [SECTION], as the plugin's writer
-// sets a key: in place when it is there, else added to its section.
-EMSCRIPTEN_KEEPALIVE const char* cab_ini_set(const char* text, const char* section, const char* key,
+// sets a key: in place when it is there, else added to its section. The text
+// is the `length` bytes at cab_bytes(); the result's length is
+// cab_handed_length().
+EMSCRIPTEN_KEEPALIVE const char* cab_ini_set(int length, const char* section, const char* key,
                                              const char* value) {
-    return cab::handOut(ini::update(text, section, key, value));
+    return cab::handOut(ini::update(cab::handedIn(length), section, key, value));
 }
 
 EMSCRIPTEN_KEEPALIVE std::int32_t cab_key_code(const char* name) { return keyCodeOf(name); }

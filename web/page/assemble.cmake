@@ -22,6 +22,11 @@ foreach(marker IN LISTS markers)
     file(READ ${MODULE} content)
   else()
     file(READ ${PAGE_DIR}/${name} content)
+    # The scripts' comment lines stay in the sources: the page, which has a
+    # size budget, carries the code alone.
+    if(name MATCHES "\\.js$")
+      string(REGEX REPLACE "\n[ \t]*//[^\n]*" "" content "\n${content}")
+    endif()
   endif()
   # A script may not hold its own end tag.
   string(REPLACE "</script" "<\\/script" content "${content}")

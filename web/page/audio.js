@@ -11,6 +11,11 @@ class CabAudio {
     this.muted = false;
     this.paused = false;
     this.loops = new Map(); // slot -> {stop()}; silent until there is audio
+    // The sources of each slot's one-shot cue still sounding, which a "stop"
+    // ends at once as it ends a loop; and how many cues a stop cut short.
+    this.playing = new Map(); // slot -> Set of sources
+    this.cut = new Map(); // slot -> count
+    this.started = null; // the sources the cue being made starts
     // What the plugin asked for, slot by slot, whether or not it could be
     // heard: {once, looped, stopped} counts.
     this.asked = new Map();
@@ -57,7 +62,13 @@ class CabAudio {
 
   // What the state is, for the tests and the mute button.
   state() {
-    return { context: this.context ? this.context.state : null, muted: this.muted, loops: [...this.loops.keys()] };
+    return {
+      context: this.context ? this.context.state : null,
+      muted: this.muted,
+      loops: [...this.loops.keys()],
+      playing: [...this.playing.keys()],
+      cut: Object.fromEntries(this.cut),
+    };
   }
 
   // The commands of one frame, slot by slot.
@@ -65,6 +76,7 @@ class CabAudio {
     const c = this.commands;
     if (command === c.leave) return;
     if (command === c.stop) {
+      this.endOnce(slot);
       const loop = this.loops.get(slot);
       if (loop) {
         this.count(slot, "stopped");
@@ -75,16 +87,47 @@ class CabAudio {
     }
     if (command === c.once) {
       this.count(slot, "once");
-      if (this.context) this.once(slot);
+      if (this.context) {
+        // A cue again on its slot starts afresh, as a host's sound would.
+        this.endOnce(slot, false);
+        this.started = new Set();
+        this.once(slot);
+        this.sounding(slot, this.started);
+        this.started = null;
+      }
     } else if (command === c.loop && !this.loops.has(slot)) {
       this.count(slot, "looped");
       this.loops.set(slot, this.context ? this.loop(slot) : { stop() {} });
     }
   }
 
+  // The sources of a cue: each leaves the set when it ends by itself.
+  sounding(slot, sources) {
+    if (sources.size === 0) return;
+    this.playing.set(slot, sources);
+    for (const src of sources)
+      src.onended = () => {
+        sources.delete(src);
+        if (sources.size === 0 && this.playing.get(slot) === sources) this.playing.delete(slot);
+      };
+  }
+
+  // Ends the slot's one-shot cue now, if it still sounds.
+  endOnce(slot, counted = true) {
+    const sources = this.playing.get(slot);
+    if (!sources) return;
+    this.playing.delete(slot);
+    for (const src of sources) {
+      src.onended = null;
+      src.stop();
+    }
+    if (counted) this.cut.set(slot, (this.cut.get(slot) || 0) + 1);
+  }
+
   silence() {
     for (const loop of this.loops.values()) loop.stop();
     this.loops.clear();
+    for (const slot of [...this.playing.keys()]) this.endOnce(slot, false);
   }
 
   tone(freq, start, length, { type = "sine", gain = 0.3, to = freq, pan = 0 } = {}) {
@@ -108,6 +151,7 @@ class CabAudio {
     }
     osc.start(t0);
     osc.stop(t0 + length + 0.05);
+    this.started?.add(osc);
   }
 
   hiss(start, length, pan) {
@@ -132,6 +176,7 @@ class CabAudio {
       env.connect(this.master);
     }
     src.start(t0);
+    this.started?.add(src);
   }
 
   once(slot) {

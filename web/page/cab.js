@@ -33,6 +33,10 @@ function expose(cab) {
       return img.hidden ? Promise.resolve() : img.decode().catch(() => {});
     },
     redraws: () => [...cab.redraws],
+    // A shorter history for a test, from the next load on, and what the module holds.
+    setHistory: (ms) => (cab.historyMs = ms),
+    history: () => cab.history(),
+    memory: () => ({ heap: cab.M._cab_heap_bytes(), wasm: cab.M.HEAP8.buffer.byteLength }),
     state: () => ({
       t: cab.t,
       speed: cab.train.speed,

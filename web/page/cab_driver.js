@@ -54,7 +54,6 @@ Object.assign(Cab.prototype, {
     if (code < 0 || down === this.keysDown.has(code)) return;
     if (down) this.keysDown.add(code);
     else this.keysDown.delete(code);
-    if (code === this.reopenCode) this.reopenHeld = down && this.closingSince !== null;
     this.call(down ? "KeyDown" : "KeyUp", code);
     this.pressedKeyButton(code, down);
     this.render();
@@ -62,7 +61,10 @@ Object.assign(Cab.prototype, {
 
   pressedKeyButton(code, down) {
     for (const b of document.querySelectorAll("#door-keys button[data-code]"))
-      if (+b.dataset.code === code) b.classList.toggle("down", down);
+      if (+b.dataset.code === code) {
+        b.classList.toggle("down", down);
+        b.setAttribute("aria-pressed", String(down));
+      }
   },
 
   onKey(e, down) {
@@ -167,6 +169,18 @@ Object.assign(Cab.prototype, {
       if (this.audio.wake()) this.showMute();
     });
     addEventListener("focusin", () => this.showKeysOwner());
+    // What scrolls into view scrolls clear of the header, as tall as it is now.
+    const header = $("header");
+    new ResizeObserver(() => {
+      document.documentElement.style.scrollPaddingTop = `${Math.ceil(header.getBoundingClientRect().height) + 8}px`;
+    }).observe(header);
+    // The track is drawn for the width it has, whenever that changes; asking
+    // for it at each draw would force the page's first layout ahead of the
+    // first frame.
+    new ResizeObserver(([entry]) => {
+      this.trackWidth = entry.contentRect.width;
+      this.render();
+    }).observe($("#track"));
     addEventListener("focusout", () => setTimeout(() => this.showKeysOwner()));
     const on = (id, f) => $(id).addEventListener("click", f);
     on("#power-up", () => this.setHandle("power", this.asked.power + 1));

@@ -19,13 +19,17 @@ const $ = (sel) => document.querySelector(sel);
 let compiling = null;
 function compiledModule() {
   if (!compiling) {
-    const gz = Uint8Array.from(atob(CAB_WASM_GZ), (c) => c.charCodeAt(0));
+    // A plain loop: a callback per byte costs more than the rest of the start.
+    const text = atob(CAB_WASM_GZ);
+    const gz = new Uint8Array(text.length);
+    for (let i = 0; i < text.length; ++i) gz[i] = text.charCodeAt(i);
     const stream = new Blob([gz]).stream().pipeThrough(new DecompressionStream("gzip"));
     compiling = new Response(stream).arrayBuffer().then((bytes) => WebAssembly.compile(bytes));
   }
   return compiling;
 }
 
+// `plugin` and `ats`: the settings files' bytes (Uint8Array), empty for none.
 async function instantiate(files, plugin, ats) {
   const compiled = await compiledModule();
   return createDoorctl({
@@ -39,8 +43,9 @@ async function instantiate(files, plugin, ats) {
         if (!files) return;
         m.FS.mkdir(files.folder);
         m.FS.chdir(files.folder);
-        if (plugin !== "") m.FS.writeFile(files.plugin, plugin);
-        if (ats !== "") m.FS.writeFile(files.ats, ats);
+        // The files' bytes as they would lie on disk; none is no file.
+        if (plugin.length > 0) m.FS.writeFile(files.plugin, plugin);
+        if (ats.length > 0) m.FS.writeFile(files.ats, ats);
       },
     ],
     print: (s) => console.log(s),
@@ -75,15 +80,15 @@ class Cab {
     this.served = false; // the host has opened its doors at this stop
     this.hostOpenedAt = 0;
     this.keysDown = new Set(); // plugin key codes held
-    this.closingSince = null; // the frame time a closing began
-    this.reopenHeld = false;
     this.t = 0;
     this.M = null;
     this.framesSinceLoad = 0;
     this.lastPicture = -Infinity;
     this.firstFrameAt = null;
     this.redraws = []; // ms each live timeline redraw took
-    this.editor = new SettingsEditor(document, (text) => this.lint(text));
+    this.trackWidth = null; // the line's width on screen, once laid out
+    this.historyMs = null; // the module's own history length unless a test sets one
+    this.editor = new SettingsEditor(document, (bytes) => this.lint(bytes));
   }
 
   // --- the module ---------------------------------------------------------
@@ -94,28 +99,26 @@ class Cab {
     this.audio.silence();
     for (const code of this.keysDown) this.pressedKeyButton(code, false);
     this.keysDown.clear();
-    this.reopenHeld = false;
-    const { plugin, ats } = this.editor.texts();
+    const { plugin, ats } = this.editor.bytes();
     const files = this.vocabulary.files;
     const M = await instantiate(files, plugin, ats);
     this.M = M;
+    if (this.historyMs !== null) M._cab_set_history(this.historyMs);
     this.panelAt = M._cab_panel() >> 2;
     this.soundAt = M._cab_sound() >> 2;
     this.handlesAt = M._cab_handles() >> 2;
     M._cab_load();
     // The file the plugin writes when it finds none, shown as it wrote it.
-    if (plugin === "" && M.FS.analyzePath(files.plugin).exists)
-      this.editor.setPluginText(M.FS.readFile(files.plugin, { encoding: "utf8" }));
+    if (plugin.length === 0 && M.FS.analyzePath(files.plugin).exists)
+      this.editor.setPluginBytes(M.FS.readFile(files.plugin), "as the plugin wrote it");
     this.settings = JSON.parse(M.UTF8ToString(M._cab_settings_json()));
     // The slots this load writes, as its settings file's [Panel] and [Sound] put them.
     this.slots = slotsInForce(this.vocabulary, JSON.parse(M.UTF8ToString(M._cab_slots_json())));
     this.soundSlots = this.slots.sound.filter((s) => s.slot >= 0).map((s) => s.slot);
     this.slot = Object.fromEntries(this.slots.panel.map((s) => [s.alias, s.slot]));
     this.audio.follow(this.slots.sound);
-    this.reopenCode = this.keyCode(this.settings.ReOpen);
     this.t = 0;
     this.framesSinceLoad = 0;
-    this.closingSince = null;
     this.lastPicture = -Infinity;
     // What the host tells a freshly started plugin: its doors, the handles.
     this.call(this.hostDoors === "open" ? "DoorOpen" : "DoorClose");
@@ -134,9 +137,16 @@ class Cab {
       throw new Error(`no host call ${name}`);
   }
 
-  lint(text) {
+  // Bytes into the module, for the call that follows to read with their length.
+  handIn(bytes) {
+    this.M.HEAPU8.set(bytes, this.M._cab_bytes(bytes.length));
+    return bytes.length;
+  }
+
+  // The lint of a file's bytes, as atshost lint reads the file.
+  lint(bytes) {
     if (!this.M) return [];
-    return JSON.parse(this.M.ccall("cab_lint_json", "string", ["string"], [text]));
+    return JSON.parse(this.M.UTF8ToString(this.M._cab_lint_json(this.handIn(bytes))));
   }
 
   keyCode(name) {
@@ -159,40 +169,36 @@ class Cab {
       const sound = M.HEAP32;
       for (const slot of this.soundSlots) this.audio.apply(slot, sound[this.soundAt + slot]);
     }
-    this.followDoors();
     const [from, to] = this.train.advance(this.given);
     for (const b of beaconsPassed(this.beacons, from, to)) this.call("SetBeaconData", b.type, b.value);
     if (this.autoDoors) this.hostDoorsByStation();
     if (this.firstFrameAt === null) this.firstFrameAt = performance.now();
   }
 
-  lamp(alias) {
-    const slot = this.slot[alias];
-    return slot >= 0 && this.M.HEAP32[this.panelAt + slot] !== 0;
-  }
-
-  // The doors as the desk reads them from its lamps and its keys: a side
-  // released with both release switches off is closing, unless a re-open
-  // holds it (the re-open key went down during a closing and is still down);
-  // a closing begins in the first such frame.
+  // The doors and traction as the core holds them after the latest call or
+  // frame (cab_desk), whatever the panel shows: the lamps may be moved or
+  // switched off by the settings file, the state is not.
   doors() {
-    const side = this.lamp("left-released") ? "left" : this.lamp("right-released") ? "right" : null;
-    const switches = this.lamp("left-switch") || this.lamp("right-switch");
-    const reopenHeld = !!side && !switches && this.reopenHeld;
-    return { side, closing: !!side && !switches && !reopenHeld, reopenHeld };
-  }
-
-  followDoors() {
-    const d = this.doors();
-    if (!d.closing) this.closingSince = null;
-    else if (this.closingSince === null) this.closingSince = this.t;
+    const at = this.M._cab_desk() >> 2;
+    const w = Object.fromEntries(this.vocabulary.desk.map((name, i) => [name, this.M.HEAP32[at + i]]));
+    return {
+      side: w.side < 0 ? "left" : w.side > 0 ? "right" : null,
+      closing: w.closing !== 0,
+      deadline: w.deadline,
+      reopenHeld: w.reopenHeld !== 0,
+      interlock: w.interlock !== 0,
+      moving: w.moving !== 0,
+      shut: w.shut !== 0,
+      notch: w.notch,
+      given: w.given,
+    };
   }
 
   // The host opens its doors a second after the plugin releases a side at a
   // platform, and closes them after its dwell: once per stop, so a side still
   // released after the dwell does not open them again before the train moves.
   hostDoorsByStation() {
-    const released = this.lamp("left-released") || this.lamp("right-released");
+    const released = this.doors().side !== null;
     const atPlatform = this.train.standing() && this.train.station() !== null;
     if (!this.train.standing()) this.served = false;
     this.releasedFor = released && atPlatform && !this.served ? this.releasedFor + this.frameMs : 0;
@@ -222,6 +228,13 @@ class Cab {
   run() {
     let last = performance.now();
     let owed = 0;
+    // The first frame at once, not after the first paint: what the page
+    // first shows is the plugin's first frame.
+    if (!this.paused && this.M) {
+      this.frame();
+      this.render();
+      owed = -this.frameMs;
+    }
     const tick = (now) => {
       owed += Math.min(250, now - last);
       last = now;
@@ -238,6 +251,11 @@ class Cab {
     requestAnimationFrame(tick);
   }
 
+  // {keep, from, dropped}: how far back the record reaches.
+  history() {
+    return JSON.parse(this.M.UTF8ToString(this.M._cab_history_json()));
+  }
+
   scenario() {
     return this.M.ccall("cab_scenario", "string", ["string"], [TITLE]);
   }
@@ -246,9 +264,10 @@ class Cab {
   // would, and reloads with it; the plugin's default stays as it is.
   async bind(binding, key) {
     const section = this.bindings.find((k) => k.name === binding).section;
-    const text = this.M.ccall("cab_ini_set", "string", ["string", "string", "string", "string"],
-      [this.editor.texts().plugin, section, binding, key]);
-    this.editor.setPluginText(text);
+    const M = this.M;
+    const at = M.ccall("cab_ini_set", "number", ["number", "string", "string", "string"],
+      [this.handIn(this.editor.bytes().plugin), section, binding, key]);
+    this.editor.setPluginBytes(M.HEAPU8.slice(at, at + M._cab_handed_length()), `with ${binding}=${key}`);
     await this.reload(`${binding}=${key} set in doorctl.ini; the plugin was reloaded with it`);
   }
 

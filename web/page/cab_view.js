@@ -14,17 +14,13 @@ Object.assign(Cab.prototype, {
     const panel = this.M.HEAP32.subarray(this.panelAt, this.panelAt + this.vocabulary.arraySize);
     this.panel.showLamps(panel);
     this.panel.showHandles(this.asked, this.given, this.train.speed);
-    this.panel.showTrack(this.train, this.beacons, this.hostDoors);
+    this.panel.showTrack(this.train, this.beacons, this.hostDoors, this.trackWidth);
     const d = this.doors();
     this.panel.showState({
       ...d,
-      shut: this.lamp("doors-shut"),
-      left: this.closingSince === null ? 0 : this.closingSince + this.settings.closetime - this.t,
-      interlock: this.asked.power > this.given.power,
-      asked: this.asked.power,
-      given: this.given.power,
+      left: d.closing ? d.deadline - this.t : 0,
       hostOpen: this.hostDoors === "open",
-      moving: this.lamp("moving"),
+      rolling: this.train.speed !== 0,
     });
     $("#clock").textContent = `${(this.t / 1000).toFixed(3)} s`;
     $("#host-doors").textContent = this.hostDoors;
@@ -47,8 +43,22 @@ Object.assign(Cab.prototype, {
     const img = $("#timeline-picture");
     img.src = `data:image/svg+xml;charset=utf-8,${encodeURIComponent(svg)}`;
     img.hidden = false;
+    this.showHistory();
     this.redraws.push(performance.now() - start);
     if (this.redraws.length > 200) this.redraws.shift();
+  },
+
+  // How far back the drawn and saved drive reaches.
+  showHistory() {
+    const h = this.history();
+    const keep = `${h.keep / 60000} min`;
+    $("#save-scenario").title =
+      `The drive since the plugin was loaded, for atshost run, with what the page saw over the last ${keep} as expectations`;
+    $("#history").textContent =
+      h.dropped === 0
+        ? `The page keeps the last ${keep} of a drive; the saved scenario and picture reach back to the load.`
+        : `The page keeps the last ${keep} of a drive, from t = ${(h.from / 1000).toFixed(3)} s: the saved picture starts there, ` +
+          "the saved scenario replays the earlier calls and speeds unchecked and checks every frame from there.";
   },
 
   picture(from, title, scenario = SAVED_AS, plugin = "doorctl.so", live = false) {
@@ -61,6 +71,11 @@ Object.assign(Cab.prototype, {
     const el = document.activeElement;
     const name = el?.labels?.[0]?.textContent || el?.getAttribute?.("aria-label") || el?.id || "a field";
     $("#keys-owner").textContent = isTextField(el) ? `⌨ typing in ${name}: Esc gives the keys back to the desk` : "";
+    // The header may have grown by that line: the focused control stays clear of it.
+    const header = $("header").getBoundingClientRect();
+    document.documentElement.style.scrollPaddingTop = `${Math.ceil(header.height) + 8}px`;
+    if (el && el !== document.body && getComputedStyle($("header")).position === "sticky" && el.getBoundingClientRect().top < header.bottom)
+      el.scrollIntoView({ block: "nearest" });
   },
 
   // The button says what a click will do.
@@ -89,6 +104,8 @@ Object.assign(Cab.prototype, {
         b.dataset.code = String(code);
         b.innerHTML = `${k.purpose} <kbd>${cap}</kbd>`;
         b.setAttribute("aria-keyshortcuts", cap);
+        // Held down while pressed: a screen reader is told it is down.
+        b.setAttribute("aria-pressed", "false");
         this.wireKeyButton(b, code);
       } else {
         b.textContent = `${k.purpose}: no key`;

@@ -1,59 +1,136 @@
-// The settings editor: the library's settings file and ./ATS.ini as text,
-// with the lint's findings beside each, live as the author types.
+// The settings editor: the library's settings file and ./ATS.ini, with the
+// lint's findings beside each, live as the author types. Each file is bytes,
+// as it would lie on disk: what the author types is UTF-8; a file opened or
+// dropped keeps its own bytes (a mark, UTF-16, NULs, lone CRs) until it is
+// edited, and the lint and the plugin read those bytes.
 "use strict";
+
+// Text for the editor from a file's bytes, and what encoding was taken.
+function shownText(bytes) {
+  const [a, b] = [bytes[0], bytes[1]];
+  if (a === 0xff && b === 0xfe) return { text: new TextDecoder("utf-16le").decode(bytes.subarray(2)), encoding: "UTF-16 LE with a mark" };
+  if (a === 0xfe && b === 0xff) return { text: new TextDecoder("utf-16be").decode(bytes.subarray(2)), encoding: "UTF-16 BE with a mark" };
+  // UTF-16 without a mark: a NUL in every other byte of the first few.
+  const head = bytes.subarray(0, 64);
+  let odd = 0;
+  for (let i = 1; i < head.length; i += 2) if (head[i] === 0 && head[i - 1] !== 0) odd += 1;
+  if (head.length >= 4 && odd * 2 >= head.length / 2) return { text: new TextDecoder("utf-16le").decode(bytes), encoding: "UTF-16 LE, no mark" };
+  return { text: new TextDecoder("utf-8").decode(bytes), encoding: "UTF-8" };
+}
+
+// From this many lines up, a paste or an insertion of text goes in whole
+// (its cost is linear, but it leaves the browser's undo out).
+const BULK_LINES = 200;
+const BULK_INPUTS = new Set(["insertText", "insertFromPaste", "insertFromDrop", "insertReplacementText"]);
+
+function lineCount(text) {
+  let n = 1;
+  for (let i = text.indexOf("\n"); i >= 0 && n < BULK_LINES; i = text.indexOf("\n", i + 1)) n += 1;
+  return n;
+}
 
 class SettingsEditor {
   constructor(root, lint) {
-    this.lint = lint; // text -> [{severity, line, message}]
+    this.lint = lint; // bytes -> [{severity, line, message}]
     this.files = [
-      { name: "doorctl.ini", area: root.querySelector("#ini-plugin"), out: root.querySelector("#lint-plugin") },
-      { name: "ATS.ini", area: root.querySelector("#ini-ats"), out: root.querySelector("#lint-ats") },
+      { name: "doorctl.ini", id: "plugin" },
+      { name: "ATS.ini", id: "ats" },
     ];
     for (const f of this.files) {
+      f.area = root.querySelector(`#ini-${f.id}`);
+      f.out = root.querySelector(`#lint-${f.id}`);
+      f.note = root.querySelector(`#bytes-${f.id}`);
+      f.bytes = null; // a file's own bytes while unedited; null: the text's UTF-8
       let timer = 0;
       f.area.addEventListener("input", () => {
+        f.bytes = null;
+        f.note.textContent = "";
         clearTimeout(timer);
         timer = setTimeout(() => this.check(f), 120);
+      });
+      const open = root.querySelector(`#open-${f.id}`);
+      open.addEventListener("change", async () => {
+        if (open.files[0]) this.setBytes(f, new Uint8Array(await open.files[0].arrayBuffer()), open.files[0].name);
+        open.value = "";
+      });
+      // Many lines go in at once. The browser's own insertion of typed text
+      // (an input method's, a test's) edits a textarea a line at a time, each
+      // with a layout, so its cost grows with the square of the lines: 10,000
+      // lines held the page for minutes. Fewer keep the browser's insertion
+      // and its undo.
+      const bulk = (e, text) => {
+        if (typeof text !== "string" || lineCount(text) < BULK_LINES) return;
+        e.preventDefault();
+        const a = f.area;
+        a.setRangeText(text.replace(/\r\n?/g, "\n"), a.selectionStart, a.selectionEnd, "end");
+        a.dispatchEvent(new InputEvent("input", { bubbles: true, inputType: e.inputType ?? "insertFromPaste" }));
+      };
+      f.area.addEventListener("paste", (e) => bulk(e, e.clipboardData?.getData("text/plain")));
+      f.area.addEventListener("beforeinput", (e) => {
+        if (BULK_INPUTS.has(e.inputType)) bulk(e, e.data ?? e.dataTransfer?.getData("text/plain"));
+      });
+      f.area.addEventListener("dragover", (e) => e.preventDefault());
+      f.area.addEventListener("drop", async (e) => {
+        const file = e.dataTransfer?.files?.[0];
+        if (!file) return;
+        e.preventDefault();
+        this.setBytes(f, new Uint8Array(await file.arrayBuffer()), file.name);
       });
     }
   }
 
+  fileBytes(f) {
+    return f.bytes ?? new TextEncoder().encode(f.area.value);
+  }
+
   check(f) {
     f.out.textContent = "";
-    if (f.area.value === "") {
+    const bytes = this.fileBytes(f);
+    if (bytes.length === 0) {
       const li = document.createElement("li");
       li.className = "none";
-      li.textContent =
-        f.name === "doorctl.ini" ? "no file: the plugin writes one at load" : "no file";
+      li.textContent = f.name === "doorctl.ini" ? "no file: the plugin writes one at load" : "no file";
       f.out.append(li);
       return;
     }
-    const findings = this.lint(f.area.value);
+    const findings = this.lint(bytes);
     if (findings.length === 0) {
       const li = document.createElement("li");
       li.className = "clean";
       li.textContent = "lint: clean";
       f.out.append(li);
     }
+    // One node for all of them: a file of thousands of bad lines is one
+    // layout, not thousands.
+    const lines = [];
     for (const x of findings) {
       const li = document.createElement("li");
       li.className = x.severity;
       li.textContent = `${x.line > 0 ? `line ${x.line}: ` : ""}${x.severity}: ${x.message}`;
-      f.out.append(li);
+      lines.push(li);
     }
+    f.out.append(...lines);
   }
 
   checkAll() {
     for (const f of this.files) this.check(f);
   }
 
-  // What the load step will find: an empty text is no file at all.
-  texts() {
-    return { plugin: this.files[0].area.value, ats: this.files[1].area.value };
+  // What the load step will find: no bytes is no file at all.
+  bytes() {
+    return { plugin: this.fileBytes(this.files[0]), ats: this.fileBytes(this.files[1]) };
   }
 
-  setPluginText(text) {
-    this.files[0].area.value = text;
-    this.check(this.files[0]);
+  // A file's own bytes, kept as they are; the editor shows them as text.
+  setBytes(f, bytes, from) {
+    const { text, encoding } = shownText(bytes);
+    f.area.value = text;
+    f.bytes = bytes;
+    f.note.textContent = `${from}: ${bytes.length} bytes, read as ${encoding}; the lint and the plugin get them as they are until you edit the text (then UTF-8)`;
+    this.check(f);
+  }
+
+  setPluginBytes(bytes, from) {
+    this.setBytes(this.files[0], bytes, from);
   }
 }

@@ -77,10 +77,12 @@ class Panel {
     if (s.closing) items.push(["closing", `Closing the ${s.side} side`]);
     else if (s.reopenHeld) items.push(["reopen", `Re-open held: the ${s.side} side waits for the key to come up`]);
     else if (s.side) items.push(["released", `${s.side[0].toUpperCase()}${s.side.slice(1)} side released`]);
-    else items.push(["shut", s.shut ? "Doors shut" : "Doors not shut"]);
-    if (s.interlock) items.push(["interlock", `Interlock: traction held at P${s.given} (notch P${s.asked})`]);
+    else items.push(s.shut ? ["shut", "Doors shut"] : ["not-shut", "Doors not shut"]);
+    // The interlock cuts a notch asked for; with no notch there is nothing to hold.
+    if (s.interlock && s.notch > 0) items.push(["interlock", `Interlock: traction held at P0 (notch P${s.notch})`]);
     items.push([s.hostOpen ? "host-open" : "host-closed", s.hostOpen ? "Host doors open" : "Host doors closed"]);
-    items.push(["motion", s.moving ? "Moving" : "Standing"]);
+    // The plugin's "moving" starts above 5 km/h; below it the train may still roll.
+    items.push(["motion", s.moving ? "Moving" : s.rolling ? "Rolling below 5 km/h" : "Standing"]);
     const key = items.map((i) => i.join(":")).join("|");
     if (key !== this.shownWords) {
       this.shownWords = key;
@@ -113,14 +115,16 @@ class Panel {
 
   // The line, drawn to scale: stations, beacons and the train, whose place
   // is written on it, clear of the beacons' labels above the track.
-  showTrack(train, beacons, hostDoors) {
-    const W = 1000;
+  // Drawn for the width it has (`width`, null before the page is laid out),
+  // so its labels keep their size on a phone.
+  showTrack(train, beacons, hostDoors, width) {
+    const W = Math.max(320, Math.round(width ?? 1000));
     const x = (m) => 20 + ((W - 40) * m) / LINE.length;
     const where = `${train.position.toFixed(0)} m`;
-    const key = `${where}|${hostDoors}|${beacons.map((b) => `${b.at}:${b.type}:${b.value}`).join(",")}`;
+    const key = `${W}|${where}|${hostDoors}|${beacons.map((b) => `${b.at}:${b.type}:${b.value}`).join(",")}`;
     if (key === this.shownTrack) return;
     this.shownTrack = key;
-    let svg = `<svg viewBox="0 0 ${W} 96" width="100%" height="96" xmlns="http://www.w3.org/2000/svg" aria-hidden="true">`;
+    let svg = `<svg viewBox="0 0 ${W} 96" width="${W}" height="96" xmlns="http://www.w3.org/2000/svg" aria-hidden="true">`;
     svg += `<line x1="${x(0)}" x2="${x(LINE.length)}" y1="50" y2="50" stroke="#9aa4b2" stroke-width="4"/>`;
     for (const s of LINE.stations) {
       svg += `<rect x="${x(s.from)}" y="54" width="${x(s.to) - x(s.from)}" height="10" fill="#c9d3e0"/>`;

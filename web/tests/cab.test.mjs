@@ -12,6 +12,7 @@ import path from "node:path";
 import { after, before, test } from "node:test";
 import { pathToFileURL } from "node:url";
 import { axeSource, launch } from "./browser.mjs";
+import { PHASES, cells, driveWithout } from "./meanings_off.mjs";
 
 const PAGE = process.env.CAB_PAGE;
 const NATIVE = process.env.CAB_NATIVE_DIR;
@@ -140,7 +141,10 @@ async function standReleased(page) {
 
 test("the page loads from file:// by itself, with no console message and no request, in under 300 KB and 300 ms", async () => {
   const firsts = [];
-  for (let i = 0; i < 3; ++i) {
+  // Five cold loads, each in a fresh context, after one that warms the
+  // browser's own start (not counted): the median, so one load slowed by a
+  // busy machine does not decide.
+  for (let i = 0; i < 6; ++i) {
     const { page, messages, requests } = await open("");
     await page.waitForFunction(() => window.cab.firstFrameAt() !== null);
     await page.waitForTimeout(300);
@@ -149,14 +153,14 @@ test("the page loads from file:// by itself, with no console message and no requ
     assert.deepEqual(messages, []);
     // Everything it needs is inside: it asks for nothing but itself.
     assert.deepEqual(requests, [URL_OF_PAGE]);
-    firsts.push(first);
+    if (i > 0) firsts.push(first);
     await page.closeAll();
   }
   const size = fs.statSync(PAGE).size;
-  const best = Math.min(...firsts);
-  console.log(`page size: ${size} bytes (${(size / 1024).toFixed(1)} KiB); navigation to first frame: ${firsts.map((f) => f.toFixed(1)).join(", ")} ms (best ${best.toFixed(1)})`);
+  const median = [...firsts].sort((a, b) => a - b)[2];
+  console.log(`page size: ${size} bytes (${(size / 1024).toFixed(1)} KiB); navigation to first frame over 5 cold loads: ${firsts.map((f) => f.toFixed(1)).join(", ")} ms (median ${median.toFixed(1)})`);
   assert.ok(size < 300 * 1024, `the page is ${size} bytes`);
-  assert.ok(best < 300, `the first frame came ${best} ms after navigation at best`);
+  assert.ok(median < 300, `the first frame came ${median} ms after navigation (median of 5)`);
 });
 
 test("every screen from 360 px: no sideways scroll, the desk's controls on screen, a compact header", async () => {
@@ -206,7 +210,7 @@ test("Tab reaches every control in order, each with a visible focus ring", async
   const { page } = await open();
   const name = (e) => e.id || e.dataset.binding || e.dataset.bind || e.getAttribute("aria-label") || e.textContent.trim();
   const controls = await page.evaluate(
-    (name) => [...document.querySelectorAll("button, input, select, textarea, a[href]")].filter((e) => !e.disabled).map(eval(name)),
+    (name) => [...document.querySelectorAll('button, input, select, textarea, a[href], [tabindex="0"]')].filter((e) => !e.disabled).map(eval(name)),
     name.toString(),
   );
   const reached = [];
@@ -222,6 +226,11 @@ test("Tab reaches every control in order, each with a visible focus ring", async
   }
   assert.deepEqual(reached.map((r) => r.name), controls, "Tab's order is the page's order and reaches every control");
   for (const r of reached) assert.ok(r.ring, `${r.name} shows no focus ring`);
+  // A button's accessible name starts with the text it shows.
+  const names = await page.evaluate(() =>
+    [...document.querySelectorAll("button[aria-label]")].map((b) => [b.innerText.trim(), b.getAttribute("aria-label")]),
+  );
+  for (const [shown, name] of names) assert.ok(name.startsWith(shown), `a button showing "${shown}" is named "${name}"`);
   await page.closeAll();
 });
 
@@ -300,7 +309,8 @@ test("re-opening is one click away: the legend binds a free key, reloads, and th
   await page.keyboard.down("s");
   await d.press("e");
   await d.step(60);
-  assert.deepEqual((await d.state()).doors, { side: "left", closing: true, reopenHeld: false });
+  const doors = (await d.state()).doors;
+  assert.deepEqual([doors.side, doors.closing, doors.reopenHeld], ["left", true, false]);
   assert.match((await d.words()).join(" | "), /Closing the left side/);
   await page.keyboard.up("s");
   await d.step(2);
@@ -316,6 +326,7 @@ test("re-opening is one click away: the legend binds a free key, reloads, and th
   await d.step(30);
   const held = await d.state();
   assert.equal(held.doors.reopenHeld, true);
+  assert.equal(await button.getAttribute("aria-pressed"), "true", "the held button says it is down");
   assert.match((await d.words()).join(" | "), /Re-open held/);
   assert.equal(await page.textContent("#closing-left"), "");
   await page.evaluate(() => window.cab.drawTimeline());
@@ -324,6 +335,7 @@ test("re-opening is one click away: the legend binds a free key, reloads, and th
   await page.mouse.up();
   await d.step(2);
   assert.equal((await d.state()).doors.closing, true, "closing again once the key is up");
+  assert.equal(await button.getAttribute("aria-pressed"), "false");
   assert.deepEqual(messages, []);
   await page.closeAll();
 });
@@ -553,6 +565,60 @@ test("a bad settings text shows the lint's messages, as atshost lint gives them"
   await page.closeAll();
 });
 
+// A paste of 10,000 lines, a tenth of them unknown keys: the browser's own
+// insertion took minutes; the page's takes under a second here (a plain
+// textarea's real paste of it: 0.7 s), so the bounds leave a loaded 2-core
+// machine four times and more.
+test("10,000 lines pasted or typed in at once: the lint shows within seconds, the page never held", async () => {
+  const { page, messages } = await open();
+  const lines = Array.from({ length: 10000 }, (_, i) => (i % 10 === 0 ? `bogus${i}=1` : `; line ${i}`));
+  const text = lines.join("\n");
+  await page.evaluate(() => {
+    window.longest = 0;
+    new PerformanceObserver((l) => l.getEntries().forEach((e) => (window.longest = Math.max(window.longest, e.duration)))).observe({ type: "longtask" });
+  });
+  const expected = await page.evaluate((t) => window.cab.host.lint(new TextEncoder().encode(t)).length, text);
+  assert.ok(expected >= 1000, `${expected} findings`);
+  const shown = (n) => page.waitForFunction((n) => document.querySelectorAll("#lint-plugin li").length === n, n, { timeout: 6000 });
+  const cases = [
+    // Playwright's fill inserts the text as typed input, as an IME or a
+    // dictation does.
+    ["typed in at once", () => page.fill("#ini-plugin", text, { timeout: 6000 }), `${text}`],
+    // A paste the page made, with CRLF lines, over the whole text: only the
+    // page's handler can put it in.
+    [
+      "pasted, CRLF, over a selection",
+      () =>
+        page.evaluate((t) => {
+          const a = document.querySelector("#ini-plugin");
+          a.focus();
+          a.setSelectionRange(0, a.value.length);
+          const d = new DataTransfer();
+          d.setData("text/plain", t);
+          a.dispatchEvent(new ClipboardEvent("paste", { clipboardData: d, bubbles: true, cancelable: true }));
+        }, text.replaceAll("\n", "\r\n")),
+      text,
+    ],
+  ];
+  for (const [how, put, value] of cases) {
+    // From a short text, so that the long one's lint is seen anew.
+    await page.fill("#ini-plugin", "[DATA]\n");
+    await page.waitForSelector("#lint-plugin li.clean");
+    await page.evaluate(() => (window.longest = 0));
+    const before = Date.now();
+    await put();
+    await shown(await page.evaluate((v) => window.cab.host.lint(new TextEncoder().encode(v)).length, value));
+    const took = Date.now() - before;
+    const longest = await page.evaluate(() => window.longest);
+    console.log(`10,000 lines ${how}: the lint shown after ${took} ms, the longest task ${Math.round(longest)} ms`);
+    assert.equal(await page.inputValue("#ini-plugin"), value, how);
+    assert.ok(took < 6000, `${how}: ${took} ms`);
+    assert.ok(longest < 3000, `${how}: the page held for ${longest} ms`);
+  }
+  assert.deepEqual(messages, []);
+  await page.closeAll();
+});
+
 test("a binding's text from the settings file is shown as text, never as markup", async () => {
   const { page, messages } = await open();
   const value = '<img id="injected" src="x">';
@@ -659,4 +725,275 @@ test("the panel, the sounds and the log follow the slots the settings file moves
   assert.ok(released?.once > 0, "the release cue at its moved slot was played");
   assert.deepEqual(messages, []);
   await page.closeAll();
+});
+
+test("the desk says what the core holds, with each panel meaning switched off in turn", async () => {
+  const { page } = await open();
+  const keys = await page.evaluate(() => window.cab.vocabulary.panel.map((s) => s.key));
+  await page.closeAll();
+  for (const key of [null, ...keys]) {
+    const row = await driveWithout(browser, URL_OF_PAGE, key);
+    console.log(`meaning off: ${[row.key, ...cells(row), `host doors opened by themselves: ${row.hostOpened}`].join(" | ")}`);
+    assert.deepEqual(row.errors, []);
+    for (const [phase, words] of PHASES) {
+      const s = row[phase];
+      const said = phase.startsWith("at ") || phase.startsWith("rolling") ? s.motion : s.doors;
+      assert.match(said, words, `${row.key}=-1, ${phase}`);
+    }
+    // The countdown only while closing, from the closing time down.
+    for (const [phase] of PHASES) {
+      if (phase === "closing") {
+        const left = Number(/^(\d\.\d) s left$/.exec(row[phase].left)?.[1]);
+        assert.ok(left > 2 && left <= 3, `${row.key}=-1: ${row[phase].left} at the start of a 3 s closing`);
+      } else {
+        assert.equal(row[phase].left, "", `${row.key}=-1, ${phase}: no countdown`);
+      }
+    }
+    assert.ok(row.hostOpened, `${row.key}=-1: the host's doors opened by themselves at the platform`);
+    assert.ok(row["rolling at 3 km/h"].speed > 0, "still rolling");
+  }
+});
+
+// Settings files no editor would write, as bytes: the page's lint must be
+// atshost lint's on the same file.
+const HOSTILE = [
+  ["NUL inside", Buffer.from("[DATA]\nDoorNum=2\n\0\nclosetime=1234\nclosetme=9\n", "latin1")],
+  ["NUL in a value", Buffer.from("[DATA]\nclosetime=12\0 34\n", "latin1")],
+  ["UTF-16 LE with a mark", Buffer.concat([Buffer.from([0xff, 0xfe]), Buffer.from("[DATA]\r\nclosetime=abc\r\nDoorNum=2\r\n", "utf16le")])],
+  ["UTF-16 LE without a mark", Buffer.from("[DATA]\r\nclosetime=abc\r\nclosetme=1\r\n", "utf16le")],
+  ["UTF-16 BE with a mark", Buffer.concat([Buffer.from([0xfe, 0xff]), Buffer.from("[DATA]\r\nclosetime=abc\r\n", "utf16le").swap16()])],
+  ["lone CR", Buffer.from("[DATA]\rclosetime=abc\rDoorNum=2\r[Key]\rDoorX=E\r", "latin1")],
+  ["a 1 MB line", Buffer.from(`[DATA]\nclosetime=${"9".repeat(1 << 20)}\nclosetme=3\n`, "latin1")],
+];
+
+// atshost lint's findings on a file, as the page words them.
+function atshostLint(file) {
+  const lint = spawnSync(atshost, ["lint", file], { encoding: "utf8", maxBuffer: 1 << 26 });
+  assert.ok(lint.status === 0 || lint.status === 1, lint.stderr);
+  return lint.stdout
+    .split("\n")
+    .filter((l) => l.startsWith(file + ":") && !/: \d+ errors?, /.test(l))
+    .map((l) => l.slice(file.length).replace(/^:(\d+): /, "line $1: ").replace(/^: /, ""));
+}
+
+test("the page's lint reads a file's bytes as atshost lint does: NULs, UTF-16, lone CRs, a 1 MB line", async () => {
+  const { page, messages } = await open();
+  const dir = fs.mkdtempSync(path.join(OUT, "hostile-"));
+  for (const [what, bytes] of HOSTILE) {
+    const file = path.join(dir, "doorctl.ini");
+    fs.writeFileSync(file, bytes);
+    const expected = atshostLint(file);
+    await page.setInputFiles("#open-plugin", { name: "doorctl.ini", mimeType: "text/plain", buffer: bytes });
+    await page.waitForFunction((n) => document.querySelector("#bytes-plugin").textContent.includes(`${n} bytes`), bytes.length);
+    const shown = await page.evaluate(() => [...document.querySelectorAll("#lint-plugin li")].map((li) => li.textContent));
+    // What a C string of the text reached, as the page read it before: up to the first NUL.
+    const nul = bytes.indexOf(0);
+    const cut = await page.evaluate((b64) => window.cab.host.lint(Uint8Array.from(atob(b64), (c) => c.charCodeAt(0))).length, (nul < 0 ? bytes : bytes.subarray(0, nul)).toString("base64"));
+    const count = (list) => ["error", "warning", "note"].map((k) => list.filter((l) => l.includes(`${k}: `)).length).join("/");
+    console.log(`hostile file, ${what} (${bytes.length} bytes): atshost lint ${count(expected)} (errors/warnings/notes), the page ${count(shown)}; up to the first NUL alone ${cut} findings`);
+    assert.deepEqual(shown, expected.length ? expected : ["lint: clean"], what);
+    // The plugin loads those bytes, not the text shown.
+    await page.click("#reload");
+    await page.waitForFunction(() => window.cab.host.M && window.cab.host.settings);
+    // Bytes cross as base64: an array of a million numbers costs seconds.
+    const loaded = await page.evaluate(() => {
+      const b = window.cab.host.M.FS.readFile("/plugin/doorctl.ini");
+      let text = "";
+      for (let i = 0; i < b.length; i += 0x8000) text += String.fromCharCode(...b.subarray(i, i + 0x8000));
+      return btoa(text);
+    });
+    assert.ok(Buffer.from(loaded, "base64").equals(bytes), `${what}: the plugin found the file's own bytes`);
+  }
+  // Typed text is UTF-8, a NUL in it included.
+  await page.fill("#ini-plugin", "[DATA]\nDoorNum=2\n\0\nclosetme=9\n");
+  await page.waitForFunction(() => document.querySelector("#lint-plugin li.warning"));
+  const typed = path.join(dir, "typed.ini");
+  fs.writeFileSync(typed, "[DATA]\nDoorNum=2\n\0\nclosetme=9\n");
+  assert.deepEqual(await page.evaluate(() => [...document.querySelectorAll("#lint-plugin li")].map((li) => li.textContent)), atshostLint(typed));
+  assert.deepEqual(messages, []);
+  await page.closeAll();
+});
+
+test("a stop ends a one-shot cue at once: the re-open key cuts the closing chime short", async () => {
+  const { page, messages } = await open();
+  await page.fill("#ini-plugin", "[Key]\nReOpen=S\n");
+  await page.click("#reload"); // the click makes the audio
+  const d = driver(page);
+  await page.fill("#dwell", "1");
+  await page.keyboard.press("Escape");
+  await d.step(40);
+  await d.press("d");
+  await d.until("host doors open", (s) => s.hostDoors === "open");
+  await d.until("host doors closed", (s) => s.hostDoors === "closed");
+  const close = await page.evaluate(() => window.cab.host.slots.sound.find((s) => s.alias === "close-left").slot);
+  await d.press("e");
+  await d.step(2);
+  let a = await page.evaluate(() => window.cab.audio());
+  assert.ok(a.playing.includes(close), `the closing chime sounds: ${JSON.stringify(a)}`);
+  // The frames run faster than the chime (paused, the audio's clock stands
+  // still): it is still sounding when the re-open's stop comes.
+  await page.keyboard.down("s");
+  await d.step(2);
+  a = await page.evaluate(() => window.cab.audio());
+  assert.ok(!a.playing.includes(close), `the chime was stopped: ${JSON.stringify(a)}`);
+  assert.equal(a.cut[close], 1);
+  const log = await page.evaluate(() => window.cab.log());
+  assert.ok(log.some((f) => f.sound[close] === -10000), "the plugin asked for the stop");
+  await page.keyboard.up("s");
+  assert.deepEqual(messages, []);
+  await page.closeAll();
+});
+
+test("a long drive at the fastest step: the history is the last minutes, memory stays flat, the saved drive replays from the load", async () => {
+  const { page, messages } = await open();
+  assert.equal((await page.evaluate(() => window.cab.history())).keep, 600000, "the page keeps ten minutes");
+  // A history of one minute, driven for twelve: what an hour does to ten
+  // minutes, in a fifth of the frames.
+  await page.evaluate(() => window.cab.setHistory(60000));
+  await page.evaluate(() => window.cab.reload());
+  await page.evaluate(() => {
+    const cab = window.cab.host;
+    // One minute: a stop with the doors worked, then a run the other way and
+    // back to a stand.
+    window.driveMinute = () => {
+      const start = cab.t;
+      const key = (name) => cab.keyCode(cab.settings[name]);
+      const until = (pred, limit) => {
+        for (let n = 0; n < limit && !pred(); ++n) cab.step(1);
+      };
+      cab.pluginKey(key("DoorL"), true);
+      cab.pluginKey(key("DoorL"), false);
+      cab.step(20000 / 16);
+      cab.pluginKey(key("DoorC"), true);
+      cab.pluginKey(key("DoorC"), false);
+      until(() => cab.doors().shut, 1000);
+      cab.setHandle("reverser", cab.train.position > 700 ? -1 : 1);
+      cab.setHandle("brake", 0);
+      cab.setHandle("power", 4);
+      cab.step(8000 / 16);
+      cab.setHandle("power", 0);
+      cab.setHandle("brake", 8);
+      until(() => cab.train.speed === 0, 4000);
+      cab.step(Math.max(0, (start + 60000 - cab.t) / 16));
+    };
+  });
+  const started = Date.now();
+  const seen = {};
+  let minutes = 0;
+  const marks = [1, 2, 12];
+  for (const at of marks) {
+    for (; minutes < at; ++minutes) await page.evaluate(() => window.driveMinute());
+    seen[at] = await page.evaluate(() => ({ ...window.cab.memory(), history: window.cab.history(), frames: window.cab.host.M._cab_frame_count() }));
+  }
+  const took = Date.now() - started;
+  const mib = (b) => (b / 1048576).toFixed(2);
+  const last = seen[12];
+  console.log(`12 minutes of driving, one kept, in ${took} ms: heap in use ${marks.map((m) => `${mib(seen[m].heap)} MiB at ${m} min`).join(", ")}; WebAssembly memory ${mib(last.wasm)} MiB; ${last.frames} frames kept, ${last.history.dropped} dropped`);
+  assert.equal(last.history.keep, 60000);
+  assert.ok(last.frames <= (60000 / 16) * 1.125 + 1, `${last.frames} frames kept`);
+  assert.ok(last.heap < seen[2].heap * 1.1, `the heap grew from ${seen[2].heap} to ${last.heap} bytes`);
+  assert.equal(last.wasm, seen[2].wasm, "the WebAssembly memory grew");
+  await page.evaluate(() => window.cab.drawTimeline());
+  assert.match(await page.textContent("#history"), /keeps the last 1 min of a drive, from t = /);
+  // The live timeline with the history full.
+  const redraws = await page.evaluate(() => {
+    for (let i = 0; i < 40; ++i) window.cab.drawTimeline();
+    return window.cab.redraws().slice(-40).sort((a, b) => a - b);
+  });
+  // Reported: the typical stop's test holds the redraw to its budget.
+  console.log(`timeline redraw with the history full: median ${redraws[20].toFixed(2)} ms, worst ${redraws[39].toFixed(2)} ms (40 redraws)`);
+  // The saved drive starts at the load: the dropped part replays unchecked,
+  // the kept part is checked frame by frame.
+  const dir = fs.mkdtempSync(path.join(OUT, "hour-"));
+  const scenario = await page.evaluate(() => window.cab.scenario());
+  fs.writeFileSync(path.join(dir, "cab-drive.scn"), scenario);
+  assert.match(scenario, /^# The page keeps the last 1 min of a drive: up to \d+/m);
+  const replay = atshostRun(plugin, dir, "cab-drive.scn", "--format", "csv");
+  assert.equal(replay.status, 0, replay.stderr + replay.stdout.slice(-2000));
+  const checks = scenario.split("\n").filter((l) => l.startsWith("expect ")).length;
+  console.log(`saved drive of the 12 minutes: ${Buffer.byteLength(scenario)} bytes, ${checks} expect lines; atshost run: exit ${replay.status}`);
+  assert.ok(checks > 20, `${checks} expect lines`);
+  assert.deepEqual(messages, []);
+  await page.closeAll();
+});
+
+// Where a screen shows text too small, a word broken inside, a target too
+// small, or the header over the control that has the focus.
+async function readability(page) {
+  return page.evaluate(() => {
+    const out = {};
+    // The timeline: its smallest text, as drawn at the size shown.
+    const img = document.querySelector("#timeline-picture");
+    const svg = decodeURIComponent(img.src.slice(img.src.indexOf(",") + 1));
+    const sizes = [...svg.matchAll(/font-size="([0-9.]+)"/g)].map((m) => +m[1]);
+    out.timeline = (Math.min(...sizes) * img.getBoundingClientRect().width) / img.naturalWidth;
+    out.timelineMax = (Math.max(...sizes) * img.getBoundingClientRect().width) / img.naturalWidth;
+    // The line's labels, likewise.
+    const track = document.querySelector("#track svg");
+    const scale = track.getBoundingClientRect().width / track.viewBox.baseVal.width;
+    out.line = Math.min(...[...track.querySelectorAll("text")].map((t) => +t.getAttribute("font-size") * scale));
+    // Words split over two lines, in every text of the page but the editors'.
+    out.broken = [];
+    const walker = document.createTreeWalker(document.body, NodeFilter.SHOW_TEXT);
+    for (let n = walker.nextNode(); n; n = walker.nextNode()) {
+      if (n.parentElement.closest("textarea, script, style, svg, [hidden]")) continue;
+      for (const m of n.textContent.matchAll(/\S+/g)) {
+        const r = document.createRange();
+        r.setStart(n, m.index);
+        r.setEnd(n, m.index + m[0].length);
+        const lines = new Set([...r.getClientRects()].filter((b) => b.width > 0).map((b) => Math.round(b.top)));
+        if (lines.size > 1) out.broken.push(m[0]);
+      }
+    }
+    // Targets smaller than 24 by 24.
+    out.small = [...document.querySelectorAll("button, input, select, textarea, a[href], summary")]
+      .filter((e) => e.offsetParent !== null)
+      .map((e) => [e.id || e.dataset.binding || e.getAttribute("aria-label") || e.textContent.trim(), e.getBoundingClientRect()])
+      .filter(([, b]) => b.width < 24 || b.height < 24)
+      .map(([n, b]) => `${n} ${b.width.toFixed(0)}x${b.height.toFixed(0)}`);
+    return out;
+  });
+}
+
+// The focused control and the header's box, overlapping or not.
+const focusUnderHeader = (page) =>
+  page.evaluate(() => {
+    if (document.querySelector("header").contains(document.activeElement)) return null;
+    const e = document.activeElement.getBoundingClientRect();
+    const h = document.querySelector("header").getBoundingClientRect();
+    const over = e.top < h.bottom && e.bottom > h.top && e.left < h.right && e.right > h.left;
+    const el = document.activeElement;
+    return over ? `${el.id || el.dataset.binding || el.getAttribute("aria-label")} at ${e.top.toFixed(0)}..${e.bottom.toFixed(0)} under a header to ${h.bottom.toFixed(0)}` : null;
+  });
+
+test("readable on every screen: timeline and line text at 11 px or more, no word broken inside, targets 24 px or more, the header never over the focus", async () => {
+  for (const [width, height] of SIZES) {
+    const { page, messages } = await open("?paused", { viewport: { width, height } });
+    await standReleased(page);
+    const r = await readability(page);
+    console.log(`text at ${width} px: the timeline's ${r.timeline.toFixed(1)} to ${r.timelineMax.toFixed(1)} px, the line's labels ${r.line.toFixed(1)} px; words broken inside: ${r.broken.length}; targets under 24 px: ${r.small.length}`);
+    if (width <= 1000) assert.ok(r.timeline >= 11, `${width} px: the timeline's text is ${r.timeline} px`);
+    assert.ok(r.line >= 11, `${width} px: the line's labels are ${r.line} px`);
+    assert.deepEqual(r.broken, [], `${width} px: words broken inside`);
+    assert.deepEqual(r.small, [], `${width} px: targets under 24x24`);
+    // Tab through the page, then back from ATS.ini: the focus is never under the header.
+    const under = [];
+    await page.evaluate(() => scrollTo(0, 0));
+    const stops = await page.evaluate(() => document.querySelectorAll('button:not(:disabled), input, select, textarea, [tabindex="0"]').length);
+    for (let i = 0; i < stops; ++i) {
+      await page.keyboard.press("Tab");
+      const u = await focusUnderHeader(page);
+      if (u) under.push(u);
+    }
+    await page.focus("#ini-ats");
+    for (let i = 0; i < 12; ++i) {
+      await page.keyboard.press("Shift+Tab");
+      const u = await focusUnderHeader(page);
+      if (u) under.push(u);
+    }
+    assert.deepEqual(under, [], `${width}x${height}`);
+    await page.locator("#timeline").screenshot({ path: path.join(OUT, `cab-timeline-${width}.png`) });
+    assert.deepEqual(messages, []);
+    await page.closeAll();
+  }
 });
