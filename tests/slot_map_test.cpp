@@ -17,13 +17,13 @@ namespace {
 
 struct MappingCase {
     const char* name;
-    const char* file;
+    std::string file;
     // Meanings whose slot differs from the default, by key; -1: written nowhere.
     std::map<std::string, int> panel;
     std::map<std::string, int> sound;
 };
 
-const MappingCase kCases[] = {
+const MappingCase kListedCases[] = {
     {"no sections", "[DATA]\nclosetime=5000\n", {}, {}},
     {"lamps moved, the moving lamp off",
      "[Panel]\nDoorsShut=100\nRightReleased=101\nLeftReleased=102\nMoving=-1\n",
@@ -57,52 +57,6 @@ const MappingCase kCases[] = {
      "[Panel]\nMoving=-1\nDoorsShut=238\n",
      {{"Moving", -1}, {"DoorsShut", 238}},
      {}},
-    {"every lamp off, the sounds where they were",
-     "[Panel]\nDoorsShut=-1\nRightReleased=-1\nLeftReleased=-1\nRightIndicator=-1\n"
-     "LeftIndicator=-1\nDoorCarMode=-1\nLeftSwitch=-1\nRightSwitch=-1\nHostOpenBlink=-1\n"
-     "ShutWhileHostOpen=-1\nMoving=-1\n",
-     {{"DoorsShut", -1},
-      {"RightReleased", -1},
-      {"LeftReleased", -1},
-      {"RightIndicator", -1},
-      {"LeftIndicator", -1},
-      {"DoorCarMode", -1},
-      {"LeftSwitch", -1},
-      {"RightSwitch", -1},
-      {"HostOpenBlink", -1},
-      {"ShutWhileHostOpen", -1},
-      {"Moving", -1}},
-     {}},
-    {"every meaning off: no slot written",
-     "[Panel]\nDoorsShut=-1\nRightReleased=-1\nLeftReleased=-1\nRightIndicator=-1\n"
-     "LeftIndicator=-1\nDoorCarMode=-1\nLeftSwitch=-1\nRightSwitch=-1\nHostOpenBlink=-1\n"
-     "ShutWhileHostOpen=-1\nMoving=-1\n[Sound]\nDepart=-1\nStop=-1\nOpenLeft=-1\n"
-     "OpenRight=-1\nCloseLeft=-1\nCloseRight=-1\nShut=-1\nRelease=-1\nSwitch=-1\n"
-     "ModeSwitch=-1\nReleasedMode0=-1\nReleasedMode1=-1\nDelayed=-1\n",
-     {{"DoorsShut", -1},
-      {"RightReleased", -1},
-      {"LeftReleased", -1},
-      {"RightIndicator", -1},
-      {"LeftIndicator", -1},
-      {"DoorCarMode", -1},
-      {"LeftSwitch", -1},
-      {"RightSwitch", -1},
-      {"HostOpenBlink", -1},
-      {"ShutWhileHostOpen", -1},
-      {"Moving", -1}},
-     {{"Depart", -1},
-      {"Stop", -1},
-      {"OpenLeft", -1},
-      {"OpenRight", -1},
-      {"CloseLeft", -1},
-      {"CloseRight", -1},
-      {"Shut", -1},
-      {"Release", -1},
-      {"Switch", -1},
-      {"ModeSwitch", -1},
-      {"ReleasedMode0", -1},
-      {"ReleasedMode1", -1},
-      {"Delayed", -1}}},
     {"out of range", "[Panel]\nDoorsShut=256\nMoving=-2\n[Sound]\nDepart=99999\n", {}, {}},
     {"not numbers",
      "[Panel]\nDoorsShut=abc\nMoving=12x\nLeftReleased=100 ; lamp\nRightReleased=\n"
@@ -149,6 +103,30 @@ const MappingCase kCases[] = {
      {},
      {}},
 };
+
+// Every meaning of one array off: the section that says so, and the moves
+// the test expects of it, from the table (a meaning added there is in them).
+std::string everyMeaningOff(const char* section, const auto& table,
+                            std::map<std::string, int>& moved) {
+    std::string text = std::string("[") + section + "]\n";
+    for (const slot::Info& i : table) {
+        text += std::string(i.key) + "=-1\n";
+        moved[std::string(i.key)] = slotmap::kOff;
+    }
+    return text;
+}
+
+std::vector<MappingCase> allCases() {
+    std::vector<MappingCase> cases(std::begin(kListedCases), std::end(kListedCases));
+    MappingCase lamps{"every lamp off, the sounds where they were", "", {}, {}};
+    lamps.file = everyMeaningOff("Panel", slot::kPanel, lamps.panel);
+    MappingCase all{"every meaning off: no slot written", "", {}, {}};
+    all.file = everyMeaningOff("Panel", slot::kPanel, all.panel) +
+               everyMeaningOff("Sound", slot::kSound, all.sound);
+    cases.push_back(lamps);
+    cases.push_back(all);
+    return cases;
+}
 
 // The slots each meaning should end on.
 std::set<int> expectedSlots(const auto& table, const std::map<std::string, int>& moved) {
@@ -225,7 +203,7 @@ TEST_P(SlotMapping, FramesWriteOnlyTheResolvedSlots) {
     lamp("DoorsShut", 1);
 }
 
-INSTANTIATE_TEST_SUITE_P(Files, SlotMapping, ::testing::ValuesIn(kCases), [](const auto& info) {
+INSTANTIATE_TEST_SUITE_P(Files, SlotMapping, ::testing::ValuesIn(allCases()), [](const auto& info) {
     std::string n;
     for (const char* p = info.param.name; *p != '\0'; ++p)
         n += std::isalnum(static_cast<unsigned char>(*p)) ? *p : '_';

@@ -25,6 +25,14 @@ rec::Recording fieldRecording() {
     return std::move(*r.recording);
 }
 
+// A recording's first bytes: its preamble and the header block of `h`.
+std::vector<std::uint8_t> startedRecording(const rec::Header& h) {
+    std::vector<std::uint8_t> file = rec::preamble();
+    const auto header = rec::headerPayload(h);
+    rec::appendBlock(file, rec::BlockType::header, header.data(), header.size());
+    return file;
+}
+
 // The event index of frame `frame`.
 std::size_t eventOf(const rec::Recording& r, std::size_t frame) {
     for (std::size_t i = 0; i < r.events.size(); ++i)
@@ -246,9 +254,7 @@ TEST(ReplayCommand, ConvertWritesAGapAsAJumpInTimeAndIsNoSuccess) {
     h.proxyVersion = "1.0.0";
     h.architecture = "x64";
     h.pluginName = "doorctl.dll";
-    std::vector<std::uint8_t> file = rec::preamble();
-    const auto header = rec::headerPayload(h);
-    rec::appendBlock(file, rec::BlockType::header, header.data(), header.size());
+    std::vector<std::uint8_t> file = startedRecording(h);
     rec::Encoder enc(slot::kArraySize, slot::kArraySize);
     std::vector<std::int32_t> times;
     std::vector<std::uint8_t> events;
@@ -307,9 +313,7 @@ TEST(ReplayCommand, ConvertWritesRampsWhereTheyAreExact) {
     h.proxyVersion = "1.0.0";
     h.architecture = "x64";
     h.pluginName = "doorctl.dll";
-    std::vector<std::uint8_t> file = rec::preamble();
-    const auto header = rec::headerPayload(h);
-    rec::appendBlock(file, rec::BlockType::header, header.data(), header.size());
+    std::vector<std::uint8_t> file = startedRecording(h);
     rec::Encoder enc(slot::kArraySize, slot::kArraySize);
     std::vector<std::pair<std::int32_t, float>> frames;
     std::vector<std::uint8_t> events;
@@ -383,9 +387,7 @@ TEST(ReplayCommand, ConvertWritesRampsWhereTheyAreExact) {
 TEST(ReplayCommand, ConvertSaysWhereTheTimeJumpsAtEachOfTwoGapsInARow) {
     rec::Header h;
     h.pluginName = "doorctl.dll";
-    std::vector<std::uint8_t> file = rec::preamble();
-    const auto header = rec::headerPayload(h);
-    rec::appendBlock(file, rec::BlockType::header, header.data(), header.size());
+    std::vector<std::uint8_t> file = startedRecording(h);
     rec::Encoder enc(slot::kArraySize, slot::kArraySize);
     std::vector<std::uint8_t> events;
     auto frame = [&](std::int32_t time) {
