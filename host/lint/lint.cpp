@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <charconv>
+#include <iterator>
 #include <map>
 #include <optional>
 #include <span>
@@ -645,24 +646,36 @@ std::vector<LintFinding> Linter::run() {
         add(LintFinding::note, 0, std::move(m));
     }
     // UTF-16 without a mark is read byte by byte: every other byte is a zero
-    // and no line holds a key the plugin can find. Its lines as bytes would
-    // only be noise at line numbers that are not the file's.
-    if (const char* unmarked = encoding_ == ini::Encoding::bytes ? unmarkedUtf16(text_) : nullptr) {
-        add(LintFinding::error, 0,
-            std::string("the file is in ") + unmarked +
-                " without a byte-order mark: the plugin reads it byte by byte and finds no key "
-                "in it, so every value is its default; save it as ANSI, or as UTF-16 with a "
-                "byte-order mark (Notepad's \"Unicode\")");
-        return findings_;
-    }
+    // and, as a rule, no line holds a key the plugin can find. Its lines as
+    // bytes would then only be noise at line numbers that are not the file's.
+    // A file only partly so (ASCII lines after the wide ones) does give the
+    // plugin the keys on those lines, and they are judged as usual.
+    const char* unmarked = encoding_ == ini::Encoding::bytes ? unmarkedUtf16(text_) : nullptr;
     // UTF-8 without a mark reads byte by byte like ANSI: its characters
     // beyond ASCII reach the plugin as their bytes, in the ANSI code page.
-    if (encoding_ == ini::Encoding::bytes && beyondAscii && validUtf8(text_)) {
+    if (!unmarked && encoding_ == ini::Encoding::bytes && beyondAscii && validUtf8(text_)) {
         add(LintFinding::note, 0,
             "the file is in UTF-8 without a byte-order mark, which the plugin reads byte by "
             "byte: it gets its characters beyond ASCII as their bytes in the ANSI code page");
     }
+    const std::size_t before = findings_.size();
     ini::scan(text_, [this](const ini::Line& l) { line(l); });
+    if (unmarked) {
+        const std::string advice =
+            "; save it as ANSI, or as UTF-16 with a byte-order mark (Notepad's \"Unicode\")";
+        const std::string head = std::string("the file is in ") + unmarked +
+                                 " without a byte-order mark: the plugin reads it byte by byte";
+        if (values_.empty()) {
+            findings_.resize(before);
+            std::fill(std::begin(unlisted_), std::end(unlisted_), 0);
+            add(LintFinding::error, 0,
+                head + " and finds no key in it, so every value is its default" + advice);
+            return findings_;
+        }
+        add(LintFinding::error, 0,
+            head + " and finds only the keys on its lines of one byte per character, judged "
+                   "below; every other value is its default" + advice);
+    }
     collisions();
     slotBounds(slotmap::kPanelSection);
     slotBounds(slotmap::kSoundSection);

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -244,6 +245,23 @@ TEST(Lint, UnmarkedUtf16IsNamedAsSuch) {
                       "key in it, so every value is its default; save it as ANSI, or as UTF-16 "
                       "with a byte-order mark (Notepad's \"Unicode\")");
     }
+    // Wide lines followed by lines of one byte per character: the plugin
+    // finds the keys on those, so the lint judges them and says so.
+    std::string mixed;
+    for (const char c : std::string("[Key]\r\nDoorL=A1\r\nDoorR=F\r\n; saved by an editor in UTF-16\r\n")) mixed += {'\0', c};
+    mixed += "[Key]\nDoorC=G\n[DATA]\nclosetime=x\n";
+    const std::vector<LintFinding> partly = lintSettings(mixed);
+    ASSERT_FALSE(partly.empty());
+    EXPECT_EQ(partly[0].severity, S::error);
+    EXPECT_EQ(partly[0].message,
+              "the file is in UTF-16 BE without a byte-order mark: the plugin reads it byte by "
+              "byte and finds only the keys on its lines of one byte per character, judged "
+              "below; every other value is its default; save it as ANSI, or as UTF-16 with a "
+              "byte-order mark (Notepad's \"Unicode\")");
+    EXPECT_EQ(lintedValues(mixed).at("DoorC"), "G");
+    EXPECT_TRUE(std::any_of(partly.begin(), partly.end(), [](const LintFinding& f) {
+        return f.message.find("closetime") != std::string::npos;
+    }));
     // Bytes with a zero here and there are no UTF-16.
     const char stray[] = "[DATA]\nclosetime=3000\n\0;x\n";
     for (const LintFinding& f : lintSettings(std::string(stray, sizeof stray - 1)))
