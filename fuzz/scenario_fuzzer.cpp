@@ -11,11 +11,11 @@
 #include <string_view>
 
 #include "fuzz_check.h"
+#include "host/model/scenario.h"
 #include "host/report/clean_text.h"
 #include "host/report/svg.h"
 #include "host/report/trace.h"
 #include "host/run/runner.h"
-#include "host/run/scenario.h"
 #include "host/run/settings_files.h"
 
 namespace {

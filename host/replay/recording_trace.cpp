@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "host/run/call_values.h"
+#include "host/model/call_values.h"
 #include "host/run/settings_files.h"
 
 namespace host {

@@ -5,8 +5,8 @@
 #include <cstdint>
 #include <optional>
 
+#include "host/model/scenario.h"
 #include "host/report/trace.h"
-#include "host/run/scenario.h"
 #include "recording/reader.h"
 
 namespace host {

@@ -8,10 +8,10 @@
 #include <sstream>
 #include <vector>
 
+#include "host/model/scenario.h"
+#include "host/model/slots.h"
 #include "host/replay/recording_trace.h"
 #include "host/report/clean_text.h"
-#include "host/report/slots.h"
-#include "host/run/scenario.h"
 #include "host/run/scenario_lines.h"
 
 namespace host {

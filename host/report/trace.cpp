@@ -3,18 +3,9 @@
 #include <algorithm>
 #include <cstdio>
 
-#include "host/run/call_values.h"
+#include "host/model/call_values.h"
 
 namespace host {
-
-std::int32_t Trace::valueAt(Array array, int slot, std::size_t frame) const {
-    const auto& history =
-        (array == Array::panel ? panelHistory : soundHistory)[static_cast<std::size_t>(slot)];
-    const auto after =
-        std::upper_bound(history.begin(), history.end(), frame,
-                         [](std::size_t f, const auto& entry) { return f < entry.first; });
-    return after == history.begin() ? 0 : std::prev(after)->second;
-}
 
 bool shownChange(const SlotChange& change) {
     return change.array == Array::panel || change.after != sound::kLeave;

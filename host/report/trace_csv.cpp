@@ -1,9 +1,9 @@
 // The timeline for spreadsheets: one row per shown change or call.
 #include <ostream>
 
+#include "host/model/call_values.h"
 #include "host/report/clean_text.h"
 #include "host/report/trace.h"
-#include "host/run/call_values.h"
 
 namespace host {
 namespace {

@@ -2,9 +2,9 @@
 #include <cstdio>
 #include <ostream>
 
+#include "host/model/call_values.h"
 #include "host/report/json.h"
 #include "host/report/trace.h"
-#include "host/run/call_values.h"
 
 namespace host {
 

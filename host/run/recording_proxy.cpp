@@ -5,7 +5,7 @@
 #include <string_view>
 
 #include "host/load/binary_format.h"
-#include "host/report/slots.h"
+#include "host/model/slots.h"
 #include "ini/encoding.h"
 #include "ini/ini.h"
 #include "os/input_file.h"

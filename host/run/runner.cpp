@@ -10,8 +10,9 @@
 #include "host/load/plugin.h"
 #include "host/load/process.h"
 #include "host/load/sandbox.h"
+#include "host/model/call_values.h"
+#include "host/model/trace_recorder.h"
 #include "host/replay/open_recording.h"
-#include "host/run/call_values.h"
 #include "host/run/recording_proxy.h"
 #include "host/run/settings_files.h"
 #include "os/input_file.h"
@@ -20,44 +21,6 @@
 
 namespace host {
 namespace {
-
-class Recorder {
-public:
-    explicit Recorder(Trace& trace) : trace_(trace) {}
-
-    void call(int line, std::int32_t time, const CallAction& c) {
-        trace_.calls.push_back({line, trace_.frames.size(), time, c});
-    }
-
-    void frame(const Plugin& p, int line, const FrameAction& f) {
-        const std::size_t index = trace_.frames.size();
-        TraceFrame out{
-            line, f.time, f.speed, p.elapse(f.time, f.speed, panel_.data(), sound_.data()), {}};
-        diff(Array::panel, panel_, panelBefore_, trace_.panelHistory, index, out.changes);
-        diff(Array::sound, sound_, soundBefore_, trace_.soundHistory, index, out.changes);
-        trace_.frames.push_back(std::move(out));
-    }
-
-private:
-    template <std::size_t N>
-    static void diff(Array array, const std::array<std::int32_t, N>& now,
-                     std::array<std::int32_t, N>& before,
-                     std::array<std::vector<std::pair<std::size_t, std::int32_t>>, N>& history,
-                     std::size_t frame, std::vector<SlotChange>& changes) {
-        for (std::size_t i = 0; i < N; ++i) {
-            if (now[i] == before[i]) continue;
-            changes.push_back({array, static_cast<int>(i), before[i], now[i]});
-            history[i].emplace_back(frame, now[i]);
-            before[i] = now[i];
-        }
-    }
-
-    Trace& trace_;
-    std::array<std::int32_t, kPanelSize> panel_{};
-    std::array<std::int32_t, kSoundSize> sound_{};
-    std::array<std::int32_t, kPanelSize> panelBefore_{};
-    std::array<std::int32_t, kSoundSize> soundBefore_{};
-};
 
 // Where the proxy writes its recordings, in the run's folder.
 constexpr const char* kRecordingsFolder = "recordings";
@@ -197,7 +160,7 @@ RunOutcome runScenario(const Scenario& scenario, const std::filesystem::path& pl
         }
         const Plugin& plugin = *loaded.plugin;
         outcome.loaded = true;
-        Recorder recorder(outcome.trace);
+        TraceRecorder recorder(outcome.trace);
         // The host's own calls, where the scenario makes none of its own.
         auto hostCall = [&](CallId c, std::int32_t time, const char* note, const char* where) {
             const CallAction action{c, 0, 0, note};
@@ -231,7 +194,8 @@ RunOutcome runScenario(const Scenario& scenario, const std::filesystem::path& pl
                               secondsText(f.time).c_str(), scenario.file.c_str(), a.line,
                               folder.c_str());
                 process::setCrashContext(where);
-                recorder.frame(plugin, a.line, f);
+                recorder.frame(a.line, f.time, f.speed,
+                               plugin.elapse(f.time, f.speed, recorder.panel(), recorder.sound()));
             }
         }
         if (scenario.autoDispose) {

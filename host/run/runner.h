@@ -8,9 +8,9 @@
 #include <string>
 #include <vector>
 
+#include "host/model/scenario.h"
 #include "host/report/trace.h"
 #include "host/run/plugin_logs.h"
-#include "host/run/scenario.h"
 
 namespace host {
 

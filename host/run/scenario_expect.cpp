@@ -4,7 +4,7 @@
 #include <cctype>
 
 #include "host/lint/nearest.h"
-#include "host/report/slots.h"
+#include "host/model/slots.h"
 #include "host/run/scenario_parser.h"
 
 namespace host {

@@ -1,7 +1,7 @@
 // The parser's inside, shared by its files: the statements (one handler per
 // verb), the expectations, and the settings pre-pass that runs before them.
 // Only host/run/scenario_*.cpp include this; everyone else calls
-// parseScenario (host/run/scenario.h).
+// parseScenario (host/model/scenario.h).
 #pragma once
 
 #include <cstdint>
@@ -11,7 +11,7 @@
 #include <utility>
 #include <vector>
 
-#include "host/run/scenario.h"
+#include "host/model/scenario.h"
 #include "host/run/scenario_text.h"
 
 namespace host {

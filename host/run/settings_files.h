@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "host/lint/lint.h"
-#include "host/run/scenario.h"
+#include "host/model/scenario.h"
 
 namespace host {
 

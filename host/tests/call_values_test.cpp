@@ -1,6 +1,6 @@
 // A scenario's values as a call's arguments and back: what a recorded call
 // shows in a trace is what a scenario would have written to make it.
-#include "host/run/call_values.h"
+#include "host/model/call_values.h"
 
 #include <gtest/gtest.h>
 

@@ -4,7 +4,7 @@
 #include <fstream>
 
 #include "host/load/temp_folder.h"
-#include "host/run/scenario.h"
+#include "host/model/scenario.h"
 #include "os/input_file.h"
 
 namespace host {

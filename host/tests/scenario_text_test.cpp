@@ -11,9 +11,9 @@
 #include <cstring>
 #include <limits>
 
-#include "host/report/slots.h"
+#include "host/model/scenario.h"
+#include "host/model/slots.h"
 #include "host/run/runner.h"
-#include "host/run/scenario.h"
 #include "host/run/scenario_lines.h"
 
 namespace host {

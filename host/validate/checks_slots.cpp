@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "host/report/slots.h"
+#include "host/model/slots.h"
 #include "host/validate/checks.h"
 #include "host/validate/harness.h"
 #include "ini/encoding.h"

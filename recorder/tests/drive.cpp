@@ -23,8 +23,8 @@
 
 #include "abi/slots.h"
 #include "host/load/plugin.h"
-#include "host/run/call_values.h"
-#include "host/run/scenario.h"
+#include "host/model/call_values.h"
+#include "host/model/scenario.h"
 #include "recorder/tests/host_faults.h"
 
 namespace {

@@ -17,7 +17,7 @@
 #include "abi/calls.h"
 #include "abi/slots.h"
 #include "host/load/plugin.h"
-#include "host/run/scenario.h"
+#include "host/model/scenario.h"
 #include "recording/encoder.h"
 
 namespace {

@@ -12,8 +12,8 @@
 
 #include "host/commands.h"
 #include "host/load/temp_folder.h"
+#include "host/model/scenario.h"
 #include "host/replay/open_recording.h"
-#include "host/run/scenario.h"
 #include "recording/encoder.h"
 #include "recording/reader.h"
 

@@ -18,7 +18,8 @@
 #include "abi/exports.h"
 #include "abi/keys.h"
 #include "controller/run_state.h"
-#include "host/run/call_values.h"
+#include "host/model/call_values.h"
+#include "host/model/trace_recorder.h"
 #include "settings/keys.h"
 #include "settings/settings.h"
 
@@ -26,10 +27,7 @@ namespace cab {
 namespace {
 
 host::Trace recorded;
-std::array<std::int32_t, host::kPanelSize> panel{};
-std::array<std::int32_t, host::kSoundSize> sound{};
-std::array<std::int32_t, host::kPanelSize> panelBefore{};
-std::array<std::int32_t, host::kSoundSize> soundBefore{};
+host::TraceRecorder recorder(recorded);
 Handles handles{};
 std::int32_t clock = 0;
 std::string handed;
@@ -58,19 +56,6 @@ std::string keyNote(std::int32_t code) {
     return note;
 }
 
-template <std::size_t N>
-void diff(host::Array array, const std::array<std::int32_t, N>& now,
-          std::array<std::int32_t, N>& before,
-          std::array<std::vector<std::pair<std::size_t, std::int32_t>>, N>& history,
-          std::size_t frame, std::vector<host::SlotChange>& changes) {
-    for (std::size_t i = 0; i < N; ++i) {
-        if (now[i] == before[i]) continue;
-        changes.push_back({array, static_cast<int>(i), before[i], now[i]});
-        history[i].emplace_back(frame, now[i]);
-        before[i] = now[i];
-    }
-}
-
 // The plugin's entry points, linked in, as a host's table of them.
 const ExportTable& linkedApi() {
     static const ExportTable api = [] {
@@ -84,49 +69,16 @@ const ExportTable& linkedApi() {
 }
 
 // The record's first `drop` frames, and the calls before them, handed to
-// noteDropped and then taken out; every frame number after them moves down.
+// noteDropped and then taken out.
 void trim(std::size_t drop) {
-    host::Trace& t = recorded;
-    host::Trace chunk;
-    chunk.slots = t.slots;
-    chunk.frames.assign(
-        std::make_move_iterator(t.frames.begin()),
-        std::make_move_iterator(t.frames.begin() + static_cast<std::ptrdiff_t>(drop)));
-    const auto kept =
-        std::partition_point(t.calls.begin(), t.calls.end(),
-                             [&](const host::TraceCall& c) { return c.beforeFrame < drop; });
-    chunk.calls.assign(t.calls.begin(), kept);
-    noteDropped(chunk);
-    t.frames.erase(t.frames.begin(), t.frames.begin() + static_cast<std::ptrdiff_t>(drop));
-    t.calls.erase(t.calls.begin(), kept);
-    for (host::TraceCall& c : t.calls) c.beforeFrame -= drop;
-    // Each slot's changes up to the new first frame become its value there.
-    auto carry = [&](host::Array array, auto& history) {
-        for (std::size_t s = 0; s < history.size(); ++s) {
-            auto& h = history[s];
-            const auto after = std::partition_point(h.begin(), h.end(),
-                                                    [&](const auto& e) { return e.first <= drop; });
-            if (after == h.begin()) {
-                for (auto& e : h) e.first -= drop;
-                continue;
-            }
-            const std::int32_t v = t.valueAt(array, static_cast<int>(s), drop);
-            const auto first = h.erase(h.begin(), after - 1);
-            first->first = drop;
-            first->second = v;
-            for (auto& e : h) e.first -= drop;
-        }
-    };
-    carry(host::Array::panel, t.panelHistory);
-    carry(host::Array::sound, t.soundHistory);
-    t.window = true;
+    noteDropped(recorder.dropFront(drop));
     droppedFrames += drop;
 }
 
 void record(int line, host::CallAction c) {
     if (c.call == CallId::KeyDown || c.call == CallId::KeyUp) c.note = keyNote(c.a);
     host::invoke(linkedApi(), c);
-    recorded.calls.push_back({line, recorded.frames.size(), clock, std::move(c)});
+    recorder.call(line, clock, std::move(c));
 }
 
 }  // namespace
@@ -190,14 +142,8 @@ EMSCRIPTEN_KEEPALIVE void cab_frame(float speed, std::int32_t time) {
     state.speed = speed;
     state.time = time;
     cab::clock = time;
-    cab::handles = Elapse(state, cab::panel.data(), cab::sound.data());
-    const std::size_t index = cab::recorded.frames.size();
-    host::TraceFrame out{1, time, speed, cab::handles, {}};
-    cab::diff(host::Array::panel, cab::panel, cab::panelBefore, cab::recorded.panelHistory, index,
-              out.changes);
-    cab::diff(host::Array::sound, cab::sound, cab::soundBefore, cab::recorded.soundHistory, index,
-              out.changes);
-    cab::recorded.frames.push_back(std::move(out));
+    cab::handles = Elapse(state, cab::recorder.panel(), cab::recorder.sound());
+    cab::recorder.frame(1, time, speed, cab::handles);
     // Trimmed by an eighth of the history at a time: the cost of a trim is
     // spread over as many frames.
     const auto keep = static_cast<std::size_t>(cab::historyMs / cab::kFrameStep);
@@ -261,8 +207,8 @@ EMSCRIPTEN_KEEPALIVE char* cab_bytes(int size) {
 // The length of the latest text handed out, which may hold a NUL.
 EMSCRIPTEN_KEEPALIVE int cab_handed_length() { return static_cast<int>(cab::handed.size()); }
 
-EMSCRIPTEN_KEEPALIVE const std::int32_t* cab_panel() { return cab::panel.data(); }
-EMSCRIPTEN_KEEPALIVE const std::int32_t* cab_sound() { return cab::sound.data(); }
+EMSCRIPTEN_KEEPALIVE const std::int32_t* cab_panel() { return cab::recorder.panel(); }
+EMSCRIPTEN_KEEPALIVE const std::int32_t* cab_sound() { return cab::recorder.sound(); }
 EMSCRIPTEN_KEEPALIVE const Handles* cab_handles() { return &cab::handles; }
 
 }  // extern "C"

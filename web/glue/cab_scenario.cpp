@@ -13,7 +13,7 @@
 #include <vector>
 
 #include "abi/slots.h"
-#include "host/run/scenario.h"
+#include "host/model/scenario.h"
 #include "host/run/scenario_lines.h"
 #include "web/glue/cab_host.h"
 

@@ -10,7 +10,7 @@
 #include <type_traits>
 
 #include "abi/calls.h"
-#include "host/run/scenario.h"
+#include "host/model/scenario.h"
 
 namespace host {
 

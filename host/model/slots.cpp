@@ -1,4 +1,4 @@
-#include "host/report/slots.h"
+#include "host/model/slots.h"
 
 namespace host {
 std::span<const SlotInfo> documentedSlots(Array array) {

@@ -16,7 +16,7 @@
 
 #include "abi/calls.h"
 #include "abi/records.h"
-#include "host/report/slots.h"
+#include "host/model/slots.h"
 
 namespace host {
 
