@@ -61,8 +61,8 @@ Trace TraceRecorder::dropFront(std::size_t drop) {
     chunk.frames.assign(
         std::make_move_iterator(t.frames.begin()),
         std::make_move_iterator(t.frames.begin() + static_cast<std::ptrdiff_t>(drop)));
-    const auto kept = std::partition_point(t.calls.begin(), t.calls.end(),
-                                           [&](const TraceCall& c) { return c.beforeFrame < drop; });
+    const auto kept = std::partition_point(
+        t.calls.begin(), t.calls.end(), [&](const TraceCall& c) { return c.beforeFrame < drop; });
     chunk.calls.assign(t.calls.begin(), kept);
     t.frames.erase(t.frames.begin(), t.frames.begin() + static_cast<std::ptrdiff_t>(drop));
     t.calls.erase(t.calls.begin(), kept);

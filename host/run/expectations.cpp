@@ -171,7 +171,10 @@ std::vector<std::string> verdicts(const Scenario& scenario, const Trace& trace) 
 }
 
 std::vector<std::string> checkExpectations(const Scenario& scenario, const Trace& trace) {
-    const std::vector<std::string> got = verdicts(scenario, trace);
+    return failuresOf(scenario, verdicts(scenario, trace));
+}
+
+std::vector<std::string> failuresOf(const Scenario& scenario, const std::vector<std::string>& got) {
     std::vector<std::string> failures;
     for (std::size_t i = 0; i < got.size(); ++i) {
         const Expectation& e = scenario.expectations[i];

@@ -95,6 +95,96 @@ bool logsTell(const std::vector<PluginLog>& logs, std::string_view text) {
     return false;
 }
 
+// The run's folder: the plugin, the files beside it and the scenario's
+// settings. Gives the library to load: the plugin, or the recording proxy
+// in its place, as the simulator would load it.
+std::filesystem::path prepareFolder(Sandbox& sandbox, const Scenario& scenario,
+                                    const std::filesystem::path& pluginFile,
+                                    const RunOptions& options) {
+    for (const std::filesystem::path& f : options.companions)
+        std::filesystem::copy_file(f, sandbox.dir() / f.filename());
+    const std::string settingsName = options.settingsName.empty()
+                                         ? os::utf8Of(sandbox.pluginSettings().filename())
+                                         : options.settingsName;
+    for (const RunSettingsFile& f : runSettingsFiles(scenario, scenario.file, settingsName))
+        sandbox.writeFile(os::pathFromUtf8(f.name), f.text);
+    if (options.proxy.empty()) return sandbox.plugin();
+    // Recorded as the simulator would: the proxy beside the plugin, loaded in
+    // its place, naming it in its atsrec.ini.
+    const std::filesystem::path load = sandbox.dir() / options.proxy.filename();
+    if (load == sandbox.plugin())
+        throw std::runtime_error(os::utf8Of(pluginFile) + " is the recording proxy itself");
+    std::filesystem::copy_file(options.proxy, load);
+    sandbox.writeFile(
+        kProxySettings,
+        recordingProxySettings(os::utf8Of(sandbox.plugin().filename()), kRecordingsFolder));
+    if (!options.recordTo.empty()) {
+        process::setKeeper(
+            [folder = sandbox.dir() / kRecordingsFolder, to = options.recordTo,
+             replay = options.replayCommand] { keepAfterFault(folder, to, replay); });
+    }
+    return load;
+}
+
+// The drive: the host's calls before the scenario, the scenario's calls and
+// frames, and its Dispose. A crash inside the plugin names the call, the
+// scenario line and the folder, which nothing can remove after a crash.
+void drive(const Plugin& plugin, const Scenario& scenario, const std::string& folder,
+           Trace& trace) {
+    TraceRecorder recorder(trace);
+    // The host's own calls, where the scenario makes none of its own.
+    auto hostCall = [&](CallId c, std::int32_t time, const char* note, const char* where) {
+        const CallAction action{c, 0, 0, note};
+        recorder.call(0, time, action);
+        process::setCrashContext(where);
+        invoke(plugin.api(), action);
+    };
+    const char* before = "(by the host, before the scenario)";
+    if (scenario.autoLoad) hostCall(CallId::Load, 0, before, "in Load, called before the scenario");
+    if (scenario.autoStart) {
+        for (const CallId c : {CallId::SetVehicleSpec, CallId::Initialize})
+            hostCall(c, 0, before, "in SetVehicleSpec or Initialize, called before the scenario");
+    }
+    char where[800];
+    for (const Action& a : scenario.actions) {
+        if (const auto* c = std::get_if<CallAction>(&a.what)) {
+            recorder.call(a.line, a.time, *c);
+            std::snprintf(where, sizeof where, "in %s(%d) at %s:%d; its folder stays: %s",
+                          std::string(callName(c->call)).c_str(), c->a, scenario.file.c_str(),
+                          a.line, folder.c_str());
+            process::setCrashContext(where);
+            invoke(plugin.api(), *c);
+        } else {
+            const FrameAction& f = std::get<FrameAction>(a.what);
+            std::snprintf(where, sizeof where, "in Elapse at %s s, %s:%d; its folder stays: %s",
+                          secondsText(f.time).c_str(), scenario.file.c_str(), a.line,
+                          folder.c_str());
+            process::setCrashContext(where);
+            recorder.frame(a.line, f.time, f.speed,
+                           plugin.elapse(f.time, f.speed, recorder.panel(), recorder.sound()));
+        }
+    }
+    if (scenario.autoDispose) {
+        const std::int32_t end = scenario.actions.empty() ? 0 : scenario.actions.back().time;
+        hostCall(CallId::Dispose, end, "(by the host, after the scenario)",
+                 "in Dispose, called after the scenario");
+    }
+}
+
+// The results: each expectation's verdict, once, for the failures, the
+// picture and the counts.
+void judge(const Scenario& scenario, RunOutcome& outcome) {
+    const std::vector<std::string> got = verdicts(scenario, outcome.trace);
+    outcome.failures = failuresOf(scenario, got);
+    outcome.notChecked = uncheckedExpectations(scenario);
+    outcome.expectationsChecked = scenario.expectations.size() - outcome.notChecked.size();
+    for (std::size_t i = 0; i < got.size(); ++i) {
+        const Expectation& e = scenario.expectations[i];
+        outcome.trace.checks.push_back(
+            {e.line, e.text, e.first, e.last, got[i].empty(), e.notChecked.empty()});
+    }
+}
+
 }  // namespace
 
 RunOutcome runScenario(const Scenario& scenario, const std::filesystem::path& pluginFile,
@@ -103,10 +193,10 @@ RunOutcome runScenario(const Scenario& scenario, const std::filesystem::path& pl
     outcome.trace.title = scenario.title;
     outcome.trace.slots = scenario.slots;
     outcome.trace.scenarioFile = scenario.file;
-    outcome.trace.pluginFile = pluginFile.filename().string();
+    outcome.trace.pluginFile = os::utf8Of(pluginFile.filename());
     std::error_code ec;
     if (!std::filesystem::exists(pluginFile, ec)) {
-        outcome.error = pluginFile.string() + ": no such file";
+        outcome.error = os::utf8Of(pluginFile) + ": no such file";
         return outcome;
     }
     // A FIFO or a device would block its copy for ever.
@@ -118,91 +208,24 @@ RunOutcome runScenario(const Scenario& scenario, const std::filesystem::path& pl
         Sandbox sandbox(pluginFile);
         if (options.keepFolder) {
             sandbox.keep();
-            outcome.sandbox = sandbox.dir().string();
+            outcome.sandbox = os::utf8Of(sandbox.dir());
         }
-        for (const std::filesystem::path& f : options.companions)
-            std::filesystem::copy_file(f, sandbox.dir() / f.filename());
-        const std::string settingsName = options.settingsName.empty()
-                                             ? sandbox.pluginSettings().filename().string()
-                                             : options.settingsName;
-        for (const RunSettingsFile& f : runSettingsFiles(scenario, scenario.file, settingsName)) {
-            sandbox.writeFile(f.name, f.text);
-        }
-        // Recorded as the simulator would: the proxy beside the plugin,
-        // loaded in its place, naming it in its atsrec.ini.
-        std::filesystem::path load = sandbox.plugin();
-        std::filesystem::path given = pluginFile;
-        if (!options.proxy.empty()) {
-            load = sandbox.dir() / options.proxy.filename();
-            given = options.proxy;
-            if (load == sandbox.plugin())
-                throw std::runtime_error(os::utf8Of(pluginFile) + " is the recording proxy itself");
-            std::filesystem::copy_file(options.proxy, load);
-            sandbox.writeFile(
-                kProxySettings,
-                recordingProxySettings(os::utf8Of(sandbox.plugin().filename()), kRecordingsFolder));
-        }
-        if (!options.recordTo.empty()) {
-            process::setKeeper(
-                [folder = sandbox.dir() / kRecordingsFolder, to = options.recordTo,
-                 replay = options.replayCommand] { keepAfterFault(folder, to, replay); });
-        }
+        const std::filesystem::path load = prepareFolder(sandbox, scenario, pluginFile, options);
         const LogWatch logs(sandbox.dir());
         sandbox.enter();
         LoadResult loaded = loadPlugin(load);
         if (!loaded.plugin) {
             // Name the file the caller gave, not the copy.
             std::string why = loaded.error;
-            const std::string copy = load.string();
-            if (why.rfind(copy, 0) == 0) why = given.string() + why.substr(copy.size());
+            const std::string copy = os::utf8Of(load);
+            const std::string given =
+                os::utf8Of(options.proxy.empty() ? pluginFile : options.proxy);
+            if (why.rfind(copy, 0) == 0) why = given + why.substr(copy.size());
             outcome.error = why;
             return outcome;
         }
-        const Plugin& plugin = *loaded.plugin;
         outcome.loaded = true;
-        TraceRecorder recorder(outcome.trace);
-        // The host's own calls, where the scenario makes none of its own.
-        auto hostCall = [&](CallId c, std::int32_t time, const char* note, const char* where) {
-            const CallAction action{c, 0, 0, note};
-            recorder.call(0, time, action);
-            process::setCrashContext(where);
-            invoke(plugin.api(), action);
-        };
-        const char* before = "(by the host, before the scenario)";
-        if (scenario.autoLoad)
-            hostCall(CallId::Load, 0, before, "in Load, called before the scenario");
-        if (scenario.autoStart) {
-            for (const CallId c : {CallId::SetVehicleSpec, CallId::Initialize})
-                hostCall(c, 0, before,
-                         "in SetVehicleSpec or Initialize, called before the scenario");
-        }
-        // A crash inside the plugin names the call, the scenario line and the
-        // folder, which nothing can remove after a crash.
-        const std::string folder = sandbox.dir().string();
-        char where[800];
-        for (const Action& a : scenario.actions) {
-            if (const auto* c = std::get_if<CallAction>(&a.what)) {
-                recorder.call(a.line, a.time, *c);
-                std::snprintf(where, sizeof where, "in %s(%d) at %s:%d; its folder stays: %s",
-                              std::string(callName(c->call)).c_str(), c->a, scenario.file.c_str(),
-                              a.line, folder.c_str());
-                process::setCrashContext(where);
-                invoke(plugin.api(), *c);
-            } else {
-                const FrameAction& f = std::get<FrameAction>(a.what);
-                std::snprintf(where, sizeof where, "in Elapse at %s s, %s:%d; its folder stays: %s",
-                              secondsText(f.time).c_str(), scenario.file.c_str(), a.line,
-                              folder.c_str());
-                process::setCrashContext(where);
-                recorder.frame(a.line, f.time, f.speed,
-                               plugin.elapse(f.time, f.speed, recorder.panel(), recorder.sound()));
-            }
-        }
-        if (scenario.autoDispose) {
-            const std::int32_t end = scenario.actions.empty() ? 0 : scenario.actions.back().time;
-            hostCall(CallId::Dispose, end, "(by the host, after the scenario)",
-                     "in Dispose, called after the scenario");
-        }
+        drive(*loaded.plugin, scenario, os::utf8Of(sandbox.dir()), outcome.trace);
         process::setCrashContext("while unloading");
         loaded.plugin.reset();
         process::leavePlugin();
@@ -222,15 +245,7 @@ RunOutcome runScenario(const Scenario& scenario, const std::filesystem::path& pl
         outcome.error = e.what();
         return outcome;
     }
-    outcome.failures = checkExpectations(scenario, outcome.trace);
-    outcome.notChecked = uncheckedExpectations(scenario);
-    outcome.expectationsChecked = scenario.expectations.size() - outcome.notChecked.size();
-    const std::vector<std::string> got = verdicts(scenario, outcome.trace);
-    for (std::size_t i = 0; i < got.size(); ++i) {
-        const Expectation& e = scenario.expectations[i];
-        outcome.trace.checks.push_back(
-            {e.line, e.text, e.first, e.last, got[i].empty(), e.notChecked.empty()});
-    }
+    judge(scenario, outcome);
     return outcome;
 }
 

@@ -59,8 +59,9 @@ TEST(TraceRecorder, DroppingTheFrontKeepsTheRestAsItWas) {
             EXPECT_EQ(whole.frames[c.beforeFrame + drop].line, t.frames[c.beforeFrame].line);
         for (std::size_t f = 0; f < t.frames.size(); ++f) {
             EXPECT_EQ(t.frames[f].time, whole.frames[f + drop].time);
-            for (const auto& [array, slot] : {std::pair{Array::panel, 5}, std::pair{Array::panel, 9},
-                                              std::pair{Array::sound, 3}}) {
+            for (const auto& [array, slot] :
+                 {std::pair{Array::panel, 5}, std::pair{Array::panel, 9},
+                  std::pair{Array::sound, 3}}) {
                 EXPECT_EQ(t.valueAt(array, slot, f), whole.valueAt(array, slot, f + drop))
                     << "drop " << drop << ", frame " << f << ", slot " << slot;
             }
