@@ -16,25 +16,21 @@ if grep -q 'ERROR OCCURRED' "$out"; then
   exit 1
 fi
 # Instruction counts are the same from run to run, so the frame path's
-# budgets (docs/performance.md) are a test: each slot form of Elapse, from the
+# budgets (bench/forms/budgets) are a test: each slot form of Elapse, from the
 # settings files in bench/forms/, over its budget fails the step; KeyDown too.
 over=0
-for form in fixed moved moved-one-off all-off; do
-  case $form in
-    fixed) file= budget=100 ;;
-    moved) file=bench/forms/moved.ini budget=150 ;;
-    moved-one-off) file=bench/forms/moved-one-off.ini budget=150 ;;
-    all-off) file=bench/forms/all-off.ini budget=150 ;;
-  esac
+while read -r form file budget keydown _; do
+  [[ $form == \#* || -z $form ]] && continue
+  [[ $file == - ]] && file= || file=bench/forms/$file
   counts=$(timeout 120 scripts/callgrind.sh build/native $file)
   echo "$form:"
   echo "$counts"
-  awk -v form="$form" -v budget="$budget" '
-    { limit = $1 == "KeyDown" ? 150 : budget }
+  awk -v form="$form" -v budget="$budget" -v keydown="$keydown" '
+    { limit = $1 == "KeyDown" ? keydown : budget }
     ($1 == "Elapse" || $1 == "KeyDown") && $6 > limit {
       printf "%s (%s form) costs %s instructions per call, over its budget of %d\n", $1, form, $6, limit > "/dev/stderr"
       over = 1
     }
     END { exit over }' <<<"$counts" || over=1
-done
+done <bench/forms/budgets
 exit $over
