@@ -57,19 +57,20 @@ constexpr CommandEntry kCommands[] = {
 // many entries as handlers, no entry is left without one.
 constexpr int entriesOf(std::string_view name, Handler& handler) {
     int n = 0;
-    for (const CommandEntry& c : kCommands) n += c.name == name && &c.handler == &handler;
+    for (const CommandEntry& c : kCommands) n += c.name == name && c.handler == &handler;
     return n;
 }
-#define ATSHOST_ONE_ENTRY(name)                                                             \
-    static_assert(entriesOf(#name, handlers::name) == 1,                                    \
-                  "host::handlers::" #name " needs one entry named \"" #name "\" with it in " \
+#define ATSHOST_ONE_ENTRY(name)                                              \
+    static_assert(entriesOf(#name, handlers::name) == 1,                     \
+                  "host::handlers::" #name " needs one entry named \"" #name \
+                  "\" with it in "                                           \
                   "kCommands (host/command_table.cpp)");
 ATSHOST_COMMANDS(ATSHOST_ONE_ENTRY)
 #undef ATSHOST_ONE_ENTRY
 #define ATSHOST_COUNT(name) +1
 static_assert(std::size(kCommands) == 0 ATSHOST_COMMANDS(ATSHOST_COUNT),
-              "kCommands has an entry whose handler is not in ATSHOST_COMMANDS "
-              "(host/commands.h), or two entries of one handler");
+              "kCommands and ATSHOST_COMMANDS (host/commands.h) differ in length: a name "
+              "without its entry, or an entry whose handler is not in the list");
 #undef ATSHOST_COUNT
 
 }  // namespace

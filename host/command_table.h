@@ -25,7 +25,7 @@ struct CommandEntry {
     std::array<std::string_view, kMostOptions> options;
     std::size_t minPositional;
     std::size_t maxPositional;
-    Handler& handler;  // a reference: an entry without its handler does not build
+    Handler* handler;
 };
 
 std::span<const CommandEntry> commands();
