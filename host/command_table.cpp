@@ -63,8 +63,7 @@ constexpr int entriesOf(std::string_view name, Handler& handler) {
 #define ATSHOST_ONE_ENTRY(name)                                              \
     static_assert(entriesOf(#name, handlers::name) == 1,                     \
                   "host::handlers::" #name " needs one entry named \"" #name \
-                  "\" with it in "                                           \
-                  "kCommands (host/command_table.cpp)");
+                  "\" with it in kCommands (host/command_table.cpp)");
 ATSHOST_COMMANDS(ATSHOST_ONE_ENTRY)
 #undef ATSHOST_ONE_ENTRY
 #define ATSHOST_COUNT(name) +1
