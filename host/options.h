@@ -30,7 +30,7 @@ struct OptionEntry {
     std::string_view alias = {};  // the same option under another name, never listed ("-h")
     std::int64_t least = 0;
     std::int64_t most = 0;
-    bool hidden = false;  // between atshost and its own children only
+    bool hidden = false;  // never listed: --help itself, and those between atshost and its children
 };
 
 // The entry named `name`, or nullptr; an alias finds its option.
