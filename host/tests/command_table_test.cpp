@@ -56,8 +56,7 @@ TEST(CommandTable, EveryEntryAnswersItsHelpWithItsSynopsis) {
                     << s.out;
             }
         }
-        EXPECT_NE(overall.find("\n  " + synopsis(c)), std::string::npos) << name << "\n"
-                                                                          << overall;
+        EXPECT_NE(overall.find("\n  " + synopsis(c)), std::string::npos) << name << "\n" << overall;
         EXPECT_NE(overall.find("\n      " + std::string(c.summary) + "\n"), std::string::npos)
             << name;
     }
@@ -100,13 +99,13 @@ int probeHandler(const host::ParsedArgs& parsed) {
     return 7;
 }
 
-const host::CommandEntry kProbe{"probe",
-                                "FILE",
-                                "a command for this test",
-                                {"--format", "--timeout", "--keep", "-o"},
-                                1,
-                                1,
-                                probeHandler};
+const host::CommandEntry kProbe{.name = "probe",
+                                .positional = "FILE",
+                                .summary = "a command for this test",
+                                .options = {"--format", "--timeout", "--keep", "-o"},
+                                .minPositional = 1,
+                                .maxPositional = 1,
+                                .handler = probeHandler};
 
 TEST(CommandTable, TheHandlerGetsTheLineParsedByTheTables) {
     calls = 0;
