@@ -3,13 +3,12 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
-#include <exception>
 #include <iostream>
 #include <string>
 
-#include "host/commands.h"
+#include "host/command_line.h"
 #include "host/load/process.h"
-#include "host/options.h"
+#include "host/usage.h"
 
 namespace {
 
@@ -27,27 +26,6 @@ int finished(const std::string& command, int status) {
     return status > 2 ? status : 2;
 }
 
-int dispatch(const std::string& command, const host::Args& args) {
-    try {
-        if (command == "run") return host::runCommand(args);
-        if (command == "validate") return host::validateCommand(args);
-        if (command == "lint") return host::lintCommand(args);
-        if (command == "replay") return host::replayCommand(args);
-        if (command == "dump") return host::dumpCommand(args);
-        if (command == "convert") return host::convertCommand(args);
-    } catch (const host::UsageError& e) {
-        std::cerr << "atshost " << command << ": " << e.what() << "\n";
-        if (const host::CommandEntry* entry = host::commandEntry(command))
-            std::cerr << host::usage(*entry, false);
-        return 2;
-    } catch (const std::exception& e) {
-        std::cerr << "atshost " << command << ": " << e.what() << "\n";
-        return 2;
-    }
-    std::cerr << "atshost: unknown command \"" << command << "\"\n\n" << host::overallUsage();
-    return 2;
-}
-
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -60,5 +38,5 @@ int main(int argc, char** argv) {
     }
     const std::string command = args[0];
     args.erase(args.begin());
-    return finished(command, dispatch(command, args));
+    return finished(command, host::dispatch(command, args));
 }

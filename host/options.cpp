@@ -2,113 +2,118 @@
 
 #include <algorithm>
 #include <charconv>
+#include <limits>
 #include <vector>
+
+#include "host/command_table.h"
 
 namespace host {
 namespace {
 
+using T = OptionType;
+
 // Every option of every subcommand, once.
 constexpr OptionEntry kOptions[] = {
-    {"--format", "table|csv|jsonl", "how to print the timeline (default table)"},
-    {"--svg", "FILE", "also draw the timeline as an SVG picture"},
-    {"--lamps", "auto|on|off",
-     "the picture's lane of other lamps (default auto: when one changes)"},
-    {"--keep", "", "keep the plugin's temporary folder and say where it is"},
-    {"--settings", "FILE",
-     "copy this settings file beside the plugin (the scenario's lines apply over it)"},
-    {"--ats-ini", "FILE",
-     "copy this file as ./ATS.ini (the scenario's ats-ini lines apply over it)"},
-    {"--strict", "", "fail the run (exit 1) on an error or warning in its settings files"},
-    {"--record", "FILE.atsrec",
-     "run the plugin behind the recording proxy atsrec (beside it or beside atshost) and keep "
-     "its recording"},
-    {"--list", "", "list the checks and what each one checks"},
-    {"--seed", "N", "seed of the random calls (printed first), to replay a run"},
-    {"--frames", "N", "frames of the soak (default a million)"},
-    {"--include", "PATTERNS", "run only the checks matching these comma-separated patterns"},
-    {"--exclude", "PATTERNS", "skip the checks matching these comma-separated patterns"},
-    {"--json", "", "write one JSON document instead of text"},
-    {"--in-process", "", "run the checks in this process, without children"},
-    {"--timeout", "SECONDS",
-     "time limit in whole seconds of each check's child process (validate) or of each call "
-     "into the plugin (run, replay)"},
-    {"--child", "CHECK", "", true},
-    {"--result-file", "FILE", "", true},
-    {"--work-dir", "DIR", "", true},
-    {"--help", "", "print this and exit"},
-    {"-h", "", "", true},
-    {"--plugin", "PATH",
-     "the plugin to replay against (default: the one the recording names, beside it or in "
-     "the folder above)"},
-    {"--all", "", "list every diverging frame, not only the first"},
-    {"--calls", "FIRST-LAST", "only the events FIRST to LAST (numbered from 0)"},
-    {"--from", "TIME", "only the frames from TIME (e.g. 12s, 12500ms)"},
-    {"--to", "TIME", "only the frames up to TIME"},
-    {"-o", "FILE.scn", "where to write the scenario"},
-    {"--output", "FILE.scn", "", true},
-    {"--expect", "", "add an expectation for every change the plugin made"},
-    {"--slots", "LIST",
-     "warn of slots the file's mapping shares with these, which the vehicle already uses "
-     "(e.g. panel:20,30-39,sound:95)"},
-    {"--against", "FILE",
-     "warn of slots the file's mapping shares with the mapping of this other settings file"},
+    {.name = "--format",
+     .type = T::choice,
+     .value = "table|csv|jsonl",
+     .help = "how to print the timeline (default table)"},
+    {.name = "--svg",
+     .type = T::text,
+     .value = "FILE",
+     .help = "also draw the timeline as an SVG picture"},
+    {.name = "--lamps",
+     .type = T::choice,
+     .value = "auto|on|off",
+     .help = "the picture's lane of other lamps (default auto: when one changes)"},
+    {.name = "--keep", .help = "keep the plugin's temporary folder and say where it is"},
+    {.name = "--settings",
+     .type = T::text,
+     .value = "FILE",
+     .help = "copy this settings file beside the plugin (the scenario's lines apply over it)"},
+    {.name = "--ats-ini",
+     .type = T::text,
+     .value = "FILE",
+     .help = "copy this file as ./ATS.ini (the scenario's ats-ini lines apply over it)"},
+    {.name = "--strict",
+     .help = "fail the run (exit 1) on an error or warning in its settings files"},
+    {.name = "--record",
+     .type = T::text,
+     .value = "FILE.atsrec",
+     .help = "run the plugin behind the recording proxy atsrec (beside it or beside atshost) and "
+             "keep its recording"},
+    {.name = "--list", .help = "list the checks and what each one checks"},
+    {.name = "--seed",
+     .type = T::number,
+     .value = "N",
+     .help = "seed of the random calls (printed first), to replay a run",
+     .least = 0,
+     .most = std::numeric_limits<std::int64_t>::max()},
+    // A day's frames at 1 ms: more is a typing slip.
+    {.name = "--frames",
+     .type = T::number,
+     .value = "N",
+     .help = "frames of the soak (default a million)",
+     .least = 1,
+     .most = 86400000},
+    {.name = "--include",
+     .type = T::text,
+     .value = "PATTERNS",
+     .help = "run only the checks matching these comma-separated patterns"},
+    {.name = "--exclude",
+     .type = T::text,
+     .value = "PATTERNS",
+     .help = "skip the checks matching these comma-separated patterns"},
+    {.name = "--json", .help = "write one JSON document instead of text"},
+    {.name = "--in-process", .help = "run the checks in this process, without children"},
+    // A day: more is a typing slip.
+    {.name = "--timeout",
+     .type = T::number,
+     .value = "SECONDS",
+     .help = "time limit in whole seconds of each check's child process (validate) or of each "
+             "call into the plugin (run, replay)",
+     .least = 1,
+     .most = 86400},
+    {.name = "--child", .type = T::text, .value = "CHECK", .hidden = true},
+    {.name = "--result-file", .type = T::text, .value = "FILE", .hidden = true},
+    {.name = "--work-dir", .type = T::text, .value = "DIR", .hidden = true},
+    // Every subcommand's; never listed.
+    {.name = "--help", .help = "print this and exit", .alias = "-h", .hidden = true},
+    {.name = "--plugin",
+     .type = T::text,
+     .value = "PATH",
+     .help = "the plugin to replay against (default: the one the recording names, beside it or "
+             "in the folder above)"},
+    {.name = "--all", .help = "list every diverging frame, not only the first"},
+    {.name = "--calls",
+     .type = T::text,
+     .value = "FIRST-LAST",
+     .help = "only the events FIRST to LAST (numbered from 0)"},
+    {.name = "--from",
+     .type = T::text,
+     .value = "TIME",
+     .help = "only the frames from TIME (e.g. 12s, 12500ms)"},
+    {.name = "--to", .type = T::text, .value = "TIME", .help = "only the frames up to TIME"},
+    {.name = "-o",
+     .type = T::text,
+     .value = "FILE.scn",
+     .help = "where to write the scenario",
+     .alias = "--output"},
+    {.name = "--expect", .help = "add an expectation for every change the plugin made"},
+    {.name = "--slots",
+     .type = T::text,
+     .value = "LIST",
+     .help = "warn of slots the file's mapping shares with these, which the vehicle already uses "
+             "(e.g. panel:20,30-39,sound:95)"},
+    {.name = "--against",
+     .type = T::text,
+     .value = "FILE",
+     .help = "warn of slots the file's mapping shares with the mapping of this other settings "
+             "file"},
 };
 
-const std::vector<CommandEntry>& commands() {
-    static const std::vector<CommandEntry> all = {
-        {"run",
-         "PLUGIN SCENARIO",
-         "replay a scenario against the plugin and print its timeline",
-         {"--format", "--svg", "--lamps", "--keep", "--settings", "--ats-ini", "--strict",
-          "--record", "--timeout", "--help", "-h"},
-         2,
-         2},
-        {"validate",
-         "PLUGIN",
-         "run the conformance checks, each in its own child process",
-         {"--list", "--seed", "--frames", "--include", "--exclude", "--json", "--in-process",
-          "--timeout", "--child", "--result-file", "--work-dir", "--help", "-h"},
-         0,
-         1},
-        {"lint",
-         "INI",
-         "check a settings file as the plugin reads it",
-         {"--slots", "--against", "--help", "-h"},
-         1,
-         1},
-        {"replay",
-         "RECORDING",
-         "replay a drive recorded by atsrec and compare every frame with the recording",
-         {"--plugin", "--all", "--format", "--svg", "--keep", "--timeout", "--help", "-h"},
-         1,
-         1},
-        {"dump",
-         "RECORDING",
-         "print a recording's header, calls and results as a timeline",
-         {"--calls", "--from", "--to", "--format", "--help", "-h"},
-         1,
-         1},
-        {"convert",
-         "RECORDING",
-         "write a scenario for atshost run that makes the recorded calls with the captured "
-         "settings",
-         {"-o", "--output", "--expect", "--help", "-h"},
-         1,
-         1},
-    };
-    return all;
-}
-
-const OptionEntry* option(std::string_view name) {
-    for (const OptionEntry& o : kOptions) {
-        if (o.name == name) return &o;
-    }
-    return nullptr;
-}
-
-// An option whose value reads "a|b|c" takes one of those words.
+// A choice takes one of its words.
 void checkChoice(const OptionEntry& o, const std::string& value) {
-    if (o.value.find('|') == std::string_view::npos) return;
     std::vector<std::string_view> words;
     for (std::string_view rest = o.value;;) {
         const std::size_t bar = rest.find('|');
@@ -124,15 +129,27 @@ void checkChoice(const OptionEntry& o, const std::string& value) {
     throw UsageError(std::string(o.name) + " takes " + list + ", not \"" + value + "\"");
 }
 
+// Checked once the command line is whole: a bad number is the caller's
+// mistake, found before the command does anything.
+void checkNumber(const OptionEntry& o, const std::string& text) {
+    std::int64_t v = 0;
+    const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), v);
+    if (ec == std::errc() && end == text.data() + text.size() && v >= o.least && v <= o.most)
+        return;
+    throw UsageError(std::string(o.name) + " takes a whole number from " + std::to_string(o.least) +
+                     " to " + std::to_string(o.most) + ", not \"" + text + "\"");
+}
+
 bool takes(const CommandEntry& c, std::string_view name) {
-    return std::find(c.options.begin(), c.options.end(), name) != c.options.end();
+    const auto options = optionsOf(c);
+    return name == "--help" || std::find(options.begin(), options.end(), name) != options.end();
 }
 
 }  // namespace
 
-const CommandEntry* commandEntry(std::string_view name) {
-    for (const CommandEntry& c : commands()) {
-        if (c.name == name) return &c;
+const OptionEntry* optionEntry(std::string_view name) {
+    for (const OptionEntry& o : kOptions) {
+        if (o.name == name || (!o.alias.empty() && o.alias == name)) return &o;
     }
     return nullptr;
 }
@@ -142,20 +159,15 @@ std::string ParsedArgs::value(std::string_view name, std::string fallback) const
     return it == values.end() || it->second.empty() ? fallback : it->second.back();
 }
 
-int timeoutSeconds(const ParsedArgs& parsed) {
-    if (!parsed.has("--timeout")) return kDefaultTimeoutSeconds;
-    const std::string text = parsed.value("--timeout");
-    int v = 0;
-    const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), v);
-    if (ec == std::errc() && end == text.data() + text.size() && v >= 1 && v <= kMostTimeoutSeconds)
-        return v;
-    throw UsageError("--timeout takes a whole number from 1 to " +
-                     std::to_string(kMostTimeoutSeconds) + ", not \"" + text + "\"");
+std::int64_t ParsedArgs::number(std::string_view name, std::int64_t fallback) const {
+    if (!has(name)) return fallback;
+    const std::string text = value(name);
+    std::int64_t v = fallback;
+    std::from_chars(text.data(), text.data() + text.size(), v);
+    return v;
 }
 
-ParsedArgs parseArgs(std::string_view command, const Args& args) {
-    const CommandEntry* entry = commandEntry(command);
-    if (entry == nullptr) throw UsageError("unknown command \"" + std::string(command) + "\"");
+ParsedArgs parseArgs(const CommandEntry& command, const Args& args) {
     ParsedArgs out;
     for (std::size_t i = 0; i < args.size(); ++i) {
         const std::string& a = args[i];
@@ -164,60 +176,34 @@ ParsedArgs parseArgs(std::string_view command, const Args& args) {
             out.positional.push_back(a);
             continue;
         }
-        const OptionEntry* o = option(a);
-        if (o == nullptr || !takes(*entry, a)) {
-            throw UsageError("unknown option " + a + " for atshost " + std::string(command));
+        const OptionEntry* o = optionEntry(a);
+        if (o == nullptr || !takes(command, o->name)) {
+            throw UsageError("unknown option " + a + " for atshost " + std::string(command.name));
         }
-        if (o->name == "--help" || o->name == "-h") {
+        if (o->name == "--help") {
             out.help = true;
             continue;
         }
         std::vector<std::string>& given = out.values[std::string(o->name)];
-        if (o->value.empty()) continue;
+        if (o->type == OptionType::flag) continue;
         if (i + 1 >= args.size()) {
             throw UsageError(a + " needs a value (" + std::string(o->value) + ")");
         }
         given.push_back(args[++i]);
-        checkChoice(*o, given.back());
+        if (o->type == OptionType::choice) checkChoice(*o, given.back());
     }
     if (out.help) return out;
-    if (out.positional.size() < entry->minPositional ||
-        out.positional.size() > entry->maxPositional) {
+    if (out.positional.size() < command.minPositional ||
+        out.positional.size() > command.maxPositional) {
         const std::size_t n = out.positional.size();
-        throw UsageError("needs " + std::string(entry->positional) + " (" + std::to_string(n) +
+        throw UsageError("needs " + std::string(command.positional) + " (" + std::to_string(n) +
                          (n == 1 ? " argument given)" : " arguments given)"));
     }
-    return out;
-}
-
-std::string usage(const CommandEntry& c, bool detailed) {
-    std::string line = "usage: atshost " + std::string(c.name) + " " + std::string(c.positional);
-    std::string details;
-    for (std::string_view name : c.options) {
-        const OptionEntry* o = option(name);
-        if (o == nullptr || o->hidden || o->name == "--help") continue;
-        const std::string text =
-            std::string(o->name) + (o->value.empty() ? "" : " " + std::string(o->value));
-        line += " [" + text + "]";
-        details += "  " + text + std::string(text.size() < 26 ? 26 - text.size() : 1, ' ') +
-                   std::string(o->help) + "\n";
+    for (std::string_view name : optionsOf(command)) {
+        const OptionEntry* o = optionEntry(name);
+        if (o != nullptr && o->type == OptionType::number && out.has(name))
+            checkNumber(*o, out.value(name));
     }
-    line += "\n";
-    if (!detailed) return line;
-    return line + "  " + std::string(c.summary) + "\n" + (details.empty() ? "" : "\n" + details);
-}
-
-std::string overallUsage() {
-    std::string out = "usage: atshost COMMAND ...\n\n";
-    for (const CommandEntry& c : commands()) {
-        out += "  " + usage(c, false).substr(std::string("usage: atshost ").size());
-        out += "      " + std::string(c.summary) + "\n";
-    }
-    out += "\n'atshost COMMAND --help' describes each option.\n";
-    out +=
-        "Exit status: 0 success, 1 a failed expectation, check or lint error or a diverging\n"
-        "frame, 2 bad input or output that could not be written, 3 a recording that is not\n"
-        "whole or was replayed only in part.\n";
     return out;
 }
 

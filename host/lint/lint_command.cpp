@@ -12,12 +12,7 @@
 
 namespace host {
 
-int lintCommand(const Args& args) {
-    const ParsedArgs parsed = parseArgs("lint", args);
-    if (parsed.help) {
-        std::cout << usage(*commandEntry("lint"), true);
-        return 0;
-    }
+int handlers::lint(const ParsedArgs& parsed) {
     const std::string& file = parsed.positional[0];
     const os::InputFile text = os::readInputFile(os::pathFromUtf8(file), "settings file");
     if (!text.bytes) {

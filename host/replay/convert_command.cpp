@@ -10,14 +10,9 @@
 #include "os/utf8_path.h"
 
 namespace host {
-int convertCommand(const Args& args) {
-    const ParsedArgs parsed = parseArgs("convert", args);
-    if (parsed.help) {
-        std::cout << usage(*commandEntry("convert"), true);
-        return 0;
-    }
+int handlers::convert(const ParsedArgs& parsed) {
     const std::vector<std::string>& positional = parsed.positional;
-    const std::string output = parsed.value("-o", parsed.value("--output"));
+    const std::string output = parsed.value("-o");
     if (output.empty()) throw UsageError("needs -o FILE.scn");
     ConvertOptions options;
     options.expect = parsed.has("--expect");

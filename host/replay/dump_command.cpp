@@ -124,12 +124,7 @@ std::string leftOut(const rec::Source& r, std::size_t first, std::size_t last) {
 
 }  // namespace
 
-int dumpCommand(const Args& args) {
-    const ParsedArgs parsed = parseArgs("dump", args);
-    if (parsed.help) {
-        std::cout << usage(*commandEntry("dump"), true);
-        return 0;
-    }
+int handlers::dump(const ParsedArgs& parsed) {
     const std::vector<std::string>& positional = parsed.positional;
     const std::string format = parsed.value("--format", "table");
     const std::string range = parsed.value("--calls"), from = parsed.value("--from"),

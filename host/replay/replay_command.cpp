@@ -62,12 +62,7 @@ std::string otherPlugin(const rec::Recording& r, const std::filesystem::path& pl
 
 }  // namespace
 
-int replayCommand(const Args& args) {
-    const ParsedArgs parsed = parseArgs("replay", args);
-    if (parsed.help) {
-        std::cout << usage(*commandEntry("replay"), true);
-        return 0;
-    }
+int handlers::replay(const ParsedArgs& parsed) {
     const std::vector<std::string>& positional = parsed.positional;
     const std::string format = parsed.value("--format");
     const std::string svgFile = parsed.value("--svg");
@@ -75,7 +70,7 @@ int replayCommand(const Args& args) {
     ReplayOptions options;
     options.all = parsed.has("--all");
     options.keepFolder = parsed.has("--keep");
-    const int timeout = timeoutSeconds(parsed);
+    const int timeout = static_cast<int>(parsed.number("--timeout", kDefaultTimeoutSeconds));
     const std::unique_ptr<rec::RecordingFile> file =
         openRecording("replay", os::pathFromUtf8(positional[0]));
     if (!file) return 2;

@@ -78,18 +78,13 @@ void printLogs(const std::vector<PluginLog>& logs, const std::string& format) {
 
 }  // namespace
 
-int runCommand(const Args& args) {
-    const ParsedArgs parsed = parseArgs("run", args);
-    if (parsed.help) {
-        std::cout << usage(*commandEntry("run"), true);
-        return 0;
-    }
+int handlers::run(const ParsedArgs& parsed) {
     const std::vector<std::string>& positional = parsed.positional;
     const std::string format = parsed.value("--format", "table");
     const std::string svgFile = parsed.value("--svg");
     RunOptions options;
     options.keepFolder = parsed.has("--keep");
-    const int timeout = timeoutSeconds(parsed);
+    const int timeout = static_cast<int>(parsed.number("--timeout", kDefaultTimeoutSeconds));
     // Resolve paths before the run moves into its own folder.
     const std::filesystem::path plugin = std::filesystem::absolute(os::pathFromUtf8(positional[0]));
     SettingsFiles given;

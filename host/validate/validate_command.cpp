@@ -1,12 +1,10 @@
 // atshost validate: runs each check in a child process of its own (atshost
 // re-running itself), so a plugin that crashes or hangs is reported against
 // the check that made it do so.
-#include <charconv>
 #include <chrono>
 #include <cstdio>
 #include <fstream>
 #include <iostream>
-#include <limits>
 #include <optional>
 #include <random>
 #include <sstream>
@@ -28,9 +26,6 @@
 
 namespace host {
 namespace {
-
-// A day's frames at 1 ms, and a day per check: more is a typing slip.
-constexpr std::int64_t kMostFrames = 86400000;
 
 struct Options {
     std::string plugin;
@@ -74,30 +69,17 @@ bool selected(const Options& o, const Check& c) {
     return in;
 }
 
-// A whole number from `least` to `most`, checked before any check runs: a
-// bad option is the caller's mistake, never a verdict on the plugin.
-std::int64_t number(const std::string& option, const std::string& text, std::int64_t least,
-                    std::int64_t most) {
-    std::int64_t v = 0;
-    const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), v);
-    if (ec == std::errc() && end == text.data() + text.size() && v >= least && v <= most) return v;
-    throw UsageError(option + " takes a whole number from " + std::to_string(least) + " to " +
-                     std::to_string(most) + ", not \"" + text + "\"");
-}
-
 Options parse(const ParsedArgs& parsed) {
     Options o;
     o.list = parsed.has("--list");
     o.json = parsed.has("--json");
     o.inProcess = parsed.has("--in-process");
-    if (parsed.has("--seed")) {
-        o.seed = static_cast<std::uint64_t>(
-            number("--seed", parsed.value("--seed"), 0, std::numeric_limits<std::int64_t>::max()));
-        o.seedGiven = true;
-    }
-    if (parsed.has("--frames"))
-        o.frames = number("--frames", parsed.value("--frames"), 1, kMostFrames);
-    o.timeout = timeoutSeconds(parsed);
+    // The numbers' ranges are the option table's, checked by the parse
+    // before any check runs: a bad option is never a verdict on the plugin.
+    o.seed = static_cast<std::uint64_t>(parsed.number("--seed", 0));
+    o.seedGiven = parsed.has("--seed");
+    o.frames = parsed.number("--frames", o.frames);
+    o.timeout = static_cast<double>(parsed.number("--timeout", kDefaultTimeoutSeconds));
     for (const char* name : {"--include", "--exclude"}) {
         const auto it = parsed.values.find(name);
         if (it == parsed.values.end()) continue;
@@ -219,12 +201,7 @@ std::vector<PluginLog> proxyProbe(const std::filesystem::path& proxy) {
 
 }  // namespace
 
-int validateCommand(const Args& args) {
-    const ParsedArgs parsed = parseArgs("validate", args);
-    if (parsed.help) {
-        std::cout << usage(*commandEntry("validate"), true);
-        return 0;
-    }
+int handlers::validate(const ParsedArgs& parsed) {
     const Options o = parse(parsed);
     if (o.list) {
         for (const Check& c : allChecks()) std::printf("%-26s %s\n", c.name, c.description);
