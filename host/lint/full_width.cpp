@@ -100,9 +100,9 @@ std::optional<FullWidthFold> foldFullWidth(std::string_view text, bool shiftJis)
 
 std::string fullWidthHint(const FullWidthFold& fold, std::string_view shown) {
     const std::string in = fold.shiftJis ? " in Shift_JIS" : "";
-    const std::string what =
-        fold.whole ? "it is the full-width form of " + std::string(shown) + in
-                   : "it is " + std::string(shown) + " with full-width forms" + in;
+    const std::string what = fold.whole
+                                 ? "it is the full-width form of " + std::string(shown) + in
+                                 : "it is " + std::string(shown) + " with full-width forms" + in;
     return what + ", which the plugin does not read as " + std::string(shown) + "; type " +
            std::string(shown);
 }

@@ -10,9 +10,9 @@
 namespace host {
 
 struct FullWidthFold {
-    std::string ascii;       // the text with each full-width form as its ASCII character
-    bool whole = false;      // every character but blanks was a full-width form
-    bool shiftJis = false;   // read as Shift_JIS bytes, not UTF-8
+    std::string ascii;      // the text with each full-width form as its ASCII character
+    bool whole = false;     // every character but blanks was a full-width form
+    bool shiftJis = false;  // read as Shift_JIS bytes, not UTF-8
 };
 
 // `text` with its full-width forms (U+FF01 to U+FF5E, and U+3000 as a space)

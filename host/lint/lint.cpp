@@ -664,11 +664,17 @@ void Linter::line(const ini::Line& l) {
         return;
     }
     if (name.empty()) {
-        if (const auto fold = folded(l.name); fold && knownHere(fold->ascii)) {
-            add(LintFinding::error, l.number,
-                "unknown key " + q(l.name) + " in [" + std::string(section_) +
-                    "]: " + fullWidthHint(*fold, fold->ascii));
-            return;
+        if (const auto fold = folded(l.name)) {
+            const auto elsewhere = sectionHolding(section_, fold->ascii);
+            if (knownHere(fold->ascii) || elsewhere) {
+                add(LintFinding::error, l.number,
+                    "unknown key " + q(l.name) + " in [" + std::string(section_) +
+                        "]: " + fullWidthHint(*fold, fold->ascii) +
+                        (elsewhere
+                             ? "; " + fold->ascii + " belongs in [" + std::string(*elsewhere) + "]"
+                             : ""));
+                return;
+            }
         }
         std::string hint;
         if (const auto elsewhere = sectionHolding(section_, l.name)) {

@@ -293,6 +293,9 @@ TEST(Lint, FullWidthFormsAreNamedWithTheirAsciiForm) {
         {"[Key]\nDoorL　=D\n", S::error, 2,
          "unknown key \"DoorL　\" in [Key]: it is DoorL with full-width forms, which the plugin "
          "does not read as DoorL; type DoorL"},
+        {"[DATA]\nＤｏｏｒＬ=D\n", S::error, 2,
+         "unknown key \"ＤｏｏｒＬ\" in [DATA]: it is the full-width form of DoorL, which the "
+         "plugin does not read as DoorL; type DoorL; DoorL belongs in [Key]"},
         {"[Panel]\nＭｏｖｉｎｇ=12\n", S::error, 2,
          "unknown key \"Ｍｏｖｉｎｇ\" in [Panel]: it is the full-width form of Moving, which the "
          "plugin does not read as Moving; type Moving"},
