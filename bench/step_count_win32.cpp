@@ -1,9 +1,9 @@
-#include "bench/step_count.h"
-
 #include <windows.h>
 
 #include <atomic>
 #include <cstdint>
+
+#include "bench/step_count.h"
 
 namespace stepcount {
 namespace {
@@ -58,9 +58,9 @@ LONG CALLBACK onStep(EXCEPTION_POINTERS* e) {
 
 bool watch(const void* code) {
     HMODULE module = nullptr;
-    if (!GetModuleHandleExW(GET_MODULE_HANDLE_EX_FLAG_FROM_ADDRESS |
-                                GET_MODULE_HANDLE_EX_FLAG_UNCHANGED_REFCOUNT,
-                            static_cast<LPCWSTR>(code), &module))
+    if (!GetModuleHandleExW(
+            GET_MODULE_HANDLE_EX_FLAG_FROM_ADDRESS | GET_MODULE_HANDLE_EX_FLAG_UNCHANGED_REFCOUNT,
+            static_cast<LPCWSTR>(code), &module))
         return false;
     const auto* base = reinterpret_cast<const unsigned char*>(module);
     const auto* dos = reinterpret_cast<const IMAGE_DOS_HEADER*>(base);

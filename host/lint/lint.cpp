@@ -8,6 +8,7 @@
 #include <span>
 
 #include "abi/keys.h"
+#include "host/lint/full_width.h"
 #include "host/lint/nearest.h"
 #include "ini/encoding.h"
 #include "ini/ini.h"
@@ -222,6 +223,13 @@ const char* unmarkedUtf16(std::string_view text) {
     return nullptr;
 }
 
+// A sign at most, then decimal digits only.
+bool plainDecimal(std::string_view value) {
+    if (!value.empty() && (value[0] == '-' || value[0] == '+')) value.remove_prefix(1);
+    return !value.empty() &&
+           std::all_of(value.begin(), value.end(), [](char c) { return c >= '0' && c <= '9'; });
+}
+
 class Linter {
 public:
     // The text as the plugin's reader sees it: a UTF-16 file in UTF-8.
@@ -241,6 +249,38 @@ private:
         findings_.push_back({s, line, std::move(m)});
     }
     void line(const ini::Line& l);
+    // A name or value typed in full-width forms: Shift_JIS is recognised only
+    // in a file read byte by byte.
+    std::optional<FullWidthFold> folded(std::string_view text) const {
+        return foldFullWidth(text, encoding_ == ini::Encoding::bytes);
+    }
+    // "; it is the full-width form of X, ..." when `text` folds to a value
+    // `fits`, else empty.
+    template <class Fits>
+    std::string fullWidthValue(std::string_view text, Fits fits) const {
+        const auto fold = folded(text);
+        return fold && fits(fold->ascii) ? "; " + fullWidthHint(*fold, fold->ascii) : "";
+    }
+    // The fold of `text` when it is a section header the plugin reads.
+    std::optional<FullWidthFold> foldedSection(std::string_view text) const {
+        auto fold = folded(text);
+        if (!fold || fold->ascii.size() < 2 || fold->ascii.front() != '[' ||
+            fold->ascii.back() != ']')
+            return std::nullopt;
+        std::string_view inner = std::string_view(fold->ascii).substr(1, fold->ascii.size() - 2);
+        while (!inner.empty() && (inner.front() == ' ' || inner.front() == '\t'))
+            inner.remove_prefix(1);
+        while (!inner.empty() && (inner.back() == ' ' || inner.back() == '\t'))
+            inner.remove_suffix(1);
+        if (!knownSection(inner)) return std::nullopt;
+        return fold;
+    }
+    // Whether the reader finds `name` in the current section.
+    bool knownHere(std::string_view name) const {
+        while (!name.empty() && (name.back() == ' ' || name.back() == '\t')) name.remove_suffix(1);
+        return keyIn(section_, name) != nullptr || slotKeyIn(section_, name) != nullptr ||
+               (isSlotSection(section_) && ini::sameName(slotmap::kSizeKey, name));
+    }
     void integer(int line, const SettingKey& key, std::string_view value);
     void binding(int line, const SettingKey& key, std::string_view value);
     void slotNumber(int line, const slot::Info& row, std::string_view value);
@@ -274,13 +314,11 @@ void Linter::integer(int line, const SettingKey& k, std::string_view value) {
     const std::int32_t read = ini::parseInt(value);
     std::string_view digits = value;
     if (!digits.empty() && (digits[0] == '-' || digits[0] == '+')) digits.remove_prefix(1);
-    const bool clean = !digits.empty() && std::all_of(digits.begin(), digits.end(),
-                                                      [](char c) { return c >= '0' && c <= '9'; });
-    if (!clean) {
+    if (!plainDecimal(value)) {
         add(LintFinding::error, line,
             std::string(key) + " = " + q(value) +
                 " is not a plain decimal integer: the plugin reads it as " + std::to_string(read) +
-                commentHint(value));
+                fullWidthValue(value, plainDecimal) + commentHint(value));
         return;
     }
     if (value.size() > ini::kIntDigits) {
@@ -327,9 +365,14 @@ void Linter::binding(int line, const SettingKey& k, std::string_view value) {
     // What the author meant: the key before an inline comment, else the
     // nearest key name to what is there without one.
     const std::string_view before = beforeComment(value);
-    const std::string hint =
-        keyCodeOf(before) != kNoKey ? std::string(before) : nearestName(before, kKeyNames);
-    const std::string mean = hint.empty() ? "" : ": did you mean " + q(hint) + "?";
+    const auto fold = folded(before);
+    const bool wide = fold && keyCodeOf(fold->ascii) != kNoKey;
+    const std::string hint = wide                          ? fold->ascii
+                             : keyCodeOf(before) != kNoKey ? std::string(before)
+                                                           : nearestName(before, kKeyNames);
+    const std::string mean = wide           ? ": " + fullWidthHint(*fold, fold->ascii)
+                             : hint.empty() ? ""
+                                            : ": did you mean " + q(hint) + "?";
     if (k.check.kind == SettingCheck::optionalBinding) {
         // A name far from every key (or the default, which names none) turns
         // the feature off on purpose; one that misses a key turns it off by
@@ -373,8 +416,12 @@ void Linter::slotNumber(int line, const slot::Info& row, std::string_view value)
                 std::to_string(slotmap::kHighest) + ", or -1 for none)" + stays);
         return;
     }
+    const auto slotNumber = [](std::string_view v) {
+        return slotmap::slotValue(v, slot::kMaxArraySize).has_value();
+    };
     add(LintFinding::error, line,
-        key + " = " + q(value) + " is not a slot number" + stays + commentHint(value));
+        key + " = " + q(value) + " is not a slot number" + stays +
+            fullWidthValue(value, slotNumber) + commentHint(value));
 }
 
 // A declaration of the host's array size: the plugin takes the least for
@@ -404,7 +451,11 @@ void Linter::arraySize(int line, std::string_view section, std::string_view valu
     add(LintFinding::error, line,
         name + " = " + q(value) + " is not an array size (a whole number from " +
             std::to_string(least) + ", the least every host gives, to " +
-            std::to_string(slot::kMaxArraySize) + ")" + takes + commentHint(value));
+            std::to_string(slot::kMaxArraySize) + ")" + takes +
+            fullWidthValue(
+                value,
+                [&](std::string_view v) { return slotmap::sizeValue(v, section).has_value(); }) +
+            commentHint(value));
 }
 
 // Each slot number at or past the array's size in effect: the plugin never
@@ -517,15 +568,26 @@ void Linter::line(const ini::Line& l) {
         case ini::Kind::blank:
         case ini::Kind::comment:
             return;
-        case ini::Kind::other:
+        case ini::Kind::other: {
+            const auto header = foldedSection(l.text);
             add(LintFinding::warning, l.number,
-                "section header without ']' is not a section: the line is ignored");
+                "section header without ']' is not a section: the line is ignored" +
+                    (header ? "; " + fullWidthHint(*header, header->ascii) : std::string()));
             return;
+        }
         case ini::Kind::section: {
             const auto canonical = knownSection(l.name);
             if (!canonical) {
                 const std::string hint = nearestName(l.name, kSections);
                 const bool proxy = ini::sameName(l.name, "atsrec");
+                const auto fold = folded(l.name);
+                if (fold && knownSection(fold->ascii)) {
+                    add(LintFinding::error, l.number,
+                        "unknown section [" + std::string(l.name) +
+                            "]: " + fullWidthHint(*fold, "[" + fold->ascii + "]"));
+                    in_ = In::ignored;
+                    return;
+                }
                 add(LintFinding::error, l.number,
                     "unknown section [" + std::string(l.name) + "]: the plugin reads only " +
                         sectionList() +
@@ -558,6 +620,15 @@ void Linter::line(const ini::Line& l) {
                 std::string(l.value ? "a key" : "nothing"));
         if (!l.value) return;
     }
+    // A header in full-width brackets is a line without '=' to the plugin,
+    // wherever it stands; its author meant a section to begin there.
+    if (!l.value) {
+        if (const auto header = foldedSection(l.name)) {
+            add(LintFinding::error, l.number,
+                q(l.name) + " is not a section header: " + fullWidthHint(*header, header->ascii));
+            return;
+        }
+    }
     if (in_ == In::ignored) return;
     if (in_ == In::nothing) {
         add(LintFinding::warning, l.number, "line before any section header: ignored");
@@ -580,10 +651,31 @@ void Linter::line(const ini::Line& l) {
                     std::string(name) + " line");
             return;
         }
+        // A key line with a full-width '=' is one name to the plugin.
+        if (const auto fold = folded(l.name)) {
+            const std::size_t eq = fold->ascii.find('=');
+            if (eq != std::string::npos && knownHere(fold->ascii.substr(0, eq))) {
+                add(LintFinding::error, l.number,
+                    q(l.name) + " has no '=': " + fullWidthHint(*fold, fold->ascii));
+                return;
+            }
+        }
         add(LintFinding::warning, l.number, q(l.name) + " has no '=': the line is ignored");
         return;
     }
     if (name.empty()) {
+        if (const auto fold = folded(l.name)) {
+            const auto elsewhere = sectionHolding(section_, fold->ascii);
+            if (knownHere(fold->ascii) || elsewhere) {
+                add(LintFinding::error, l.number,
+                    "unknown key " + q(l.name) + " in [" + std::string(section_) +
+                        "]: " + fullWidthHint(*fold, fold->ascii) +
+                        (elsewhere
+                             ? "; " + fold->ascii + " belongs in [" + std::string(*elsewhere) + "]"
+                             : ""));
+                return;
+            }
+        }
         std::string hint;
         if (const auto elsewhere = sectionHolding(section_, l.name)) {
             hint = "; " + std::string(l.name) + " belongs in [" + std::string(*elsewhere) + "]";

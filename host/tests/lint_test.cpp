@@ -7,9 +7,11 @@
 #include <fstream>
 #include <map>
 
+#include "abi/keys.h"
 #include "host/commands.h"
 #include "host/lint/nearest.h"
 #include "host/load/temp_folder.h"
+#include "ini/encoding.h"
 #include "ini/profile_text.h"
 #include "os/input_file.h"
 
@@ -268,6 +270,187 @@ TEST(Lint, UnmarkedUtf16IsNamedAsSuch) {
     const char stray[] = "[DATA]\nclosetime=3000\n\0;x\n";
     for (const LintFinding& f : lintSettings(std::string(stray, sizeof stray - 1)))
         EXPECT_EQ(f.message.find("UTF-16"), std::string::npos) << f.message;
+}
+
+// A name, value or section typed in full-width forms (a Japanese input
+// method's) is another name to the plugin, which finds no key or binding in
+// it; the lint names the ASCII form meant. Each case as UTF-8 without a mark
+// and as UTF-16 with one, which the reader turns into the same UTF-8.
+TEST(Lint, FullWidthFormsAreNamedWithTheirAsciiForm) {
+    const struct {
+        const char* text;
+        S severity;
+        int line;
+        const char* message;  // the whole finding on that line
+    } cases[] = {
+        {"[Key]\nＤｏｏｒＬ=D\n", S::error, 2,
+         "unknown key \"ＤｏｏｒＬ\" in [Key]: it is the full-width form of DoorL, which the "
+         "plugin does not read as DoorL; type DoorL"},
+        {"[key]\nｄｏｏｒｃａｒ=G\n", S::error, 2,
+         "unknown key \"ｄｏｏｒｃａｒ\" in [Key]: it is the full-width form of doorcar, which the "
+         "plugin does not read as doorcar; type doorcar"},
+        // An ideographic space after the name is part of it for the plugin.
+        {"[Key]\nDoorL　=D\n", S::error, 2,
+         "unknown key \"DoorL　\" in [Key]: it is DoorL with full-width forms, which the plugin "
+         "does not read as DoorL; type DoorL"},
+        {"[DATA]\nＤｏｏｒＬ=D\n", S::error, 2,
+         "unknown key \"ＤｏｏｒＬ\" in [DATA]: it is the full-width form of DoorL, which the "
+         "plugin does not read as DoorL; type DoorL; DoorL belongs in [Key]"},
+        {"[Panel]\nＭｏｖｉｎｇ=12\n", S::error, 2,
+         "unknown key \"Ｍｏｖｉｎｇ\" in [Panel]: it is the full-width form of Moving, which the "
+         "plugin does not read as Moving; type Moving"},
+        {"[Key]\nDoorL=Ｄ\n", S::error, 2,
+         "DoorL = \"Ｄ\" is not a key name, so the release left key does nothing: it is the "
+         "full-width form of D, which the plugin does not read as D; type D"},
+        {"[Key]\nDoorR=Ａ１ ; right\n", S::error, 2,
+         "DoorR = \"Ａ１ ; right\" is not a key name, so the release right key does nothing: it "
+         "is the full-width form of A1, which the plugin does not read as A1; type A1 (the plugin "
+         "reads everything after '=' as the value, the \";\" comment included: a comment needs a "
+         "line of its own)"},
+        // Re-opening off by a full-width slip is no choice: a warning.
+        {"[Key]\nReOpen=Ｂ２\n", S::warning, 2,
+         "ReOpen = \"Ｂ２\" names no key, so re-opening is off: it is the full-width form of B2, "
+         "which the plugin does not read as B2; type B2"},
+        {"[DATA]\nclosetime=５０００\n", S::error, 2,
+         "closetime = \"５０００\" is not a plain decimal integer: the plugin reads it as 0; it is "
+         "the full-width form of 5000, which the plugin does not read as 5000; type 5000"},
+        {"[Panel]\nMoving=－１\n", S::error, 2,
+         "Moving = \"－１\" is not a slot number: the plugin writes it to its default slot 238; "
+         "it is the full-width form of -1, which the plugin does not read as -1; type -1"},
+        {"[Sound]\nSlots=２５６\n", S::error, 2,
+         "[Sound] Slots = \"２５６\" is not an array size (a whole number from 161, the least "
+         "every host gives, to 256): the plugin takes the sound array to hold the least every "
+         "host gives, 161 slots (0 to 160); it is the full-width form of 256, which the plugin "
+         "does not read as 256; type 256"},
+        // Sections: full-width inside ASCII brackets is an unknown section;
+        // in full-width brackets the line is no header at all, wherever it is.
+        {"[Ｋｅｙ]\nDoorL=D\n", S::error, 1,
+         "unknown section [Ｋｅｙ]: it is the full-width form of [Key], which the plugin does not "
+         "read as [Key]; type [Key]"},
+        {"［Ｋｅｙ］\nDoorL=A1\n", S::error, 1,
+         "\"［Ｋｅｙ］\" is not a section header: it is the full-width form of [Key], which the "
+         "plugin does not read as [Key]; type [Key]"},
+        {"［Ｋｅｙ］\nDoorL=A1\n", S::warning, 2, "line before any section header: ignored"},
+        {"[Keys]\n［ＤＡＴＡ］\n", S::error, 2,
+         "\"［ＤＡＴＡ］\" is not a section header: it is the full-width form of [DATA], which "
+         "the plugin does not read as [DATA]; type [DATA]"},
+        {"[DATA]\n［Key］\n", S::error, 2,
+         "\"［Key］\" is not a section header: it is [Key] with full-width forms, which the "
+         "plugin does not read as [Key]; type [Key]"},
+        {"[Key］\n", S::warning, 1,
+         "section header without ']' is not a section: the line is ignored; it is [Key] with "
+         "full-width forms, which the plugin does not read as [Key]; type [Key]"},
+        // A full-width '=' makes the line one name without a value.
+        {"[Key]\nＤｏｏｒＬ＝Ｄ\n", S::error, 2,
+         "\"ＤｏｏｒＬ＝Ｄ\" has no '=': it is the full-width form of DoorL=D, which the plugin "
+         "does not read as DoorL=D; type DoorL=D"},
+        // What folds to no known name keeps its finding as it was.
+        {"[Key]\nＸ=D\n", S::error, 2, "unknown key \"Ｘ\" in [Key]: the plugin ignores it"},
+        {"[Key]\nＤｏｏｒＬ\n", S::warning, 2, "\"ＤｏｏｒＬ\" has no '=': the line is ignored"},
+        {"[Key]\nDoorL=Ｘ\n", S::error, 2,
+         "DoorL = \"Ｘ\" is not a key name, so the release left key does nothing (key names: S, "
+         "A1, A2, B1, B2, C1, C2, D to L)"},
+        {"[Key]\nDoorL=Ｄア\n", S::error, 2,
+         "DoorL = \"Ｄア\" is not a key name, so the release left key does nothing (key names: "
+         "S, A1, A2, B1, B2, C1, C2, D to L)"},
+    };
+    for (const auto& c : cases) {
+        for (const bool utf16 : {false, true}) {
+            const std::string file =
+                utf16 ? ini::encode(c.text, ini::Encoding::utf16le) : std::string(c.text);
+            std::vector<std::string> onLine;
+            for (const LintFinding& f : lintSettings(file)) {
+                if (f.line == c.line && f.severity == c.severity) onLine.push_back(f.message);
+            }
+            EXPECT_NE(std::find(onLine.begin(), onLine.end(), c.message), onLine.end())
+                << c.text << (utf16 ? " (UTF-16)" : "") << "\nexpected: " << c.message
+                << "\ngot: " << (onLine.empty() ? "(none)" : onLine.front());
+        }
+    }
+    // The plugin still reads the value as written, a binding of no key.
+    const auto values = lintedValues("[Key]\nDoorL=Ｄ\n");
+    EXPECT_EQ(values.at("DoorL"), "Ｄ");
+    EXPECT_EQ(keyCodeOf(values.at("DoorL")), kNoKey);
+}
+
+// The same forms in Shift_JIS (code page 932), as an ANSI file on a Japanese
+// system holds them; only a file read byte by byte can be Shift_JIS.
+TEST(Lint, FullWidthFormsInShiftJisAreNamed) {
+    const struct {
+        const char* text;
+        S severity;
+        int line;
+        const char* message;
+    } cases[] = {
+        // ＤｏｏｒＬ
+        {"[Key]\n\x82\x63\x82\x8F\x82\x8F\x82\x92\x82\x6B=D\n", S::error, 2,
+         "unknown key \"\x82\x63\x82\x8F\x82\x8F\x82\x92\x82\x6B\" in [Key]: it is the full-width "
+         "form of DoorL in Shift_JIS, which the plugin does not read as DoorL; type DoorL"},
+        // Ａ１, then ｄ (lower case: a letter of the second range)
+        {"[Key]\nDoorL=\x82\x60\x82\x50\n", S::error, 2,
+         "DoorL = \"\x82\x60\x82\x50\" is not a key name, so the release left key does nothing: "
+         "it is the full-width form of A1 in Shift_JIS, which the plugin does not read as A1; "
+         "type A1"},
+        {"[key]\n\x82\x84oorL=D\n", S::error, 2,
+         "unknown key \"\x82\x84oorL\" in [Key]: it is doorL with full-width forms in Shift_JIS, "
+         "which the plugin does not read as doorL; type doorL"},
+        // ［Ｋｅｙ］ and ５０００
+        {"\x81\x6D\x82\x6A\x82\x85\x82\x99\x81\x6E\r\n", S::error, 1,
+         "\"\x81\x6D\x82\x6A\x82\x85\x82\x99\x81\x6E\" is not a section header: it is the "
+         "full-width form of [Key] in Shift_JIS, which the plugin does not read as [Key]; type "
+         "[Key]"},
+        {"[DATA]\nclosetime=\x82\x54\x82\x4F\x82\x4F\x82\x4F\n", S::error, 2,
+         "closetime = \"\x82\x54\x82\x4F\x82\x4F\x82\x4F\" is not a plain decimal integer: the "
+         "plugin reads it as 0; it is the full-width form of 5000 in Shift_JIS, which the plugin "
+         "does not read as 5000; type 5000"},
+        // A file marked UTF-8 is not Shift_JIS; nor is a double-byte
+        // character that is no full-width form (ド).
+        {"\xEF\xBB\xBF[Key]\nDoorL=\x82\x63\n", S::error, 2,
+         "DoorL = \"\x82\x63\" is not a key name, so the release left key does nothing (key "
+         "names: S, A1, A2, B1, B2, C1, C2, D to L)"},
+        {"[Key]\nDoorL=\x82\x63\x83\x68\n", S::error, 2,
+         "DoorL = \"\x82\x63\x83\x68\" is not a key name, so the release left key does nothing "
+         "(key names: S, A1, A2, B1, B2, C1, C2, D to L)"},
+    };
+    for (const auto& c : cases) {
+        std::vector<std::string> onLine;
+        for (const LintFinding& f : lintSettings(c.text)) {
+            if (f.line == c.line && f.severity == c.severity) onLine.push_back(f.message);
+        }
+        EXPECT_NE(std::find(onLine.begin(), onLine.end(), c.message), onLine.end())
+            << c.text << "\nexpected: " << c.message
+            << "\ngot: " << (onLine.empty() ? "(none)" : onLine.front());
+    }
+}
+
+// What atshost lint prints of an author's value: the characters as written
+// where they are UTF-8 (a UTF-16 file's too, which the reader turns into
+// UTF-8), "\xNN" for bytes that are not (Shift_JIS here) and for control
+// characters.
+TEST(Lint, PrintsTheAuthorsTextWhereItIsUtf8) {
+    const TempFolder folder("doorctl-lint-text");
+    const struct {
+        std::string file;
+        const char* printed;
+    } cases[] = {
+        {"[Key]\nDoorL=Ｄ\n", "DoorL = \"Ｄ\" is not a key name"},
+        {ini::encode("[Key]\r\nDoorL=Ｄ\r\n", ini::Encoding::utf16le),
+         "DoorL = \"Ｄ\" is not a key name"},
+        {"[Key]\nDoorL=\x82\x63\n",
+         "DoorL = \"\\x82c\" is not a key name, so the release left key does nothing: it is the "
+         "full-width form of D in Shift_JIS"},
+        {"[Key]\nDoorL=Ｄ\x01\x7F\n", "DoorL = \"Ｄ\\x01\\x7F\" is not a key name"},
+    };
+    for (const auto& c : cases) {
+        const std::string file = (folder.path() / "doorctl.ini").string();
+        std::ofstream(file, std::ios::binary | std::ios::trunc) << c.file;
+        testing::internal::CaptureStdout();
+        const int status = lintCommand({file});
+        const std::string printed = testing::internal::GetCapturedStdout();
+        EXPECT_EQ(status, 1);
+        EXPECT_NE(printed.find(file + ":2: error: " + c.printed), std::string::npos)
+            << "expected: " << c.printed << "\nprinted: " << printed;
+    }
 }
 
 // The plugin reads no settings file above its limit, so neither does the
