@@ -18,6 +18,8 @@
 # [-DENCODING=utf8-mark|utf16le|utf16be|cp932]: atsrec.ini saved so, as an
 # editor would (converted with the C library's iconv); else UTF-8 without a
 # mark. A cp932 file must hold a trail byte 0x5C, the one that looks like '\'.
+# [-DTAIL_BYTES=n|n]: bytes (decimal) added to atsrec.ini after that, as a
+# tool that writes what no encoding holds.
 # A '|' separates list items, so the lists survive the command line.
 function(fail text)
   if(TINY_DISK)
@@ -26,7 +28,7 @@ function(fail text)
   message(FATAL_ERROR "${text}")
 endfunction()
 
-foreach(v DRIVE REPLAY REPLAY_ARGS MATCH INI DRIVE_ARGS LOG_MATCH PEER_INI SWEEP)
+foreach(v DRIVE REPLAY REPLAY_ARGS MATCH INI DRIVE_ARGS LOG_MATCH PEER_INI SWEEP TAIL_BYTES)
   string(REPLACE "|" ";" ${v} "${${v}}")
 endforeach()
 if(NOT COMMAND)
@@ -94,6 +96,10 @@ else()
   if(ENCODING STREQUAL cp932 AND NOT hex MATCHES "^(..)*(8[1-9a-f]|9.|e.)5c")
     fail("the Shift_JIS atsrec.ini holds no trail byte 0x5C, so it shows nothing: ${hex}")
   endif()
+endif()
+if(TAIL_BYTES)
+  string(ASCII ${TAIL_BYTES} tail)
+  file(APPEND "${FOLDER}/atsrec.ini" "${tail}")
 endif()
 if(PEER_INI)
   file(COPY "${PROXY}" DESTINATION "${FOLDER}/peer")
