@@ -157,8 +157,8 @@ DecodedText ansi(std::string_view bytes, unsigned codePage) {
         std::size_t end = bytes.find_first_of("\r\n", start);
         if (end == std::string_view::npos) end = bytes.size();
         std::string part;
-        if (end > start && ansiToUtf8(bytes.substr(start, end - start), codePage, part) !=
-                               AnsiConversion::done)
+        if (end > start &&
+            ansiToUtf8(bytes.substr(start, end - start), codePage, part) != AnsiConversion::done)
             return failed(d, line, notText);
         // LF, CR LF or a lone CR, as lineAt counts them.
         start = end + (bytes.substr(end, 2) == "\r\n" ? 2 : 1);

@@ -6,6 +6,8 @@
 #include <algorithm>
 #include <fstream>
 
+#include "os/tests/temp_folder.h"
+
 namespace {
 
 // "ソ表\sub" in Shift_JIS: both letters end in 0x5C, the byte of '\'.
@@ -63,8 +65,9 @@ TEST(TextFile, AShiftJisTrailByte5CIsNoBackslash) {
 TEST(TextFile, SurrogatePairsBecomeOneCharacter) {
     const os::DecodedText le = os::decodeText(utf16(u"a\U0001F683b", false));
     ASSERT_TRUE(le.text) << le.error;
-    EXPECT_EQ(*le.text, "a\xF0\x9F\x9A\x83"
-                        "b");
+    EXPECT_EQ(*le.text,
+              "a\xF0\x9F\x9A\x83"
+              "b");
     const os::DecodedText be = os::decodeText(utf16(u"\U0001F683", true));
     ASSERT_TRUE(be.text) << be.error;
     EXPECT_EQ(*be.text, "\xF0\x9F\x9A\x83");
@@ -82,9 +85,9 @@ TEST(TextFile, RefusesWhatItCannotDecodeAndSaysWhere) {
     };
     const std::u16string lone = u"a\r\nb\r\n" + std::u16string(1, char16_t(0xD800)) + u"c";
     const Case cases[] = {
-        {"Shift_JIS with no code page", "[atsrec]\r\nPlugin=" + kSjisPath + "\r\n", std::nullopt,
-         2, "byte 0x83 is not UTF-8, and the file starts with no byte-order mark; this system "
-            "reads no ANSI code page: save the file as UTF-8"},
+        {"Shift_JIS with no code page", "[atsrec]\r\nPlugin=" + kSjisPath + "\r\n", std::nullopt, 2,
+         "byte 0x83 is not UTF-8, and the file starts with no byte-order mark; this system "
+         "reads no ANSI code page: save the file as UTF-8"},
         {"a lead byte that ends its line", "Folder=ok\nPlugin=\x83\nx=\x83\x5C\n", 932u, 2,
          "neither UTF-8 nor text in the ANSI code page 932 (the file starts with no "
          "byte-order mark)"},
@@ -92,13 +95,16 @@ TEST(TextFile, RefusesWhatItCannotDecodeAndSaysWhere) {
         {"an unknown code page", "Plugin=" + kSjisPath, 4242u, 0,
          "it is not UTF-8 and starts with no byte-order mark, and the ANSI code page 4242 is "
          "not known on this system"},
-        {"not UTF-8 after a UTF-8 mark", "\xEF\xBB\xBF" "a\n\n" + kSjisPath, 932u, 3,
-         "byte 0x83 is not UTF-8, though the file starts with UTF-8's byte-order mark"},
+        {"not UTF-8 after a UTF-8 mark",
+         "\xEF\xBB\xBF"
+         "a\n\n" +
+             kSjisPath,
+         932u, 3, "byte 0x83 is not UTF-8, though the file starts with UTF-8's byte-order mark"},
         {"a lone surrogate", utf16(lone, false), std::nullopt, 3,
          "UTF-16 LE (it starts with that byte-order mark), but the unit D800 at byte 14 is half "
          "a character with no other half"},
-        {"a low surrogate first", utf16(std::u16string(1, char16_t(0xDC00)), true), std::nullopt,
-         1, "the unit DC00 at byte 2"},
+        {"a low surrogate first", utf16(std::u16string(1, char16_t(0xDC00)), true), std::nullopt, 1,
+         "the unit DC00 at byte 2"},
         {"an odd byte at the end", utf16(u"ab", false) + "c", std::nullopt, 1,
          "UTF-16 LE (it starts with that byte-order mark), but it ends in half a character"},
         // A surrogate's 3-byte form and an overlong slash are not UTF-8.
@@ -115,11 +121,8 @@ TEST(TextFile, RefusesWhatItCannotDecodeAndSaysWhere) {
 }
 
 TEST(TextFile, ReadsAFileAndNamesItInARefusal) {
-    const std::filesystem::path dir =
-        std::filesystem::temp_directory_path() /
-        ("doorctl-text-file-" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()));
-    std::filesystem::create_directories(dir);
-    const std::filesystem::path file = dir / "atsrec.ini";
+    const os::TempFolder dir("doorctl-text-file");
+    const std::filesystem::path file = dir.path() / "atsrec.ini";
     std::ofstream(file, std::ios::binary) << "; note\nPlugin=" << kSjisPath << "\n";
 
     const os::DecodedText sjis = os::readTextFile(file, "settings file", 1024, 932u);
@@ -137,7 +140,6 @@ TEST(TextFile, ReadsAFileAndNamesItInARefusal) {
     const os::DecodedText big = os::readTextFile(file, "settings file", 8, 932u);
     EXPECT_FALSE(big.text);
     EXPECT_NE(big.error.find("a settings file may be at most"), std::string::npos) << big.error;
-    std::filesystem::remove_all(dir);
 }
 
 }  // namespace
