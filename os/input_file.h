@@ -19,6 +19,10 @@ inline constexpr std::uintmax_t kTextInputLimit = std::uintmax_t{64} << 20;
 // rule. The run sets each of the scenario's lines into it with a pass over
 // the file, so its size bounds the run's time (the lint takes bigger ones).
 inline constexpr std::uintmax_t kRunSettingsLimit = std::uintmax_t{128} << 10;
+// A desk tool's own settings, as atsrec.ini: a few lines of keys, read while
+// the simulator waits for the plugin to load (the plugin's own settings
+// file has the same bound).
+inline constexpr std::uintmax_t kToolSettingsLimit = std::uintmax_t{256} << 10;
 // Recordings of long drives are bigger than any text we read, and the proxy
 // stops one at 200 MB unless told otherwise.
 inline constexpr std::uintmax_t kRecordingInputLimit = std::uintmax_t{512} << 20;

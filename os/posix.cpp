@@ -1,5 +1,6 @@
 // The desk's OS seam on POSIX systems.
 #include <dlfcn.h>
+#include <iconv.h>
 #include <time.h>
 #include <unistd.h>
 
@@ -7,6 +8,7 @@
 
 #include "os/clock.h"
 #include "os/library.h"
+#include "os/text_file.h"
 
 namespace os {
 namespace {
@@ -94,6 +96,33 @@ std::string utcText(std::int64_t unixMs) {
     char text[32];
     strftime(text, sizeof text, "%Y-%m-%d %H:%M:%S", &parts);
     return text;
+}
+
+// No ANSI code page here: a file that is not UTF-8 is read in one only
+// when the caller names it.
+unsigned ansiCodePage() { return kUtf8CodePage; }
+
+// The C library's converter, which knows the Windows code pages as "CP932",
+// "CP1252" and so on.
+AnsiConversion ansiToUtf8(std::string_view bytes, unsigned codePage, std::string& out) {
+    const std::string from = "CP" + std::to_string(codePage);
+    const iconv_t cd = iconv_open("UTF-8", from.c_str());
+    if (cd == reinterpret_cast<iconv_t>(-1)) return AnsiConversion::unknownCodePage;
+    std::string text(bytes);
+    // A character of any code page is at most 4 bytes of UTF-8 for each byte.
+    out.assign(text.size() * 4 + 4, '\0');
+    char* in = text.data();
+    std::size_t inLeft = text.size();
+    char* to = out.data();
+    std::size_t toLeft = out.size();
+    const std::size_t n = iconv(cd, &in, &inLeft, &to, &toLeft);
+    iconv_close(cd);
+    if (n == static_cast<std::size_t>(-1) || inLeft != 0) {
+        out.clear();
+        return AnsiConversion::notText;
+    }
+    out.resize(out.size() - toLeft);
+    return AnsiConversion::done;
 }
 
 }  // namespace os

@@ -6,6 +6,7 @@
 
 #include "os/clock.h"
 #include "os/library.h"
+#include "os/text_file.h"
 #include "os/utf8_path.h"
 
 namespace os {
@@ -113,6 +114,36 @@ std::string utcText(std::int64_t unixMs) {
     std::snprintf(text, sizeof text, "%04u-%02u-%02u %02u:%02u:%02u", st.wYear, st.wMonth, st.wDay,
                   st.wHour, st.wMinute, st.wSecond);
     return text;
+}
+
+unsigned ansiCodePage() { return GetACP(); }
+
+AnsiConversion ansiToUtf8(std::string_view bytes, unsigned codePage, std::string& out) {
+    out.clear();
+    if (bytes.empty()) return AnsiConversion::done;
+    if (bytes.size() > 0x7FFFFFFF) return AnsiConversion::notText;
+    const int n = static_cast<int>(bytes.size());
+    DWORD flags = MB_ERR_INVALID_CHARS;
+    int wide = MultiByteToWideChar(codePage, flags, bytes.data(), n, nullptr, 0);
+    if (wide == 0 && GetLastError() == ERROR_INVALID_FLAGS) {
+        // Some code pages take no flags at all.
+        flags = 0;
+        wide = MultiByteToWideChar(codePage, flags, bytes.data(), n, nullptr, 0);
+    }
+    if (wide == 0) {
+        const DWORD code = GetLastError();
+        return code == ERROR_NO_UNICODE_TRANSLATION ? AnsiConversion::notText
+                                                    : AnsiConversion::unknownCodePage;
+    }
+    std::wstring text(static_cast<std::size_t>(wide), L'\0');
+    if (MultiByteToWideChar(codePage, flags, bytes.data(), n, text.data(), wide) != wide)
+        return AnsiConversion::notText;
+    const int size =
+        WideCharToMultiByte(CP_UTF8, 0, text.data(), wide, nullptr, 0, nullptr, nullptr);
+    if (size <= 0) return AnsiConversion::notText;
+    out.assign(static_cast<std::size_t>(size), '\0');
+    WideCharToMultiByte(CP_UTF8, 0, text.data(), wide, out.data(), size, nullptr, nullptr);
+    return AnsiConversion::done;
 }
 
 }  // namespace os

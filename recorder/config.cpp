@@ -3,8 +3,8 @@
 #include <charconv>
 #include <iterator>
 
-#include "ini/encoding.h"
 #include "ini/ini.h"
+#include "os/text_file.h"
 #include "recorder/log.h"
 
 namespace rec {
@@ -45,13 +45,12 @@ static_assert(std::size(kKeys) == kBuffer + 1);
 
 }  // namespace
 
-Config parseConfig(std::string_view file) {
+Config parseConfig(std::string_view text) {
     Config c;
     const Config defaults;
     // A file that is not text at all would otherwise fill the log line by line.
     constexpr std::size_t kWarningsShown = 10;
     std::size_t unshown = 0;
-    const std::string text = ini::decode(file);
     ini::scan(text, [&](const ini::Line& line) {
         auto warn = [&](const std::string& why) {
             if (c.warnings.size() < kWarningsShown)
@@ -120,6 +119,16 @@ Config parseConfig(std::string_view file) {
         c.warnings.push_back("atsrec.ini: " + std::to_string(unshown) +
                              " more lines not taken (is it a text file?)");
     return c;
+}
+
+ConfigFile readConfig(const std::filesystem::path& file) {
+    ConfigFile out;
+    const os::DecodedText d = os::readTextFile(file, "settings file", os::kToolSettingsLimit);
+    if (d.text)
+        out.config = parseConfig(*d.text);
+    else
+        out.error = d.error;
+    return out;
 }
 
 std::vector<std::string> resolveArraySizes(Config& c, int declaredPanel, int declaredSound) {

@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -32,7 +33,17 @@ struct Config {
 
 inline constexpr std::string_view kPluginSettingsCapture = "{plugin}.ini";
 
+// The keys of atsrec.ini's text, in UTF-8 (readConfig decodes the file).
 Config parseConfig(std::string_view text);
+
+// atsrec.ini read through os::readTextFile: in whatever encoding the author
+// saved it, its paths in UTF-8. No config, and the line for the log that
+// names the file and says why, when it cannot be read or decoded.
+struct ConfigFile {
+    std::optional<Config> config;
+    std::string error;
+};
+ConfigFile readConfig(const std::filesystem::path& file);
 
 // The array sizes to record: atsrec.ini's where it states them, else what the
 // plugin's settings declare (`declared`, from the files as the plugin reads

@@ -1,6 +1,5 @@
 #include "recorder/proxy.h"
 
-#include <cerrno>
 #include <cstring>
 #include <fstream>
 #include <iterator>
@@ -21,27 +20,25 @@
 namespace rec {
 namespace {
 
-// The file's bytes, or false with `why` saying what stood in the way.
-bool readFile(const std::filesystem::path& file, std::string& bytes, std::string* why = nullptr) {
+// The bytes of a file the proxy looks at but does not read as text (the
+// plugin, for its hash and to tell a proxy; the files it captures), or
+// false. atsrec.ini is read through readConfig.
+bool readFile(const std::filesystem::path& file, std::string& bytes) {
+    bytes.clear();
     std::error_code ec;
     const auto status = std::filesystem::status(file, ec);
-    auto fail = [&](std::string text) {
-        if (why) *why = std::move(text);
+    if (!std::filesystem::exists(status) || std::filesystem::is_directory(status)) return false;
+    try {
+        std::ifstream in(file, std::ios::binary);
+        if (!in) return false;
+        bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+        if (in.bad()) {
+            bytes.clear();
+            return false;
+        }
+    } catch (const std::exception&) {
         bytes.clear();
         return false;
-    };
-    if (!std::filesystem::exists(status)) return fail("it does not exist");
-    if (std::filesystem::is_directory(status)) return fail("it is a folder, not a file");
-    try {
-        errno = 0;
-        std::ifstream in(file, std::ios::binary);
-        if (!in)
-            return fail(std::string("cannot open it") +
-                        (errno ? std::string(" (") + std::strerror(errno) + ")" : ""));
-        bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-        if (in.bad()) return fail("cannot read it");
-    } catch (const std::exception&) {
-        return fail("cannot read it");
     }
     return true;
 }
@@ -185,9 +182,9 @@ std::string Proxy::loopThrough(const std::filesystem::path& plugin) const {
         }
         std::string bytes;
         if (!readFile(next, bytes) || !isProxy(bytes)) return {};
-        std::string text;
-        if (!readFile(next.parent_path() / "atsrec.ini", text)) return {};
-        const Config other = parseConfig(text);
+        const ConfigFile peer = readConfig(next.parent_path() / "atsrec.ini");
+        if (!peer.config) return {};
+        const Config& other = *peer.config;
         if (other.plugin.empty()) return {};
         way += " (another recording proxy), whose atsrec.ini names " + quoted(other.plugin, 160);
         chain.push_back(next);
@@ -197,19 +194,21 @@ std::string Proxy::loopThrough(const std::filesystem::path& plugin) const {
 }
 
 void Proxy::startUp() {
-    std::string text, why;
     const std::filesystem::path ini = folder_ / "atsrec.ini";
-    if (!readFile(ini, text, &why)) {
-        std::error_code ec;
-        if (!std::filesystem::exists(std::filesystem::symlink_status(ini, ec)))
-            log_.line("no atsrec.ini in " + os::utf8Of(folder_) +
-                      ": no plugin named, every call does nothing");
-        else
-            log_.line("cannot read " + os::utf8Of(ini) + ": " + why +
-                      "; no plugin loaded, every call does nothing");
+    std::error_code ec;
+    if (!std::filesystem::exists(std::filesystem::symlink_status(ini, ec))) {
+        log_.line("no atsrec.ini in " + os::utf8Of(folder_) +
+                  ": no plugin named, every call does nothing");
         return;
     }
-    config_ = parseConfig(text);
+    // Its paths are the author's in any encoding an editor saves: bytes of
+    // another code page would name other files, or none.
+    ConfigFile file = readConfig(ini);
+    if (!file.config) {
+        log_.line(file.error + "; no plugin loaded, every call does nothing");
+        return;
+    }
+    config_ = std::move(*file.config);
     for (const std::string& w : config_.warnings) log_.line(w);
     if (config_.plugin.empty()) {
         log_.line("atsrec.ini names no Plugin=: every call does nothing");

@@ -6,31 +6,11 @@
 #include <cstdlib>
 #include <fstream>
 #include <functional>
-#include <random>
+
+#include "os/tests/temp_folder.h"
 
 namespace os {
 namespace {
-
-// A fresh folder, removed with what is in it.
-class TempFolder {
-public:
-    explicit TempFolder(const char* stem) {
-        std::random_device seed;
-        path_ = std::filesystem::temp_directory_path() /
-                (std::string(stem) + "-" + std::to_string(seed()));
-        std::filesystem::create_directories(path_);
-    }
-    TempFolder(const TempFolder&) = delete;
-    TempFolder& operator=(const TempFolder&) = delete;
-    ~TempFolder() {
-        std::error_code ec;
-        std::filesystem::remove_all(path_, ec);
-    }
-    const std::filesystem::path& path() const { return path_; }
-
-private:
-    std::filesystem::path path_;
-};
 
 std::string errorOf(const std::filesystem::path& p, std::string_view what = "scenario") {
     const InputFile in = readInputFile(p, what);

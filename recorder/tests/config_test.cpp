@@ -9,6 +9,7 @@
 #include "abi/slots.h"
 #include "ini/encoding.h"
 #include "ini/profile_text.h"
+#include "os/text_file.h"
 #include "recorder/log.h"
 
 namespace {
@@ -101,8 +102,9 @@ TEST(ProxyConfig, ArraySizesFromAtsrecIniElseThePluginsDeclaration) {
     }
 }
 
-// The file is split, commented, trimmed and decoded by the one INI scanner, so
-// each key reads as the profile functions read it in [atsrec].
+// The file is decoded as the proxy's readConfig decodes it, then split,
+// commented and trimmed by the one INI scanner, so each key reads as the
+// profile functions read it in [atsrec].
 TEST(ProxyConfig, ReadsTheFileAsEveryOtherIniFileIsRead) {
     struct Case {
         const char* name;
@@ -140,7 +142,9 @@ TEST(ProxyConfig, ReadsTheFileAsEveryOtherIniFileIsRead) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        const rec::Config config = rec::parseConfig(c.file);
+        const os::DecodedText decoded = os::decodeText(c.file);
+        ASSERT_TRUE(decoded.text) << decoded.error;
+        const rec::Config config = rec::parseConfig(*decoded.text);
         EXPECT_EQ(config.plugin, c.plugin);
         EXPECT_EQ(config.folder, c.folder);
         EXPECT_EQ(config.warnings, c.warnings);

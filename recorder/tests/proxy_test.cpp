@@ -45,11 +45,21 @@ TEST(Proxy, WhatGoesWrongIsLoggedAndTheHostDrivesOn) {
     const std::string few = "Plugin=" + partial + "\n";
     const std::string unwritable = "Plugin=" + plugin + "\nFolder=/proc/atsrec\n";
     const std::string typo = "Plugin=" + plugin + "\nMaxSizeMB=lots\nColour=red\n";
+    // ソ表 in Shift_JIS: with no ANSI code page here, no path can be made of it.
+    const std::string sjis = "[atsrec]\nPlugin=\x83\x5C\x95\x5C\\" + plugin + "\n";
+    const std::string huge = "Plugin=" + plugin + "\n" + std::string(300 << 10, ';') + "\n";
     const Case cases[] = {
         {"no-ini", nullptr, false, "no atsrec.ini in .*every call does nothing"},
         {"ini-is-a-folder", "/", false,
-         "^[-0-9: ]+UTC  cannot read .*atsrec.ini: it is a folder, not a file; no plugin loaded, "
+         "^[-0-9: ]+UTC  .*atsrec.ini: is a directory, not a settings file; no plugin loaded, "
          "every call does nothing\n$"},
+        {"ini-not-utf8", sjis.c_str(), false,
+         "^[-0-9: ]+UTC  .*atsrec.ini:2: cannot read the settings file: byte 0x83 is not UTF-8, "
+         "and the file starts with no byte-order mark; this system reads no ANSI code page: "
+         "save the file as UTF-8; no plugin loaded, every call does nothing\n$"},
+        {"ini-too-big", huge.c_str(), false,
+         "^[-0-9: ]+UTC  .*atsrec.ini: is 300.[0-9] KB .[0-9]+ bytes.; a settings file may be at "
+         "most 256.0 KB .262144 bytes.; no plugin loaded, every call does nothing\n$"},
         {"no-plugin-key", noPlugin.c_str(), false, "names no Plugin=: every call does nothing"},
         {"missing-plugin", missing.c_str(), false, "cannot load the plugin .*nosuch"},
         {"missing-exports", few.c_str(), false, "lacks Load, Dispose, SetVehicleSpec, Elapse"},
