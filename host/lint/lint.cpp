@@ -678,8 +678,10 @@ std::vector<LintFinding> Linter::run() {
             return findings_;
         }
         add(LintFinding::error, 0,
-            head + " and finds only the keys on its lines of one byte per character, judged "
-                   "below; every other value is its default" + advice);
+            head +
+                " and finds only the keys on its lines of one byte per character, judged "
+                "below; every other value is its default" +
+                advice);
     }
     collisions();
     slotBounds(slotmap::kPanelSection);
