@@ -248,7 +248,9 @@ TEST(Lint, UnmarkedUtf16IsNamedAsSuch) {
     // Wide lines followed by lines of one byte per character: the plugin
     // finds the keys on those, so the lint judges them and says so.
     std::string mixed;
-    for (const char c : std::string("[Key]\r\nDoorL=A1\r\nDoorR=F\r\n; saved by an editor in UTF-16\r\n")) mixed += {'\0', c};
+    for (const char c :
+         std::string("[Key]\r\nDoorL=A1\r\nDoorR=F\r\n; saved by an editor in UTF-16\r\n"))
+        mixed += {'\0', c};
     mixed += "[Key]\nDoorC=G\n[DATA]\nclosetime=x\n";
     const std::vector<LintFinding> partly = lintSettings(mixed);
     ASSERT_FALSE(partly.empty());
