@@ -13,8 +13,6 @@
 
 namespace {
 
-using FrameFunction = Handles DOORCTL_CALL (*)(VehicleState, std::int32_t*, std::int32_t*);
-
 // Frames between re-entries of the state: keeps the clock far from wrapping
 // and the state from drifting, at a cost spread thinly over the frames.
 constexpr std::int64_t kFramesPerEntry = std::int64_t{1} << 20;

@@ -12,8 +12,8 @@ struct FloorRecord {
     std::int32_t reverser = 0;
     float speed = 0.0f;
     std::int32_t time = 0;
-    std::int32_t panel[11] = {};
-    std::int32_t sound[13] = {};
+    std::int32_t panel[slot::kPanel.size()] = {};
+    std::int32_t sound[slot::kSound.size()] = {};
 };
 
 FloorRecord record;

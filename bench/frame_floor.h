@@ -5,11 +5,14 @@
 
 #include "abi/exports.h"
 
+// A frame function: Elapse's type, as abi/exports.h declares it.
+using FrameFunction = decltype(&::Elapse);
+
 extern "C" {
 
-// Same signature as Elapse. It keeps the two fields a frame reads, writes the
-// same eleven panel and thirteen sound slots from values it already holds and
-// returns handles it already holds: no decisions, only the unavoidable loads
-// and stores.
-Handles DOORCTL_CALL frameFloor(VehicleState state, std::int32_t* panel, std::int32_t* sound);
+// Declared with Elapse's type, so its definition must match it. It keeps the
+// two fields a frame reads, writes the slot table's panel and sound slots
+// from values it already holds and returns handles it already holds: no
+// decisions, only the unavoidable loads and stores.
+decltype(::Elapse) frameFloor;
 }

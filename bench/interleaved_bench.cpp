@@ -16,7 +16,6 @@
 namespace {
 
 using Clock = std::chrono::steady_clock;
-using FrameFunction = Handles DOORCTL_CALL (*)(VehicleState, std::int32_t*, std::int32_t*);
 
 constexpr int kBatch = 512;  // frames: long against a clock read, short against drift
 constexpr std::int64_t kFramesPerEntry = std::int64_t{1} << 20;

@@ -58,10 +58,11 @@ constexpr SettingCheck offWithoutKey(std::string_view feature) {
 }  // namespace setting_keys_detail
 
 // "doorlock" and "ReOpen" are read but never written: a file the plugin
-// creates does not pin the interlock or switch re-opening on.
-inline constexpr std::array<SettingKey, 9> kSettingKeys = [] {
+// creates does not pin the interlock or switch re-opening on. The array's
+// size comes from its entries.
+inline constexpr auto kSettingKeys = [] {
     using namespace setting_keys_detail;
-    return std::array<SettingKey, 9>{{
+    return std::array{
         integer("closetime", true, 5000, &Settings::closetime, "closing time in ms",
                 positive("every closing ends at once")),
         integer("doorlock", false, 1, &Settings::doorlock,
@@ -75,7 +76,7 @@ inline constexpr std::array<SettingKey, 9> kSettingKeys = [] {
         binding("DoorC", true, "E", &Settings::DoorC, "close"),
         binding("DoorCar", true, "G", &Settings::DoorCar, "switch door-car mode"),
         binding("ReOpen", false, "Z", &Settings::ReOpen, "re-open", offWithoutKey("re-opening")),
-    }};
+    };
 }();
 
 // The sections the table uses, in the order they first appear.

@@ -55,7 +55,7 @@ struct Settings {
     // Defaults, then a load attempt on `path` (an empty path means defaultPath).
     explicit Settings(std::string path);
 
-    // The nine configurable fields to their defaults, no slot value given;
+    // The key table's fields to their defaults, no slot value given;
     // the paths stay.
     void setDefaults();
 

@@ -1,4 +1,5 @@
 #include <algorithm>
+#include <array>
 #include <climits>
 #include <cmath>
 #include <cstdint>
@@ -7,14 +8,22 @@
 #include <string>
 #include <vector>
 
+#include "abi/slots.h"
 #include "controller/delayed_cue.h"
 #include "controller_fixture.h"
 #include "temp_dir.h"
 
 namespace {
 
-const std::set<int> kPanelSlots{20, 200, 201, 202, 203, 204, 205, 206, 207, 210, 238};
-const std::set<int> kSoundSlots{95, 96, 150, 151, 152, 153, 154, 155, 156, 157, 158, 159, 160};
+// The slots a frame may write with no settings file: the slot table's.
+template <std::size_t n>
+std::set<int> defaultSlots(const std::array<slot::Info, n>& table) {
+    std::set<int> out;
+    for (const slot::Info& i : table) out.insert(i.slot);
+    return out;
+}
+const std::set<int> kPanelSlots = defaultSlots(slot::kPanel);
+const std::set<int> kSoundSlots = defaultSlots(slot::kSound);
 
 }  // namespace
 

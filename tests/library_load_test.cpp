@@ -5,6 +5,7 @@
 #include <filesystem>
 
 #include "host/load/plugin.h"
+#include "saved_file.h"
 #include "settings/settings.h"
 #include "temp_dir.h"
 
@@ -28,9 +29,14 @@ TEST(LibraryLoad, WritesItsSettingsFileBesideItselfWithTheHostValues) {
     const host::LoadResult plugin = host::loadPlugin(library);
     ASSERT_TRUE(plugin.plugin) << plugin.error;
     EXPECT_EQ(plugin.plugin->api().GetPluginVersion(), 0x00020000);
-    EXPECT_EQ(readFile(plugins.file("doorctl.ini")),
-              "[DATA]\r\nclosetime=5000\r\nDoorNum=3\r\nDIR=1\r\n[Key]\r\nDoorL=A1\r\nDoorR="
-              "F\r\nDoorC=E\r\nDoorCar=G\r\n");
+    // The one literal copy of a file the plugin writes; the other tests build
+    // theirs from the key table (tests/saved_file.h), which is held to it here.
+    // A change of the file's form, or of a saved key, shows in both lines.
+    const std::string written =
+        "[DATA]\r\nclosetime=5000\r\nDoorNum=3\r\nDIR=1\r\n[Key]\r\nDoorL=A1\r\nDoorR=F\r\n"
+        "DoorC=E\r\nDoorCar=G\r\n";
+    EXPECT_EQ(readFile(plugins.file("doorctl.ini")), written);
+    EXPECT_EQ(saved_file::text({{"DoorL", "A1"}}), written) << "tests/saved_file.h";
     EXPECT_FALSE(std::filesystem::exists(host.file("doorctl.ini")));
 }
 

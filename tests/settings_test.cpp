@@ -10,6 +10,7 @@
 
 #include "abi/keys.h"
 #include "platform/profile.h"
+#include "saved_file.h"
 #include "temp_dir.h"
 
 namespace {
@@ -32,10 +33,15 @@ std::vector<std::string> keyLines(const std::string& path) {
     return out;
 }
 
-const std::vector<std::string> kDefaultFile{
-    "[DATA] closetime=5000", "[DATA] DoorNum=3", "[DATA] DIR=1",    "[Key] DoorL=D",
-    "[Key] DoorR=F",         "[Key] DoorC=E",    "[Key] DoorCar=G",
-};
+// The same lines of the file the plugin saves, with `given` in place of the
+// defaults.
+std::vector<std::string> savedLines(const saved_file::Values& given = {}) {
+    std::vector<std::string> out;
+    for (const auto& [section, lines] : saved_file::sections(given)) {
+        for (const std::string& line : lines) out.push_back("[" + section + "] " + line);
+    }
+    return out;
+}
 
 void expectDefaults(const Settings& s) {
     EXPECT_EQ(s.closetime, 5000);
@@ -83,11 +89,11 @@ TEST(SettingsRecord, DefaultsAndPaths) {
     EXPECT_EQ(s.lastPath, "kept");
 }
 
-TEST_F(SettingsFile, NoFileAnywhereWritesTheSevenSavedKeys) {
+TEST_F(SettingsFile, NoFileAnywhereWritesEverySavedKey) {
     const Settings s = load();
     expectDefaults(s);
     EXPECT_EQ(s.lastPath, own);
-    EXPECT_EQ(keyLines(own), kDefaultFile);
+    EXPECT_EQ(keyLines(own), savedLines());
 }
 
 TEST_F(SettingsFile, OwnFileOverridesOnlyWhatItHoldsAndIsNotRewritten) {
@@ -111,9 +117,7 @@ TEST_F(SettingsFile, HostFileValuesTakeEffectAndGoIntoTheNewFile) {
     EXPECT_EQ(s.ReOpen, "B2");
     // doorlock and ReOpen stay in memory but are never written.
     EXPECT_EQ(keyLines(own),
-              (std::vector<std::string>{"[DATA] closetime=3000", "[DATA] DoorNum=5", "[DATA] DIR=1",
-                                        "[Key] DoorL=A1", "[Key] DoorR=F", "[Key] DoorC=E",
-                                        "[Key] DoorCar=G"}));
+              savedLines({{"closetime", "3000"}, {"DoorNum", "5"}, {"DoorL", "A1"}}));
 }
 
 TEST_F(SettingsFile, OwnFileWinsOverTheHostFile) {
@@ -179,7 +183,7 @@ TEST_F(SettingsFile, TemporaryFilesAKilledLoadLeftAreRemovedAtTheNextLoad) {
     writeFile(leftover, "[DATA]\r\nclos");
     writeFile(copy, "[DATA]\r\nclosetime=600\r\n");
     load();
-    EXPECT_EQ(keyLines(own), kDefaultFile);
+    EXPECT_EQ(keyLines(own), savedLines());
     EXPECT_FALSE(std::filesystem::exists(leftover));
     writeFile(leftover, "[DATA]\r\nclos");
     const Settings s = load();

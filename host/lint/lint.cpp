@@ -19,7 +19,8 @@
 namespace host {
 namespace {
 
-constexpr std::size_t kTextLimit = 255;
+// The longest text the plugin reads of a value.
+constexpr std::size_t kTextLimit = ini::kMaxText;
 
 // The table's entry for `name` in `section`, matched as the reader matches.
 const SettingKey* keyIn(std::string_view section, std::string_view name) {
@@ -160,29 +161,33 @@ std::string_view beforeComment(std::string_view value) {
 
 std::string q(std::string_view s) { return "\"" + std::string(s) + "\""; }
 
-// What pressing one key bound to two commands does; the plugin runs the
+// What pressing one key bound to two commands does, each command known by
+// the Settings field the plugin's key handling reads; the plugin runs the
 // checks in the order close, left, right, mode, re-open.
-std::string collisionEffect(std::string_view a, std::string_view b) {
-    auto is = [&](std::string_view x, std::string_view y) {
-        return (a == x && b == y) || (a == y && b == x);
+std::string collisionEffect(const SettingKey& a, const SettingKey& b) {
+    using Field = std::string Settings::*;
+    auto is = [&](Field x, Field y) {
+        return (a.textField == x && b.textField == y) || (a.textField == y && b.textField == x);
     };
-    if (is("DoorL", "DoorR"))
+    constexpr Field DoorL = &Settings::DoorL, DoorR = &Settings::DoorR, DoorC = &Settings::DoorC,
+                    DoorCar = &Settings::DoorCar, ReOpen = &Settings::ReOpen;
+    if (is(DoorL, DoorR))
         return "it releases only the left side: the right release then finds the left switch on";
-    if (is("DoorC", "DoorL") || is("DoorC", "DoorR")) {
+    if (is(DoorC, DoorL) || is(DoorC, DoorR)) {
         return "it works as a toggle: with the doors shut the close is refused and the side is "
                "released; "
                "while released the close is accepted and the release refused";
     }
-    if (is("DoorCar", "DoorL") || is("DoorCar", "DoorR")) {
+    if (is(DoorCar, DoorL) || is(DoorCar, DoorR)) {
         return "every release also switches the door-car mode, since the mode switch still finds "
                "no side released";
     }
-    if (is("DoorCar", "DoorC"))
+    if (is(DoorCar, DoorC))
         return "with the doors shut it switches the door-car mode; while released it closes";
-    if (is("ReOpen", "DoorC"))
+    if (is(ReOpen, DoorC))
         return "during a closing it re-opens (the close is refused then), so one key closes and "
                "re-opens";
-    if (is("ReOpen", "DoorCar"))
+    if (is(ReOpen, DoorCar))
         return "during a closing it re-opens; with the doors shut it switches the door-car mode";
     return "during a closing it re-opens; at rest with the doors shut it releases the side";
 }
@@ -353,7 +358,7 @@ void Linter::binding(int line, const SettingKey& k, std::string_view value) {
     if (value.size() > kTextLimit) {
         add(LintFinding::error, line,
             std::string(key) + " is " + std::to_string(value.size()) +
-                " characters long: the plugin reads only the first 255");
+                " characters long: the plugin reads only the first " + std::to_string(kTextLimit));
         value = value.substr(0, kTextLimit);
     }
     if (value.empty()) {
@@ -527,7 +532,7 @@ void Linter::slotCollisions(std::string_view section) {
 }
 
 void Linter::collisions() {
-    std::map<std::int32_t, std::vector<std::string_view>> byKey;
+    std::map<std::int32_t, std::vector<const SettingKey*>> byKey;
     bool anyDefault = false;
     for (const SettingKey& k : kSettingKeys) {
         if (k.isInt) continue;
@@ -537,24 +542,24 @@ void Linter::collisions() {
             inFile ? it->second.substr(0, kTextLimit) : std::string(k.textDefault);
         const std::int32_t code = keyCodeOf(value);
         if (code == kNoKey) continue;
-        byKey[code].push_back(k.name);
+        byKey[code].push_back(&k);
         anyDefault = anyDefault || !inFile;
     }
-    for (const auto& [code, names] : byKey) {
-        if (names.size() < 2) continue;
+    for (const auto& [code, keys] : byKey) {
+        if (keys.size() < 2) continue;
         int line = 0;
         std::string list;
-        for (std::string_view n : names) {
-            if (values_.count(n) != 0) line = std::max(line, keySeen_.at(n));
-            list += (list.empty() ? "" : " and ") + std::string(n);
+        for (const SettingKey* k : keys) {
+            if (values_.count(k->name) != 0) line = std::max(line, keySeen_.at(k->name));
+            list += (list.empty() ? "" : " and ") + std::string(k->name);
         }
         std::string effect =
-            names.size() == 2
-                ? collisionEffect(names[0], names[1])
+            keys.size() == 2
+                ? collisionEffect(*keys[0], *keys[1])
                 : "each press runs close, release left, release right, mode and re-open "
                   "checks in that order, each seeing what the earlier ones changed";
         add(LintFinding::warning, line,
-            list + (names.size() == 2 ? " are both bound to key " : " are all bound to key ") +
+            list + (keys.size() == 2 ? " are both bound to key " : " are all bound to key ") +
                 keyNameOf(code) +
                 (line == 0    ? " (by default)"
                  : anyDefault ? " (with the defaults for keys not in this file)"

@@ -1,8 +1,21 @@
 # Runs one command and checks its exit status and output:
 #   cmake -DCOMMAND=a|b|c -DEXIT=N [-DMATCH=re|re] [-DNOMATCH=re|re]
 #         [-DFILE=path -DFILE_MATCH=re|re [-DFILE_NOMATCH=re|re]] [-DSTDOUT=path] -P expect_run.cmake
+#         [-DCOUNT=a|b|c]
 # Arguments and patterns are separated by '|', so patterns cannot use it.
 # STDOUT sends the standard output to that file (e.g. /dev/full) instead.
+# COUNT is a command run first: the number of lines it prints replaces %COUNT%
+# in MATCH (validate --list, for the number of checks a full run reports).
+if(COUNT)
+  string(REPLACE "|" ";" count_command "${COUNT}")
+  execute_process(COMMAND ${count_command} RESULT_VARIABLE count_rc OUTPUT_VARIABLE count_out)
+  if(NOT count_rc EQUAL 0)
+    message(FATAL_ERROR "${COUNT}: exit status ${count_rc}")
+  endif()
+  string(REGEX MATCHALL "\n" count_lines "${count_out}")
+  list(LENGTH count_lines count)
+  string(REPLACE "%COUNT%" "${count}" MATCH "${MATCH}")
+endif()
 string(REPLACE "|" ";" command "${COMMAND}")
 if(STDOUT)
   execute_process(COMMAND ${command} RESULT_VARIABLE rc OUTPUT_FILE "${STDOUT}" ERROR_VARIABLE err)

@@ -24,6 +24,7 @@
 #include "platform/profile.h"
 #include "platform/temporary_name.h"
 #include "reliability_fixture.h"
+#include "tests/saved_file.h"
 
 namespace {
 
@@ -78,9 +79,7 @@ std::vector<std::string> entries(const std::string& dir) {
 // settings and run state.
 host::LoadResult load(const std::string& path) { return host::loadPlugin(path); }
 
-const std::string kDefaultsFile =
-    "[DATA]\r\nclosetime=5000\r\nDoorNum=3\r\nDIR=1\r\n[Key]\r\nDoorL=D\r\nDoorR=F\r\nDoorC=E\r\n"
-    "DoorCar=G\r\n";
+const std::string kDefaultsFile = saved_file::text();
 
 using SettingsFiles = Reliability;
 
@@ -132,10 +131,7 @@ TEST_F(SettingsFiles, AFolderThatTakesNoWritesLeavesTheValuesInEffectAndTheNextL
     // The next load, with the folder writable again, writes the file.
     const host::LoadResult again = load(plugin);
     ASSERT_TRUE(again.plugin) << again.error;
-    EXPECT_EQ(
-        readFile(folder + "/doorctl.ini"),
-        "[DATA]\r\nclosetime=5000\r\nDoorNum=3\r\nDIR=0\r\n[Key]\r\nDoorL=A1\r\nDoorR=F\r\nDoorC="
-        "E\r\nDoorCar=G\r\n");
+    EXPECT_EQ(readFile(folder + "/doorctl.ini"), saved_file::text({{"DIR", "0"}, {"DoorL", "A1"}}));
     EXPECT_EQ(entries(folder), (std::vector<std::string>{"doorctl.ini", "doorctl.so"}));
 }
 
@@ -156,10 +152,9 @@ TEST_F(SettingsFiles, AFailedSaveInProcessKeepsTheValuesAndAnyOldFile) {
     EXPECT_EQ(entries(dir.path()), std::vector<std::string>{"doorctl.ini"})
         << "temporary files left";
     s.transfer(path, Direction::save);
+    // The saved keys join the one already there, with the file's line ends.
     EXPECT_EQ(readFile(path),
-              "; "
-              "mine\n[DATA]\nclosetime=600\nDoorNum=3\nDIR=1\n[Key]\nDoorL=B2\nDoorR=F\nDoorC="
-              "E\nDoorCar=G\n");
+              "; mine\n" + saved_file::text({{"closetime", "600"}, {"DoorL", "B2"}}, "\n"));
 }
 
 TEST_F(SettingsFiles, APathWithNonAsciiCharactersWorksLikeAnyOther) {
@@ -317,9 +312,7 @@ void startUpIn(const std::string& library, std::int32_t closetime) {
 }
 
 std::string defaultsWithClosetime(std::int32_t closetime) {
-    std::string file = kDefaultsFile;
-    file.replace(file.find("5000"), 4, std::to_string(closetime));
-    return file;
+    return saved_file::text({{"closetime", std::to_string(closetime)}});
 }
 
 TEST_F(SettingsFiles, ALoadKilledWhileWritingTheFileLeavesNoFileAndTheNextLoadCleansUp) {
@@ -346,7 +339,7 @@ TEST_F(SettingsFiles, ALoadKilledWhileWritingTheFileLeavesNoFileAndTheNextLoadCl
     // The next load removes it and writes the file whole.
     startUpIn(library, 5000);
     EXPECT_EQ(entries(dir.path()), std::vector<std::string>{"doorctl.ini"});
-    EXPECT_EQ(readFile(path), kDefaultsFile);
+    EXPECT_EQ(readFile(path), defaultsWithClosetime(5000));
 }
 
 TEST_F(SettingsFiles, LoadsKilledAtRandomMomentsLeaveNoFileOrAWholeOne) {
@@ -371,7 +364,7 @@ TEST_F(SettingsFiles, LoadsKilledAtRandomMomentsLeaveNoFileOrAWholeOne) {
         int status = 0;
         ASSERT_EQ(::waitpid(child, &status, 0), child);
         if (fs::exists(path)) {
-            ASSERT_EQ(readFile(path), kDefaultsFile) << "round " << round;
+            ASSERT_EQ(readFile(path), defaultsWithClosetime(5000)) << "round " << round;
             ++whole;
         }
         for (const std::string& name : entries(dir.path())) {
@@ -381,7 +374,7 @@ TEST_F(SettingsFiles, LoadsKilledAtRandomMomentsLeaveNoFileOrAWholeOne) {
         }
         startUpIn(library, 5000);
         ASSERT_EQ(entries(dir.path()), std::vector<std::string>{"doorctl.ini"});
-        ASSERT_EQ(readFile(path), kDefaultsFile);
+        ASSERT_EQ(readFile(path), defaultsWithClosetime(5000));
     }
     std::printf("kills that left a whole file: %d of 12, the others none\n", whole);
 }

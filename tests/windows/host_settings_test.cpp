@@ -13,7 +13,7 @@
 
 namespace {
 
-TEST(Host, FreshFolderGetsTheSevenSavedKeysBesideTheDll) {
+TEST(Host, FreshFolderGetsEverySavedKeyBesideTheDll) {
     LoadedDll loaded;
     const Site& site = loaded.site;
     PluginHost& plugin = loaded.plugin;

@@ -12,6 +12,7 @@
 #include <iterator>
 
 #include "os/utf8_path.h"
+#include "tests/saved_file.h"
 
 std::string builtDll;
 
@@ -65,8 +66,7 @@ Sections readSettings(const fs::path& path) {
 }
 
 Sections savedFile(const std::string& closetime, const std::string& doorL) {
-    return {{"DATA", {"closetime=" + closetime, "DoorNum=3", "DIR=1"}},
-            {"Key", {"DoorL=" + doorL, "DoorR=F", "DoorC=E", "DoorCar=G"}}};
+    return saved_file::sections({{"closetime", closetime}, {"DoorL", doorL}});
 }
 
 std::vector<std::string> tree(const fs::path& root) {

@@ -30,7 +30,8 @@ using Sections = std::vector<std::pair<std::string, std::vector<std::string>>>;
 // Through the wide functions, which reach a file of any name.
 Sections readSettings(const fs::path& path);
 
-// The file the plugin saves: the seven keys, two of them as given.
+// The file the plugin saves: every saved key of the table at its default,
+// closetime and DoorL as given.
 Sections savedFile(const std::string& closetime, const std::string& doorL);
 
 // Every file and folder under `root`, relative, folders ending in '\', sorted;
