@@ -6,10 +6,10 @@
 
 #include "host/load/binary_format.h"
 #include "host/model/slots.h"
-#include "ini/encoding.h"
 #include "ini/ini.h"
 #include "os/input_file.h"
 #include "os/library.h"
+#include "os/text_file.h"
 #include "os/utf8_path.h"
 
 namespace host {
@@ -53,15 +53,17 @@ ProxyFound findRecordingProxy(const fs::path& plugin) {
 ProxyInTrain proxyInTrain(const fs::path& proxy) {
     ProxyInTrain out;
     const fs::path settings = proxy.parent_path() / kProxySettings;
-    const os::InputFile in = os::readInputFile(settings, "settings file", os::kRunSettingsLimit);
-    if (!in.bytes) return out;
+    // Read as the proxy reads it, in the author's encoding; a file the proxy
+    // refuses names no plugin here either, and its log says why.
+    std::error_code ec;
+    if (!fs::exists(settings, ec)) return out;
     out.settings = settings;
-    const std::string text = ini::decode(*in.bytes);
-    const auto name = ini::find(text, "atsrec", "Plugin");
+    const os::DecodedText in = os::readTextFile(settings, "settings file", os::kToolSettingsLimit);
+    if (!in.text) return out;
+    const auto name = ini::find(*in.text, "atsrec", "Plugin");
     if (!name || name->empty()) return out;
     out.pluginName = std::string(*name);
     const fs::path plugin = proxy.parent_path() / os::pathFromUtf8(out.pluginName);
-    std::error_code ec;
     if (!fs::is_regular_file(plugin, ec)) return out;
     out.plugin = plugin;
     const fs::path own = fs::path(plugin).replace_extension(".ini");

@@ -99,7 +99,7 @@ int handlers::run(const ParsedArgs& parsed) {
     if (!train.plugin.empty()) {
         options.companions = {train.settings, train.plugin};
         options.settingsName =
-            std::filesystem::path(train.plugin.filename()).replace_extension(".ini").string();
+            os::utf8Of(std::filesystem::path(train.plugin.filename()).replace_extension(".ini"));
         if (!given.pluginIni && !train.pluginSettings.empty())
             given.pluginIni = train.pluginSettings;
     }
