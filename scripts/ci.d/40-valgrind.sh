@@ -4,9 +4,14 @@
 # the test. Builds the native preset with its tests first (cheap when
 # scripts/ci.d/10-native.sh has just built it).
 # The programs a test starts are checked too: the atshost and atsrec_drive
-# processes that the tests' `cmake -P` scripts run. CMake itself, shells,
-# Wine, Python and the binary tools are left out (--trace-children-skip):
-# they are not ours, and Wine under memcheck would take hours. So are the
+# processes that the tests' `cmake -P` and Python scripts run. CMake itself,
+# shells, Wine, Python and the binary tools are left out: they are not ours,
+# memcheck on CMake alone costs seconds a test, and Wine under memcheck would
+# take hours. A test whose command is not one of this build's programs runs
+# natively with a preloaded shim (scripts/memcheck/exec_shim.c) that starts
+# each program of this build under Valgrind, with the same options; below
+# that, Valgrind follows the children itself, less the same tools
+# (--trace-children-skip). So are the
 # children in which validate runs each check (their arguments hold --child):
 # the checks drive the plugin through the same harness again and again, a
 # full validate's fifteen of them would take two and a half minutes of
@@ -18,6 +23,9 @@
 # joined into the one CTest reads, so no child overwrites its parent's report;
 # a child with an error also exits 97, which fails the script's check of its
 # exit status.
+# The GoogleTest cases run in batches, one process for up to 40 cases of a
+# program (scripts/memcheck/tests.py): Valgrind's start costs more than most
+# cases, and a memory error or leak in any case still fails its batch.
 # The tests labelled "cost" time their work against doubled inputs: they are
 # left out here, where a timing says nothing, and other tests check the same
 # code for memory errors.
@@ -33,22 +41,44 @@ build=$root/${1:-build/native}
 if [[ $# -eq 0 ]]; then
   build_preset native -DDOORCTL_TESTS=ON >/dev/null
 fi
-# CTest passes its log file last; each process of a test gets one of its own
-# beside it, joined into CTest's when the test ends.
+# The tests as CTest lists them, written again into a folder of their own
+# with each GoogleTest program's cases in batches (scripts/memcheck/tests.py).
+memcheck=$build/memcheck
+rm -rf "$memcheck"
+ctest --test-dir "$build" --show-only=json-v1 -LE cost >"$scratch/tests.json"
+python3 scripts/memcheck/tests.py "$memcheck" <"$scratch/tests.json"
+shim=$scratch/exec_shim.so
+gcc -shared -fPIC -O1 -o "$shim" scripts/memcheck/exec_shim.c -ldl
+# CTest passes its log file among the options, before the test's command;
+# each process of a test gets a log of its own beside it, joined into CTest's
+# when the test ends. A test whose command is one of this build's programs
+# runs under Valgrind; one that is not ours (CMake with a test script, Python,
+# a shell) runs natively with the shim, which starts under Valgrind every
+# program of this build that it starts, and nothing else.
 wrapper=$scratch/valgrind-each-process.sh
-cat >"$wrapper" <<'SH'
+cat >"$wrapper" <<SH
 #!/usr/bin/env bash
-args=() log=
-for a in "$@"; do
-  if [[ -z $log && $a == --log-file=* ]]; then
-    log=${a#--log-file=}
-    args+=("--log-file=$log.pid%p")
+build='$build' shim='$shim'
+SH
+cat >>"$wrapper" <<'SH'
+options=() log=
+while [[ $# -gt 0 && $1 == -* ]]; do
+  if [[ -z $log && $1 == --log-file=* ]]; then
+    log=${1#--log-file=}
+    options+=("--log-file=$log.pid%p")
   else
-    args+=("$a")
+    options+=("$1")
   fi
+  shift
 done
+program=$(command -v "$1" || true)
 status=0
-valgrind "${args[@]}" || status=$?
+if [[ $program == "$build"/* && $(head -c 4 "$program" | od -An -c | tr -d ' ') == 177ELF ]]; then
+  valgrind "${options[@]}" "$@" || status=$?
+else
+  DOORCTL_MEMCHECK_BUILD=$build DOORCTL_MEMCHECK_VALGRIND=$(command -v valgrind) \
+    DOORCTL_MEMCHECK_OPTIONS=$(printf '%s\n' "${options[@]}") LD_PRELOAD=$shim "$@" || status=$?
+fi
 if [[ -n $log ]]; then
   : >"$log"
   for each in "$log".pid*; do
@@ -64,26 +94,26 @@ skip='*/cmake,*/ctest,*/sh,*/bash,*/dash,*/env,*/timeout,*wine*,*python*,*pyenv*
 script=$scratch/memcheck.cmake
 cat >"$script" <<CMAKE
 set(CTEST_SOURCE_DIRECTORY "$root")
-set(CTEST_BINARY_DIRECTORY "$build")
+set(CTEST_BINARY_DIRECTORY "$memcheck")
 set(CTEST_SITE "ci")
 set(CTEST_BUILD_NAME "valgrind")
 set(CTEST_MEMORYCHECK_TYPE Valgrind)
 set(CTEST_MEMORYCHECK_COMMAND "$wrapper")
 set(CTEST_MEMORYCHECK_COMMAND_OPTIONS "--error-exitcode=97 --leak-check=full --show-leak-kinds=definite,indirect --errors-for-leak-kinds=definite,indirect --child-silent-after-fork=no --num-callers=30 --show-mismatched-frees=no --trace-children=yes --trace-children-skip=$skip --trace-children-skip-by-arg=--child --suppressions=$root/tests/valgrind/intended-faults.supp")
 ctest_start(Experimental QUIET)
-ctest_memcheck(PARALLEL_LEVEL $jobs EXCLUDE_LABEL cost RETURN_VALUE failed DEFECT_COUNT defects OUTPUT_JUNIT "$build/Testing/valgrind.xml")
+ctest_memcheck(PARALLEL_LEVEL $jobs RETURN_VALUE failed DEFECT_COUNT defects OUTPUT_JUNIT "$build/Testing/valgrind.xml")
 message("memcheck: tests failed: \${failed}, defects: \${defects}")
 if(NOT failed EQUAL 0 OR NOT defects EQUAL 0)
-  message(FATAL_ERROR "Valgrind found errors; logs in $build/Testing/Temporary/MemoryChecker.*.log")
+  message(FATAL_ERROR "Valgrind found errors; logs in $memcheck/Testing/Temporary/MemoryChecker.*.log")
 endif()
 CMAKE
-rm -rf "$build/Testing/Temporary"/MemoryChecker.*.log
+status=0
 status=0
 timeout 1500 ctest -S "$script" --output-on-failure || status=$?
 if [[ $status -ne 0 ]]; then
   # Name each process that Valgrind faulted (a test's or one it started),
   # with the start of its report.
-  for log in "$build"/Testing/Temporary/MemoryChecker.*.log; do
+  for log in "$memcheck"/Testing/Temporary/MemoryChecker.*.log; do
     [[ -e $log ]] || continue
     for pid in $(sed -nE 's/^==([0-9]+)== ERROR SUMMARY: [1-9].*/\1/p' "$log"); do
       echo "== $(grep -m1 "^==$pid== Command:" "$log" | sed 's/.*Command: //')"
