@@ -1,10 +1,13 @@
 #include "recorder/proxy.h"
 
+#include <algorithm>
 #include <cstring>
 #include <fstream>
 #include <iterator>
+#include <limits>
 
 #include "ini/ini.h"
+#include "ini/profile_text.h"
 #include "os/clock.h"
 #include "os/library.h"
 #include "os/utf8_path.h"
@@ -23,7 +26,8 @@ namespace {
 // The bytes of a file the proxy looks at but does not read as text (the
 // plugin, for its hash and to tell a proxy; the files it captures), or
 // false. atsrec.ini is read through readConfig.
-bool readFile(const std::filesystem::path& file, std::string& bytes) {
+bool readFile(const std::filesystem::path& file, std::string& bytes,
+              std::uintmax_t most = std::numeric_limits<std::uintmax_t>::max()) {
     bytes.clear();
     std::error_code ec;
     const auto status = std::filesystem::status(file, ec);
@@ -31,7 +35,12 @@ bool readFile(const std::filesystem::path& file, std::string& bytes) {
     try {
         std::ifstream in(file, std::ios::binary);
         if (!in) return false;
-        bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+        char chunk[1 << 16];
+        while (bytes.size() < most && in) {
+            const auto want = std::min<std::uintmax_t>(sizeof chunk, most - bytes.size());
+            in.read(chunk, static_cast<std::streamsize>(want));
+            bytes.append(chunk, static_cast<std::size_t>(in.gcount()));
+        }
         if (in.bad()) {
             bytes.clear();
             return false;
@@ -41,6 +50,22 @@ bool readFile(const std::filesystem::path& file, std::string& bytes) {
         return false;
     }
     return true;
+}
+
+// A file the proxy captures, as the plugin will meet it. The plugin reads no
+// key of a file above its limit and never rewrites one, so a longer file's
+// first bytes past the limit stand for all of it: the header holds every
+// captured file within its block's bounds, and the replay's plugin refuses
+// the copy as it refused the file. Returns the file's whole size.
+std::uintmax_t captureFile(const std::filesystem::path& file, CapturedFile& f) {
+    f.present = readFile(file, f.bytes, ini::kMaxFileBytes + 1);
+    if (!f.present) {
+        f.bytes.clear();
+        return 0;
+    }
+    std::error_code ec;
+    const std::uintmax_t size = std::filesystem::file_size(file, ec);
+    return ec ? f.bytes.size() : size;
 }
 
 // Written into the proxy's code, so that a proxy knows another one among
@@ -228,6 +253,7 @@ void Proxy::startUp() {
     header.architecture = sys::architecture();
     header.pluginName = os::utf8Of(plugin.filename());
     header.startUnixMs = os::unixTimeMs();
+    std::size_t captured = 0;
     for (const std::string& c : config_.capture) {
         CapturedFile f;
         std::filesystem::path where;
@@ -241,8 +267,21 @@ void Proxy::startUp() {
             f.name = c.rfind("./", 0) == 0 || c.rfind(".\\", 0) == 0 ? c.substr(2) : c;
             where = os::pathFromUtf8(f.name);
         }
-        f.present = readFile(where, f.bytes);
-        if (!f.present) f.bytes.clear();
+        const std::uintmax_t size = captureFile(where, f);
+        // Names and the rest of the header take well under the margin.
+        if (captured + f.bytes.size() > kMaxBlockPayload - (1u << 20)) {
+            log_.line(quoted(f.name, 200) +
+                      " is not captured: the recording's header has no "
+                      "room left for it; the replay runs without it");
+            f.present = false;
+            f.bytes.clear();
+        } else if (size > f.bytes.size()) {
+            log_.line(quoted(f.name, 200) + " is " + std::to_string(size) +
+                      " bytes, more than the plugin reads (" + std::to_string(ini::kMaxFileBytes) +
+                      "): its first " + std::to_string(f.bytes.size()) +
+                      " are captured, which the plugin refuses as it refuses the whole file");
+        }
+        captured += f.bytes.size();
         header.files.push_back(std::move(f));
     }
     // Only the slots within the host's arrays are read: as many as

@@ -10,7 +10,9 @@ namespace slotmap {
 
 SlotMap slotMapOfFiles(const std::vector<std::string_view>& files) {
     std::vector<std::string> texts;
-    for (const std::string_view f : files) texts.push_back(ini::decode(f));
+    // The plugin reads no key of a file above its limit.
+    for (const std::string_view f : files)
+        texts.push_back(f.size() > ini::kMaxFileBytes ? std::string() : ini::decode(f));
     return resolveSlotMap([&](std::string_view section, std::string_view key) {
         std::string value;
         for (const std::string& text : texts) {

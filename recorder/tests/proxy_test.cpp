@@ -16,6 +16,7 @@
 
 #include "abi/slots.h"
 #include "host/load/temp_folder.h"
+#include "ini/profile_text.h"
 #include "recording/reader.h"
 
 namespace {
@@ -219,6 +220,50 @@ TEST(Proxy, ALoadAfterDisposeStartsANewRecording) {
         EXPECT_TRUE(r.recording->end) << "drive " << drive;
         EXPECT_EQ(r.recording->frames.size(), static_cast<std::size_t>(100 + drive));
     }
+}
+
+// A captured file larger than the plugin reads is kept as far as the
+// plugin's limit and one byte past it, which the plugin refuses as it
+// refuses the whole: the header stays within its block's bounds, so the
+// recording reads back, and the log says what was cut.
+TEST(Proxy, ACapturedFileAboveThePluginsLimitKeepsTheRecordingReadable) {
+    const host::TempFolder folder("atsrec-test-big-capture");
+    const fs::path& dir = folder.path();
+    const fs::path big = dir / "big.ini";
+    const std::size_t size = std::size_t{17} << 20;  // above a block's 16 MiB on its own
+    {
+        std::ofstream out(big, std::ios::binary);
+        out << "[Panel]\nSlots=300\n" << std::string(size - 18, ';');
+    }
+    std::ofstream(dir / "atsrec.ini")
+        << "Plugin=" << DOORCTL_PLUGIN_FILE << "\nCapture=" << big.string() << "\n";
+    rec::Proxy proxy(dir);
+    std::int32_t panel[slot::kArraySize] = {}, sound[slot::kArraySize] = {};
+    proxy.load();
+    proxy.call<CallId::Initialize>(0);
+    VehicleState vs{};
+    for (int i = 0; i < 10; ++i) {
+        vs.time += 16;
+        proxy.elapse(vs, panel, sound);
+    }
+    proxy.dispose();
+    ASSERT_TRUE(proxy.waitForWriter(10'000'000));
+    const rec::ReadResult r = rec::readRecordingFile(proxy.recordingFile());
+    ASSERT_TRUE(r.recording) << r.error.text();
+    ASSERT_EQ(r.recording->header.files.size(), 1u);
+    const rec::CapturedFile& f = r.recording->header.files[0];
+    EXPECT_TRUE(f.present);
+    EXPECT_EQ(f.bytes.size(), ini::kMaxFileBytes + 1);
+    EXPECT_EQ(f.bytes.substr(0, 18), "[Panel]\nSlots=300\n");
+    EXPECT_EQ(r.recording->frames.size(), 10u);
+    // The plugin reads no key of it, and neither does the proxy for its slots.
+    EXPECT_EQ(r.recording->header.panelSlots, slot::kMinPanelSize);
+    EXPECT_NE(readText(dir / "atsrec.log")
+                  .find("big.ini\" is " + std::to_string(size) +
+                        " bytes, more than the plugin reads (262144): its first 262145 are "
+                        "captured, which the plugin refuses as it refuses the whole file"),
+              std::string::npos)
+        << readText(dir / "atsrec.log");
 }
 
 // The proxy reads only as many slots as the host's arrays hold: the least
