@@ -94,7 +94,7 @@ struct Info {
     std::string_view key;      // the settings file's key that moves this meaning to another slot
 };
 
-inline constexpr std::array<Info, 11> kPanel = {{
+inline constexpr auto kPanel = std::to_array<Info>({
     {kDoorsShut, "doors-shut", "doors shut", false, "doors shut", "DoorsShut"},
     {kRightReleased, "right-released", "right side released", false, "R released", "RightReleased"},
     {kLeftReleased, "left-released", "left side released", false, "L released", "LeftReleased"},
@@ -109,9 +109,9 @@ inline constexpr std::array<Info, 11> kPanel = {{
     {kShutWhileHostOpen, "shut-while-host-open", "shut, host doors not reported closed", false,
      "shut, host open", "ShutWhileHostOpen"},
     {kMoving, "moving", "moving", false, "moving", "Moving"},
-}};
+});
 
-inline constexpr std::array<Info, 13> kSound = {{
+inline constexpr auto kSound = std::to_array<Info>({
     {kDepart, "depart", "departure cue", true, "depart", "Depart"},
     {kStopCue, "stop", "stop cue", true, "stop", "Stop"},
     {kOpenLeft, "open-left", "left opening cue", true, "open L", "OpenLeft"},
@@ -127,7 +127,7 @@ inline constexpr std::array<Info, 13> kSound = {{
     {kReleasedMode1, "released-mode-1", "released sound, mode 1", false, "released 1",
      "ReleasedMode1"},
     {kDelayed, "delayed", "delayed cue", true, "delayed", "Delayed"},
-}};
+});
 }  // namespace slot
 
 // The beacon types the plugin reads, with what a route author sets by each.
@@ -141,9 +141,9 @@ struct Info {
     std::string_view meaning;
 };
 
-inline constexpr std::array<Info, 3> kTypes = {{
+inline constexpr auto kTypes = std::to_array<Info>({
     {kMostDoors, "most doors open"},
     {kOpenChance, "chance to open (per mille; negative: the first opens at release)"},
     {kCloseChance, "chance to close (per mille)"},
-}};
+});
 }  // namespace beacon
