@@ -10,9 +10,11 @@
 # The zip unpacks into one folder, doorctl-VERSION/, holding x64/doorctl.dll,
 # x86/doorctl.dll, doorctl.ini, x64/atsrec.dll, x86/atsrec.dll and atsrec.ini
 # (the recording proxy), manual.md (+ images/), recording.md (the recordings'
-# format, for tool writers), README.txt, CHANGELOG.md,
+# format, for tool writers), README.txt, their Japanese versions manual.ja.md,
+# recording.ja.md and README.ja.txt, CHANGELOG.md,
 # LICENSE.txt and, when given, x64/atshost.exe and x86/atshost.exe with the
-# bundled scenarios (each loads the DLL of its own architecture only) and the
+# bundled scenarios and scenarios.md, scenarios.ja.md (each atshost loads the
+# DLL of its own architecture only) and the
 # desk cab's cab.html. Every text file has CR LF line ends, as Windows editors
 # expect.
 get_filename_component(doorctl_root ${CMAKE_CURRENT_LIST_DIR}/.. ABSOLUTE)
@@ -54,6 +56,10 @@ doorctl_install_text(${doorctl_root}/packaging/doorctl.ini .)
 doorctl_install_text(${doorctl_root}/docs/manual.md .)
 # Beside the manual, which refers to it by this name.
 doorctl_install_text(${doorctl_root}/docs/recording.md .)
+# The Japanese documents beside the English ones, named NAME.ja.EXT; they share
+# the pictures.
+doorctl_install_text(${doorctl_root}/docs/manual.ja.md .)
+doorctl_install_text(${doorctl_root}/docs/recording.ja.md .)
 if(EXISTS ${doorctl_root}/docs/images)
   install(DIRECTORY ${doorctl_root}/docs/images DESTINATION ${doorctl_top} FILES_MATCHING PATTERN "*.png")
 endif()
@@ -89,9 +95,14 @@ if(DOORCTL_ATSHOST)
     doorctl_install_text(${doorctl_scenario} scenarios)
   endforeach()
   set(doorctl_scenario_format "")
+  set(doorctl_scenario_format_ja "")
   if(EXISTS ${doorctl_root}/docs/scenarios.md)
     doorctl_install_text(${doorctl_root}/docs/scenarios.md .)
+    doorctl_install_text(${doorctl_root}/docs/scenarios.ja.md .)
     set(doorctl_scenario_format "; scenarios.md: their format")
+    set(doorctl_scenario_format_ja "。書式は scenarios.ja.md")
+    set(DOORCTL_README_SCENARIOS_JA "  scenarios.ja.md   the scenario format (シナリオの書式)\n")
+    set(DOORCTL_README_SCENARIOS_EN "  scenarios.md      シナリオの書式\n")
   endif()
   string(CONCAT DOORCTL_README_HOST
     "  x64\\atshost.exe   test host for the 64-bit DLL, for instance\n"
@@ -100,11 +111,25 @@ if(DOORCTL_ATSHOST)
     "                      x64\\atshost run x64\\doorctl.dll scenarios\\typical-stop.scn\n"
     "  x86\\atshost.exe   the same for the 32-bit DLL: x86\\atshost validate x86\\doorctl.dll\n"
     "  scenarios\\        sample stops for atshost run${doorctl_scenario_format}\n")
+  string(CONCAT DOORCTL_README_HOST_JA
+    "  x64\\atshost.exe   64 ビットの DLL 用のテストホスト。たとえば\n"
+    "                      x64\\atshost lint doorctl.ini\n"
+    "                      x64\\atshost validate x64\\doorctl.dll\n"
+    "                      x64\\atshost run x64\\doorctl.dll scenarios\\typical-stop.scn\n"
+    "  x86\\atshost.exe   32 ビットの DLL 用の同じもの: x86\\atshost validate x86\\doorctl.dll\n"
+    "  scenarios\\        atshost run 用の停車のサンプル${doorctl_scenario_format_ja}\n")
 endif()
 # Windows readers open text files with Notepad: CRLF line ends, the inserted
-# lines included.
-configure_file(${doorctl_root}/packaging/README.txt ${CMAKE_CURRENT_BINARY_DIR}/README.lf @ONLY)
-file(READ ${CMAKE_CURRENT_BINARY_DIR}/README.lf doorctl_readme)
-string(REPLACE "\n" "\r\n" doorctl_readme "${doorctl_readme}")
-file(WRITE ${CMAKE_CURRENT_BINARY_DIR}/README.txt "${doorctl_readme}")
-install(FILES ${CMAKE_CURRENT_BINARY_DIR}/README.txt DESTINATION ${doorctl_top})
+# lines included, and a UTF-8 byte-order mark, since both lists hold Japanese
+# and Notepad reads a file without one in the ANSI code page on older Windows.
+# A line left empty by a part not shipped ends neither list.
+string(ASCII 239 187 191 doorctl_utf8_mark)
+foreach(doorctl_readme_name IN ITEMS README.txt README.ja.txt)
+  configure_file(${doorctl_root}/packaging/${doorctl_readme_name}
+                 ${CMAKE_CURRENT_BINARY_DIR}/lf/${doorctl_readme_name} @ONLY)
+  file(READ ${CMAKE_CURRENT_BINARY_DIR}/lf/${doorctl_readme_name} doorctl_readme)
+  string(REGEX REPLACE "\n\n+$" "\n" doorctl_readme "${doorctl_readme}")
+  string(REPLACE "\n" "\r\n" doorctl_readme "${doorctl_readme}")
+  file(WRITE ${CMAKE_CURRENT_BINARY_DIR}/${doorctl_readme_name} "${doorctl_utf8_mark}${doorctl_readme}")
+  install(FILES ${CMAKE_CURRENT_BINARY_DIR}/${doorctl_readme_name} DESTINATION ${doorctl_top})
+endforeach()

@@ -65,8 +65,9 @@ check "the zip unpacks into one folder, doorctl-$version/" test "$top" = "doorct
 pkg=$work/unpacked/doorctl-$version
 [[ -d $pkg ]] || { echo "package test: no doorctl-$version/ in the zip" >&2; exit 1; }
 
+# The Japanese documents beside the English ones: NAME.ja.EXT.
 expected=(x64/doorctl.dll x86/doorctl.dll doorctl.ini manual.md recording.md README.txt CHANGELOG.md
-  LICENSE.txt x64/atsrec.dll x86/atsrec.dll atsrec.ini cab.html)
+  LICENSE.txt x64/atsrec.dll x86/atsrec.dll atsrec.ini cab.html manual.ja.md recording.ja.md README.ja.txt)
 for image in "$root"/docs/images/*.png; do
   [[ -e $image ]] && expected+=("images/$(basename "$image")")
 done
@@ -78,7 +79,7 @@ if [[ -f $root/host/CMakeLists.txt ]]; then
   for scenario in "$root"/scenarios/*.scn; do
     [[ -e $scenario ]] && expected+=("scenarios/$(basename "$scenario")")
   done
-  [[ -f $root/docs/scenarios.md ]] && expected+=(scenarios.md)
+  [[ -f $root/docs/scenarios.md ]] && expected+=(scenarios.md scenarios.ja.md)
 fi
 want=$(printf '%s\n' "${expected[@]}" | sort)
 got=$(cd "$pkg" && find . -type f | sed 's|^\./||' | sort)
@@ -103,16 +104,27 @@ same_text() {  # same_text PACKAGED SOURCE: equal but for the line ends; else ho
 check "doorctl.ini is packaging/doorctl.ini" same_text "$pkg/doorctl.ini" "$root/packaging/doorctl.ini"
 check "manual.md is docs/manual.md" same_text "$pkg/manual.md" "$root/docs/manual.md"
 check "recording.md is docs/recording.md" same_text "$pkg/recording.md" "$root/docs/recording.md"
+check "manual.ja.md is docs/manual.ja.md" same_text "$pkg/manual.ja.md" "$root/docs/manual.ja.md"
+check "recording.ja.md is docs/recording.ja.md" same_text "$pkg/recording.ja.md" "$root/docs/recording.ja.md"
+if [[ -f $pkg/scenarios.md ]]; then
+  check "scenarios.md is docs/scenarios.md" same_text "$pkg/scenarios.md" "$root/docs/scenarios.md"
+  check "scenarios.ja.md is docs/scenarios.ja.md" same_text "$pkg/scenarios.ja.md" "$root/docs/scenarios.ja.md"
+fi
 check "LICENSE.txt is LICENSE" same_text "$pkg/LICENSE.txt" "$root/LICENSE"
 check "CHANGELOG.md is CHANGELOG.md" same_text "$pkg/CHANGELOG.md" "$root/CHANGELOG.md"
 check "CHANGELOG.md has an entry for $version" grep -q "^## $version " "$pkg/CHANGELOG.md"
 check "README.txt names version $version" grep -q "doorctl $version " "$pkg/README.txt"
+check "README.ja.txt names version $version" grep -q "doorctl $version " "$pkg/README.ja.txt"
+# Both lists hold Japanese: a UTF-8 mark tells Notepad so on every Windows.
+for list in README.txt README.ja.txt; do
+  check "$list starts with a UTF-8 byte-order mark" test "$(head -c 3 "$pkg/$list" | od -An -tx1 | tr -d ' ')" = efbbbf
+done
 project_version=$(sed -n -E 's/^project\(doorctl VERSION ([0-9.]+).*/\1/p' "$root/CMakeLists.txt")
 check "the zip's version $version is the project's ($project_version)" test "$version" = "$project_version"
 
 # Every file and folder the author's documents name is in the zip: links,
-# code spans and code blocks in the Markdown ones, every word of README.txt
-# (references.awk says which words are names). Names of what the simulator,
+# code spans and code blocks in the Markdown ones, every word of the two lists
+# and the settings file (references.awk says which words are names). Names of what the simulator,
 # the author or the tools make are in not-shipped.txt, with why.
 check "the reference reader finds every name in its fixture, and only those" \
   cmp -s <(awk -f "$root/tests/package/references.awk" "$root/tests/package/fixture/references.md") \
@@ -139,32 +151,42 @@ in_zip() {  # in_zip NAME: a path in the package, or a file of that name in it
     [[ -n $(find "$pkg" -type f -name "$name" -print -quit) ]]
   fi
 }
-for document in manual.md scenarios.md README.txt; do
+names_in() {  # names_in DOCUMENT: what references.awk finds in it, LINE<TAB>NAME
+  local plain=0
+  [[ $1 == *.txt || $1 == *.ini ]] && plain=1
+  tr -d '\r' <"$pkg/$1" | awk -v plain=$plain -f "$root/tests/package/references.awk"
+}
+for document in manual.md manual.ja.md scenarios.md scenarios.ja.md README.txt README.ja.txt doorctl.ini \
+  recording.ja.md; do
   [[ -f $pkg/$document ]] || continue
-  plain=0
-  [[ $document == *.txt ]] && plain=1
+  # recording.md, for tool writers, names the sources of the format, which
+  # the zip does not hold; its Japanese version may name those too.
+  english=()
+  [[ $document == recording.ja.md ]] && mapfile -t english < <(names_in recording.md | cut -f2)
   missing=()
   while IFS=$'\t' read -r line name; do
-    in_zip "$name" || missing+=("$document:$line: $name")
-  done < <(tr -d '\r' <"$pkg/$document" | awk -v plain=$plain -f "$root/tests/package/references.awk")
+    in_zip "$name" || [[ " ${english[*]} " == *" $name "* ]] || missing+=("$document:$line: $name")
+  done < <(names_in "$document")
   check "every file $document names is in the zip${missing[*]:+ (not in it: $(printf '%s; ' "${missing[@]}"))}" \
     test ${#missing[@]} -eq 0
 done
 for pattern in "${not_shipped[@]}"; do
   [[ -n ${used[$pattern]:-} ]] || echo "NOTE tests/package/not-shipped.txt: no document names $pattern any more"
 done
-# ...and the other way round: README.txt, the zip's list, names every file in
-# it but itself, or a folder that holds it.
-mapfile -t listed < <(tr -d '\r' <"$pkg/README.txt" | awk -v plain=1 -f "$root/tests/package/references.awk" | cut -f2)
-unlisted=()
-while read -r file; do
-  covered=no
-  for name in "${listed[@]}"; do
-    [[ $file == "$name" || ($name == */ && $file == "$name"*) ]] && covered=yes && break
-  done
-  [[ $covered == yes ]] || unlisted+=("$file")
-done < <(cd "$pkg" && find . -type f ! -path ./README.txt | sed 's|^\./||' | LC_ALL=C sort)
-check "README.txt lists every file in the zip${unlisted[*]:+ (not listed: ${unlisted[*]})}" test ${#unlisted[@]} -eq 0
+# ...and the other way round: README.txt, the zip's list, and its Japanese
+# version each name every file in it but itself, or a folder that holds it.
+for list in README.txt README.ja.txt; do
+  mapfile -t listed < <(names_in "$list" | cut -f2)
+  unlisted=()
+  while read -r file; do
+    covered=no
+    for name in "${listed[@]}"; do
+      [[ $file == "$name" || ($name == */ && $file == "$name"*) ]] && covered=yes && break
+    done
+    [[ $covered == yes ]] || unlisted+=("$file")
+  done < <(cd "$pkg" && find . -type f ! -path "./$list" | sed 's|^\./||' | LC_ALL=C sort)
+  check "$list lists every file in the zip${unlisted[*]:+ (not listed: ${unlisted[*]})}" test ${#unlisted[@]} -eq 0
+done
 
 # Nothing in the binaries names the folder they were built in: this checkout,
 # or the one whose build/package/ holds the zip.
