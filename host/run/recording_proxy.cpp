@@ -60,9 +60,15 @@ ProxyInTrain proxyInTrain(const fs::path& proxy) {
     out.settings = settings;
     const os::DecodedText in = os::readTextFile(settings, "settings file", os::kToolSettingsLimit);
     if (!in.text) return out;
-    const auto name = ini::find(*in.text, "atsrec", "Plugin");
-    if (!name || name->empty()) return out;
-    out.pluginName = std::string(*name);
+    // The proxy takes its keys as one list, whatever the section (a file
+    // without its [atsrec] header works in a train), the last Plugin given.
+    std::string_view name;
+    ini::scan(*in.text, [&](const ini::Line& line) {
+        if (line.kind == ini::Kind::key && line.value && ini::sameName(line.name, "Plugin"))
+            name = *line.value;
+    });
+    if (name.empty()) return out;
+    out.pluginName = std::string(name);
     const fs::path plugin = proxy.parent_path() / os::pathFromUtf8(out.pluginName);
     if (!fs::is_regular_file(plugin, ec)) return out;
     out.plugin = plugin;

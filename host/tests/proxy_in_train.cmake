@@ -4,6 +4,8 @@
 #   -DHOST=cmd|... -DPLUGIN=file -DPROXY=file -DSCENARIO=file -DFOLDER=dir
 #   [-DNAME=ソ表.dll -DCP932=1]: the plugin under another name, and atsrec.ini
 #   saved in Shift_JIS (by the C library's iconv), as a Japanese editor saves it
+#   [-DNO_SECTION=1]: atsrec.ini with no [atsrec] header, which the proxy
+#   takes all the same (its keys are one list, whatever the sections)
 string(REPLACE "|" ";" host "${HOST}")
 file(REMOVE_RECURSE "${FOLDER}")
 file(MAKE_DIRECTORY "${FOLDER}")
@@ -16,6 +18,9 @@ file(COPY_FILE "${PLUGIN}" "${FOLDER}/${plugin_name}")
 string(REGEX REPLACE "[.][^.]*$" "" plugin_stem "${plugin_name}")
 get_filename_component(proxy_name "${PROXY}" NAME)
 set(ini "[atsrec]\r\nPlugin=${plugin_name}\r\nFolder=recordings\r\n")
+if(NO_SECTION)
+  set(ini "Plugin=${plugin_name}\r\nFolder=recordings\r\n")
+endif()
 if(CP932)
   file(WRITE "${FOLDER}/atsrec.ini.utf8" "${ini}")
   execute_process(COMMAND iconv -f UTF-8 -t CP932 INPUT_FILE "${FOLDER}/atsrec.ini.utf8"
