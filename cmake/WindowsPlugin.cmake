@@ -18,3 +18,14 @@ if(MINGW)
   target_link_options(doorctl PRIVATE -static
     $<$<STREQUAL:${CMAKE_SIZEOF_VOID_P},4>:LINKER:--enable-stdcall-fixup>)
 endif()
+
+if(MINGW AND CMAKE_SIZEOF_VOID_P EQUAL 8)
+  # Everything the plugin's code reaches is inside the DLL (the runtime is
+  # linked in): the small code model reaches the run state and the settings
+  # directly, where the default goes through a pointer to each (.refptr),
+  # a load more on every access of the frame. Every program that links these
+  # libraries links its runtime statically too (cmake/WineTesting.cmake).
+  target_compile_options(doorctl_core PRIVATE -mcmodel=small)
+  target_compile_options(doorctl_exports PRIVATE -mcmodel=small)
+  target_compile_options(doorctl_ini PRIVATE -mcmodel=small)
+endif()
