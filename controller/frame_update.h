@@ -5,10 +5,13 @@
 // decides calls the whole frame's decisions, in frame_update.cpp.
 #pragma once
 
+#include <array>
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <tuple>
+#include <type_traits>
 #include <utility>
 
 #include "abi/records.h"
@@ -34,12 +37,47 @@ constexpr std::size_t rowOf(const auto& table, int fixed) {
 
 inline constexpr std::size_t kBlinkRow = rowOf(slot::kPanel, slot::kHostOpenBlink);
 
+// The fixed slots in runs: adjacent slots whose meanings are adjacent rows
+// of the table too, each copied in one piece (with the widest moves the
+// processor has) instead of a load and a store per slot.
+struct Run {
+    int slot;
+    std::size_t row;
+    std::size_t length;
+};
+
+template <const auto& kTable>
+inline constexpr std::size_t kRunCount = [] {
+    std::size_t n = 0;
+    for (std::size_t i = 0; i < kTable.size(); ++i)
+        n += i == 0 || kTable[i].slot != kTable[i - 1].slot + 1;
+    return n;
+}();
+
+template <const auto& kTable>
+inline constexpr auto kRuns = [] {
+    std::array<Run, kRunCount<kTable>> runs{};
+    std::size_t n = 0;
+    for (std::size_t i = 0; i < kTable.size(); ++i) {
+        if (i == 0 || kTable[i].slot != kTable[i - 1].slot + 1) runs[n++] = {kTable[i].slot, i, 0};
+        ++runs[n - 1].length;
+    }
+    return runs;
+}();
 
 // Each meaning's value at its slot, by the form of the mapping.
-template <std::size_t... kRow>
-DOORCTL_IN_LINE void writeFixed(std::int32_t* array, const auto& table, const auto& values,
-                                std::index_sequence<kRow...>) {
-    ((array[table[kRow].slot] = values[kRow]), ...);
+template <const auto& kTable, std::size_t... kRun>
+DOORCTL_IN_LINE void writeFixed(std::int32_t* array, const auto& values,
+                                std::index_sequence<kRun...>) {
+    static_assert(std::tuple_size_v<std::remove_cvref_t<decltype(values)>> == kTable.size());
+    ((std::memcpy(array + kRuns<kTable>[kRun].slot, values.data() + kRuns<kTable>[kRun].row,
+                  kRuns<kTable>[kRun].length * sizeof(std::int32_t))),
+     ...);
+}
+
+template <const auto& kTable>
+DOORCTL_IN_LINE void writeFixed(std::int32_t* array, const auto& values) {
+    writeFixed<kTable>(array, values, std::make_index_sequence<kRuns<kTable>.size()>{});
 }
 
 // Unrolled: a slot number's load and a store per meaning.
@@ -67,10 +105,8 @@ DOORCTL_IN_LINE void writeValues(const RunState& s, const Settings& cfg, std::in
     using enum Settings::SlotForm;
     switch (cfg.slotForm) {
         case fixed:
-            writeFixed(panel, slot::kPanel, s.panelValues,
-                       std::make_index_sequence<slot::kPanel.size()>{});
-            writeFixed(sound, slot::kSound, s.soundValues,
-                       std::make_index_sequence<slot::kSound.size()>{});
+            writeFixed<slot::kPanel>(panel, s.panelValues);
+            writeFixed<slot::kSound>(sound, s.soundValues);
             return;
         case moved:
             writeMoved(panel, cfg.slots.panel, s.panelValues);
