@@ -18,3 +18,26 @@ if(MINGW)
   target_link_options(doorctl PRIVATE -static
     $<$<STREQUAL:${CMAKE_SIZEOF_VOID_P},4>:LINKER:--enable-stdcall-fixup>)
 endif()
+
+if(MINGW AND CMAKE_SIZEOF_VOID_P EQUAL 8)
+  # Everything the plugin's code reaches is inside the DLL (the runtime is
+  # linked in): the small code model reaches the run state and the settings
+  # directly, where the default goes through a pointer to each (.refptr),
+  # a load more on every access of the frame. Every program that links these
+  # libraries links its runtime statically too (cmake/WineTesting.cmake).
+  target_compile_options(doorctl_core PRIVATE -mcmodel=small)
+  target_compile_options(doorctl_exports PRIVATE -mcmodel=small)
+  target_compile_options(doorctl_ini PRIVATE -mcmodel=small)
+endif()
+
+if(MINGW AND CMAKE_SIZEOF_VOID_P EQUAL 4)
+  # SSE2, which every processor a 32-bit Windows of this century runs on
+  # has: the frame copies its runs of adjacent slots eight and sixteen bytes
+  # at a time and tests the speed without the x87 stack. A 32-bit caller
+  # keeps the stack aligned to 4 bytes only, so any function that wants
+  # more aligns it itself.
+  foreach(target doorctl_core doorctl_exports doorctl_ini)
+    target_compile_options(${target} PRIVATE -msse2 -mfpmath=sse -mincoming-stack-boundary=2
+      -mpreferred-stack-boundary=2)
+  endforeach()
+endif()

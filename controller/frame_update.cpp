@@ -1,6 +1,9 @@
-// The frame update: handles with the traction interlock, the door sequence,
-// random door activity, moving and stopped, and every owned slot. Runs every
-// frame, so it is arithmetic on the record only: no allocation, no I/O.
+// A frame that decides: handles with the traction interlock, the door
+// sequence, random door activity, moving and stopped, and every owned slot's
+// value. Runs in the frame, so it is arithmetic on the record only: no
+// allocation, no I/O. The frame with nothing to decide: frame_update.h.
+#include "controller/frame_update.h"
+
 #include <algorithm>
 #include <cmath>
 #include <cstddef>
@@ -16,8 +19,11 @@
 
 namespace {
 
+using frame_detail::kMovingAbove;
+using frame_detail::rowOf;
+using frame_detail::writeValues;
+
 constexpr std::int32_t kTrialInterval = 5000;  // ms
-constexpr float kMovingAbove = 5.0f;           // km/h
 
 std::int32_t& openingCue(std::int32_t side) {
     return side < 0 ? runState.cueOpenLeft : runState.cueOpenRight;
@@ -132,14 +138,6 @@ void updateMoving() {
     }
 }
 
-constexpr std::size_t rowOf(const auto& table, int fixed) {
-    std::size_t i = 0;
-    while (table[i].slot != fixed) ++i;
-    return i;
-}
-
-constexpr std::size_t kBlinkRow = rowOf(slot::kPanel, slot::kHostOpenBlink);
-
 // Keeps each value of a decided frame by its meaning's row.
 struct Values {
     RunState& s;
@@ -222,18 +220,8 @@ bool anyCue(const RunState& s) {
     return false;
 }
 
-// Out of line, so that a frame with nothing to decide saves no registers
-// for it.
-#if defined(_MSC_VER)
-#define DOORCTL_OUT_OF_LINE __declspec(noinline)
-#define DOORCTL_IN_LINE __forceinline
-#else
-#define DOORCTL_OUT_OF_LINE [[gnu::noinline]]
-#define DOORCTL_IN_LINE [[gnu::always_inline]] inline
-#endif
-
 // The whole frame's decisions, in their order, and its values.
-DOORCTL_OUT_OF_LINE void decideFrame(float speed, std::int32_t t, const Settings& cfg) {
+void decideFrame(float speed, std::int32_t t, const Settings& cfg) {
     RunState& s = runState;
     const std::int32_t prev = s.lastTime;
     const bool shutAtStart = s.doorsShut;
@@ -271,73 +259,12 @@ DOORCTL_OUT_OF_LINE void decideFrame(float speed, std::int32_t t, const Settings
     s.quietUntil = until;
 }
 
-// Each meaning's value at its slot, by the form of the mapping.
-template <std::size_t... kRow>
-void writeFixed(std::int32_t* array, const auto& table, const auto& values,
-                std::index_sequence<kRow...>) {
-    ((array[table[kRow].slot] = values[kRow]), ...);
-}
-
-// Unrolled: a slot number's load and a store per meaning.
-template <std::size_t... kRow>
-DOORCTL_IN_LINE void writeMoved(std::int32_t* array, const auto& slots, const auto& values,
-                                std::index_sequence<kRow...>) {
-    ((array[slots[kRow]] = values[kRow]), ...);
-}
-
-template <typename Slots, typename Values>
-DOORCTL_IN_LINE void writeMoved(std::int32_t* array, const Slots& slots, const Values& values) {
-    writeMoved(array, slots, values, std::make_index_sequence<std::tuple_size_v<Values>>{});
-}
-
-DOORCTL_IN_LINE void writeSomeOff(std::int32_t* array, const auto& stores, std::int8_t again,
-                                  const auto& values) {
-    if (again < 0) return;
-    writeMoved(array, stores, values);
-    const auto row = static_cast<std::size_t>(again);
-    array[stores[row]] = values[row];
-}
-
-void writeValues(const RunState& s, const Settings& cfg, std::int32_t* panel, std::int32_t* sound) {
-    using enum Settings::SlotForm;
-    switch (cfg.slotForm) {
-        case fixed:
-            writeFixed(panel, slot::kPanel, s.panelValues,
-                       std::make_index_sequence<slot::kPanel.size()>{});
-            writeFixed(sound, slot::kSound, s.soundValues,
-                       std::make_index_sequence<slot::kSound.size()>{});
-            return;
-        case moved:
-            writeMoved(panel, cfg.slots.panel, s.panelValues);
-            writeMoved(sound, cfg.slots.sound, s.soundValues);
-            return;
-        case movedSomeOff:
-            writeSomeOff(panel, cfg.offWrites.panel, cfg.offWrites.panelAgain, s.panelValues);
-            writeSomeOff(sound, cfg.offWrites.sound, cfg.offWrites.soundAgain, s.soundValues);
-            return;
-        case allOff:
-            return;
-    }
-}
-
 }  // namespace
 
-Handles frameUpdate(float speed, std::int32_t t, std::int32_t* panel, std::int32_t* sound) {
-    RunState& s = runState;
+Handles frame_detail::decidingFrame(const VehicleState& state, std::int32_t* panel,
+                                    std::int32_t* sound) {
     const Settings& cfg = settings();
-    const float absSpeed = std::fabs(speed);
-    const bool movingStays = s.moving ? absSpeed > kMovingAbove : absSpeed <= kMovingAbove;
-    if (s.pending || t > s.quietUntil || !movingStays) {
-        decideFrame(absSpeed, t, cfg);
-    } else {
-        // Nothing to decide: what the full frame would do here, and no more.
-        s.lastTime = t;
-        s.outHandles.brake = s.brakeNotch;
-        s.outHandles.reverser = s.reverserPosition;
-        s.speed = absSpeed;
-        s.outHandles.power = s.doorsShut || cfg.DIR == 0 ? s.powerNotch : 0;
-        if (s.blinking) s.panelValues[kBlinkRow] = (t % 1000) / 500 != 0;
-    }
-    writeValues(s, cfg, panel, sound);
-    return s.outHandles;
+    decideFrame(std::fabs(state.speed), state.time, cfg);
+    writeValues(runState, cfg, panel, sound);
+    return runState.outHandles;
 }

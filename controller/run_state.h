@@ -76,8 +76,7 @@ void onHostDoorOpen();
 void onHostDoorClose();
 void onBeacon(std::int32_t type, std::int32_t value);
 
-// The frame update.
-Handles frameUpdate(float speed, std::int32_t time, std::int32_t* panel, std::int32_t* sound);
+// The frame update: controller/frame_update.h.
 
 // Driver commands.
 void onKeyDown(std::int32_t key);

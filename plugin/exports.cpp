@@ -1,6 +1,7 @@
 // The sixteen functions the host calls: each one line into the controller.
 #include "abi/exports.h"
 
+#include "controller/frame_update.h"
 #include "controller/run_state.h"
 
 extern "C" {
@@ -25,7 +26,7 @@ void DOORCTL_CALL KeyDown(std::int32_t key) { onKeyDown(key); }
 void DOORCTL_CALL KeyUp(std::int32_t key) { onKeyUp(key); }
 
 Handles DOORCTL_CALL Elapse(VehicleState state, std::int32_t* panel, std::int32_t* sound) {
-    return frameUpdate(state.speed, state.time, panel, sound);
+    return frameUpdate(state, panel, sound);
 }
 
 }  // extern "C"

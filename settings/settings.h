@@ -87,6 +87,10 @@ inline Settings& settings() {
     return s != nullptr ? *s : settings_detail::construct();
 }
 
+// The same object where settings() has certainly been called before (it is
+// never destroyed before unload): a plain load, no call to leave room for.
+inline Settings& settingsInUse() { return *settings_detail::instance; }
+
 // The load-time step: remove what killed writes of the settings file named
 // after the library that contains `module` left, then read that file, or
 // write it from the values in effect when it is missing.
