@@ -9,6 +9,7 @@
 #include "host/command_line.h"
 #include "host/load/process.h"
 #include "host/usage.h"
+#include "os/console.h"
 
 namespace {
 
@@ -30,7 +31,9 @@ int finished(const std::string& command, int status) {
 
 int main(int argc, char** argv) {
     // In UTF-8 from the wide command line, so paths outside the ANSI code
-    // page arrive whole; output is UTF-8 too.
+    // page arrive whole; output is UTF-8 too, and a Windows console gets it
+    // as characters.
+    os::useWideConsole();
     host::Args args = host::process::arguments(argc, argv);
     if (args.empty() || args[0] == "--help" || args[0] == "-h" || args[0] == "help") {
         std::cout << host::overallUsage();

@@ -110,6 +110,14 @@ constexpr OptionEntry kOptions[] = {
      .value = "FILE",
      .help = "warn of slots the file's mapping shares with the mapping of this other settings "
              "file"},
+    // Windows' code pages are numbered below 65536.
+    {.name = "--code-page",
+     .type = T::number,
+     .value = "N",
+     .help = "show the text of a settings file that is not UTF-8 as read in this ANSI code page "
+             "(932 for Japanese; default: the system's on Windows, none elsewhere)",
+     .least = 1,
+     .most = 65535},
 };
 
 // A choice takes one of its words.

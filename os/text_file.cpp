@@ -168,6 +168,28 @@ DecodedText ansi(std::string_view bytes, unsigned codePage) {
 
 }  // namespace
 
+bool isAnsiText(std::string_view bytes) {
+    const bool marked = bytes.substr(0, 2) == kLeMark || bytes.substr(0, 2) == kBeMark ||
+                        bytes.substr(0, 3) == kUtf8Mark;
+    return !marked && firstNonUtf8(bytes) != std::string_view::npos;
+}
+
+std::string codePageName(unsigned codePage) {
+    static constexpr struct {
+        unsigned number;
+        const char* name;
+    } kNames[] = {{874, "Thai"},          {932, "Shift_JIS"},     {936, "GBK"},
+                  {949, "Korean"},        {950, "Big5"},          {1250, "Windows-1250"},
+                  {1251, "Windows-1251"}, {1252, "Windows-1252"}, {1253, "Windows-1253"},
+                  {1254, "Windows-1254"}, {1255, "Windows-1255"}, {1256, "Windows-1256"},
+                  {1257, "Windows-1257"}, {1258, "Windows-1258"}};
+    const std::string number = "code page " + std::to_string(codePage);
+    for (const auto& n : kNames) {
+        if (n.number == codePage) return std::string(n.name) + " (" + number + ")";
+    }
+    return number;
+}
+
 DecodedText decodeText(std::string_view bytes, std::optional<unsigned> codePage) {
     if (bytes.substr(0, 2) == kLeMark) return utf16(bytes, false);
     if (bytes.substr(0, 2) == kBeMark) return utf16(bytes, true);
@@ -183,7 +205,7 @@ DecodedText decodeText(std::string_view bytes, std::optional<unsigned> codePage)
         d.text = std::string(body);
         return d;
     }
-    if (firstNonUtf8(bytes) == std::string_view::npos) {
+    if (!isAnsiText(bytes)) {
         d.encoding = "UTF-8";
         d.text = std::string(bytes);
         return d;

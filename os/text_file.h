@@ -37,6 +37,14 @@ struct DecodedText {
 // The ANSI code page in effect: GetACP() on Windows, else kUtf8CodePage.
 unsigned ansiCodePage();
 
+// Whether decodeText reads `bytes` in the ANSI code page: they start with no
+// byte-order mark and are not UTF-8.
+bool isAnsiText(std::string_view bytes);
+
+// A code page as a finding names it: "Shift_JIS (code page 932)" for the
+// ANSI code pages of Windows, "code page N" for any other.
+std::string codePageName(unsigned codePage);
+
 // `bytes` as UTF-8 text. `codePage` is the one to read a file without a mark
 // that is not UTF-8 in; without it, the one in effect.
 DecodedText decodeText(std::string_view bytes, std::optional<unsigned> codePage = std::nullopt);

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <charconv>
+#include <cstdio>
 #include <iterator>
 #include <map>
 #include <optional>
@@ -159,8 +160,6 @@ std::string_view beforeComment(std::string_view value) {
     return value;
 }
 
-std::string q(std::string_view s) { return "\"" + std::string(s) + "\""; }
-
 // What pressing one key bound to two commands does, each command known by
 // the Settings field the plugin's key handling reads; the plugin runs the
 // checks in the order close, left, right, mode, re-open.
@@ -235,11 +234,40 @@ bool plainDecimal(std::string_view value) {
            std::all_of(value.begin(), value.end(), [](char c) { return c >= '0' && c <= '9'; });
 }
 
+// `bytes` as text in the reading's code page: each character that decodes
+// alone as its UTF-8, a byte that starts none as "\xNN". A character of an
+// ANSI code page is one or two bytes.
+std::string readInCodePage(std::string_view bytes, const AnsiReading& ansi) {
+    if (auto whole = ansi.decode(bytes)) return *whole;
+    std::string out;
+    for (std::size_t i = 0; i < bytes.size();) {
+        std::size_t n = 1;
+        std::optional<std::string> one = ansi.decode(bytes.substr(i, 1));
+        if (!one && i + 2 <= bytes.size()) {
+            n = 2;
+            one = ansi.decode(bytes.substr(i, 2));
+        }
+        if (one) {
+            out += *one;
+            i += n;
+            continue;
+        }
+        char hex[8];
+        std::snprintf(hex, sizeof hex, "\\x%02X", static_cast<unsigned char>(bytes[i]));
+        out += hex;
+        ++i;
+    }
+    return out;
+}
+
 class Linter {
 public:
     // The text as the plugin's reader sees it: a UTF-16 file in UTF-8.
-    explicit Linter(std::string_view file)
-        : encoding_(ini::encodingOf(file)), text_(ini::decode(file)), fileBytes_(file.size()) {}
+    explicit Linter(std::string_view file, const AnsiReading* ansi = nullptr)
+        : encoding_(ini::encodingOf(file)),
+          text_(ini::decode(file)),
+          fileBytes_(file.size()),
+          ansi_(encoding_ == ini::Encoding::bytes ? ansi : nullptr) {}
     std::vector<LintFinding> run();
     // Canonical key -> the value judged, for every key the file sets.
     const std::map<std::string_view, std::string>& values() const { return values_; }
@@ -254,6 +282,20 @@ private:
         findings_.push_back({s, line, std::move(m)});
     }
     void line(const ini::Line& l);
+    // The author's text as a finding quotes it: read in the code page of a
+    // file that is ANSI text, else as it is.
+    std::string shown(std::string_view text) const {
+        const bool ascii = std::all_of(text.begin(), text.end(),
+                                       [](char c) { return static_cast<unsigned char>(c) < 0x80; });
+        if (ansi_ == nullptr || ascii) return std::string(text);
+        if (!ansi_->decode) {
+            bytesShown_ = true;
+            return std::string(text);
+        }
+        decodedShown_ = true;
+        return readInCodePage(text, *ansi_);
+    }
+    std::string q(std::string_view s) const { return "\"" + shown(s) + "\""; }
     // A name or value typed in full-width forms: Shift_JIS is recognised only
     // in a file read byte by byte.
     std::optional<FullWidthFold> folded(std::string_view text) const {
@@ -304,6 +346,11 @@ private:
     ini::Encoding encoding_;
     std::string text_;
     std::size_t fileBytes_;
+    const AnsiReading* ansi_;
+    // Whether a finding quoted text beyond ASCII read in the code page, or
+    // left as bytes for want of one.
+    mutable bool decodedShown_ = false;
+    mutable bool bytesShown_ = false;
     std::vector<LintFinding> findings_;
     int unlisted_[3] = {};
 };
@@ -588,13 +635,13 @@ void Linter::line(const ini::Line& l) {
                 const auto fold = folded(l.name);
                 if (fold && knownSection(fold->ascii)) {
                     add(LintFinding::error, l.number,
-                        "unknown section [" + std::string(l.name) +
+                        "unknown section [" + shown(l.name) +
                             "]: " + fullWidthHint(*fold, "[" + fold->ascii + "]"));
                     in_ = In::ignored;
                     return;
                 }
                 add(LintFinding::error, l.number,
-                    "unknown section [" + std::string(l.name) + "]: the plugin reads only " +
+                    "unknown section [" + shown(l.name) + "]: the plugin reads only " +
                         sectionList() +
                         (proxy          ? "; [atsrec] is the recording proxy's, in its atsrec.ini "
                                           "(atshost run --record writes one)"
@@ -780,6 +827,16 @@ std::vector<LintFinding> Linter::run() {
     slotBounds(slotmap::kSoundSection);
     slotCollisions(slotmap::kPanelSection);
     slotCollisions(slotmap::kSoundSection);
+    // How the text quoted above was read, when it was more than ASCII.
+    const std::string notUtf8 = "the file is not UTF-8 and starts with no byte-order mark: ";
+    if (decodedShown_)
+        add(LintFinding::note, 0,
+            notUtf8 + "its text is quoted as read in " + ansi_->name +
+                ", as a Windows of that ANSI code page reads it");
+    else if (bytesShown_)
+        add(LintFinding::note, 0,
+            notUtf8 + "its bytes beyond ASCII are quoted as \\xNN, no code page being given" +
+                ansi_->name);
     std::stable_sort(findings_.begin(), findings_.end(),
                      [](const LintFinding& a, const LintFinding& b) { return a.line < b.line; });
     for (const auto s : {LintFinding::error, LintFinding::warning, LintFinding::note}) {
@@ -796,7 +853,9 @@ std::vector<LintFinding> Linter::run() {
 
 }  // namespace
 
-std::vector<LintFinding> lintSettings(std::string_view text) { return Linter(text).run(); }
+std::vector<LintFinding> lintSettings(std::string_view text, const AnsiReading* ansi) {
+    return Linter(text, ansi).run();
+}
 
 const char* severityName(LintFinding::Severity severity) {
     static constexpr const char* names[] = {"error", "warning", "note"};

@@ -3,7 +3,9 @@
 #pragma once
 
 #include <cstddef>
+#include <functional>
 #include <map>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -24,7 +26,21 @@ struct LintFinding {
 // more memory than its text.
 inline constexpr std::size_t kListedFindings = 1000;
 
-std::vector<LintFinding> lintSettings(std::string_view text);
+// How findings show the author's text of a file that is neither UTF-8 nor
+// marked with a byte-order mark: the plugin compares its bytes, but a person
+// reads them as text in an ANSI code page, as the author's Windows does.
+struct AnsiReading {
+    // The code page as a note names it ("Shift_JIS (code page 932)"); when
+    // there is none to read in, what the note advises instead.
+    std::string name;
+    // The UTF-8 of bytes that are text in the code page, nothing for bytes
+    // that are not; empty when the desk has no code page to read in.
+    std::function<std::optional<std::string>(std::string_view)> decode;
+};
+
+// Without a reading, such text is quoted as its bytes (the caller shows them
+// as "\xNN"); with one, decoded where it decodes, and a note says how.
+std::vector<LintFinding> lintSettings(std::string_view text, const AnsiReading* ansi = nullptr);
 
 // "error", "warning" or "note".
 const char* severityName(LintFinding::Severity severity);

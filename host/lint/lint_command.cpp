@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "host/commands.h"
+#include "host/lint/ansi_reading.h"
 #include "host/lint/lint.h"
 #include "host/lint/slot_overlap.h"
 #include "host/options.h"
@@ -14,6 +15,7 @@ namespace host {
 
 int handlers::lint(const ParsedArgs& parsed) {
     const std::string& file = parsed.positional[0];
+    const unsigned codePage = codePageOf(parsed);
     const os::InputFile text = os::readInputFile(os::pathFromUtf8(file), "settings file");
     if (!text.bytes) {
         std::cerr << printable(text.error) << "\n";
@@ -35,7 +37,8 @@ int handlers::lint(const ParsedArgs& parsed) {
         }
         std::cout << printable(addSlotsOf(*otherText.bytes, other, used)) << "\n";
     }
-    std::vector<LintFinding> findings = lintSettings(*text.bytes);
+    const std::optional<AnsiReading> ansi = ansiReadingOf(*text.bytes, codePage);
+    std::vector<LintFinding> findings = lintSettings(*text.bytes, ansi ? &*ansi : nullptr);
     if (!used.panel.empty() || !used.sound.empty()) {
         for (LintFinding& f : slotOverlaps(*text.bytes, used)) findings.push_back(std::move(f));
         std::stable_sort(

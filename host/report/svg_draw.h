@@ -14,7 +14,12 @@ namespace host::svg {
 inline constexpr double kWidth = 1200;
 inline constexpr double kLeft = 150;    // start of the plot area
 inline constexpr double kRight = 1170;  // end of the plot area
-inline constexpr const char* kFont = "font-family=\"DejaVu Sans, Verdana, sans-serif\"";
+// Latin text as before; the Japanese fonts of Windows (Meiryo, Yu Gothic, MS
+// PGothic), macOS (Hiragino) and Linux (Noto CJK, IPA, VL, Takao) for the
+// characters those lack, as an author's title or folder has them; then any.
+inline constexpr const char* kFont =
+    "font-family=\"DejaVu Sans, Verdana, Meiryo, Yu Gothic, MS PGothic, Hiragino Sans, "
+    "Noto Sans CJK JP, IPAexGothic, IPAPGothic, VL PGothic, TakaoPGothic, sans-serif\"";
 
 // One meaning per colour; the legend names each.
 namespace colour {

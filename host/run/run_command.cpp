@@ -2,6 +2,7 @@
 #include <iostream>
 
 #include "host/commands.h"
+#include "host/lint/ansi_reading.h"
 #include "host/load/process.h"
 #include "host/options.h"
 #include "host/report/clean_text.h"
@@ -22,7 +23,7 @@ namespace {
 // head the timeline; CSV keeps its rows and gets them on the error stream;
 // JSONL gets objects of their own. True when one is an error or a warning.
 bool printSettingsFindings(const ParseResult& scenario, const std::filesystem::path& plugin,
-                           bool proxy, const std::string& format) {
+                           bool proxy, const std::string& format, unsigned codePage) {
     // `plugin`: the one whose settings file the run writes.
     const std::string settingsName =
         std::filesystem::path(plugin.filename()).replace_extension(".ini").string();
@@ -31,7 +32,7 @@ bool printSettingsFindings(const ParseResult& scenario, const std::filesystem::p
     // Beside the proxy that name is its own atsrec.ini, not a plugin's
     // settings file.
     if (proxy) std::erase_if(files, [&](const auto& f) { return f.name == settingsName; });
-    const std::vector<SettingsFinding> findings = lintRunSettings(files);
+    const std::vector<SettingsFinding> findings = lintRunSettings(files, codePage);
     const bool failed = !scenario.scenario;
     bool serious = false;
     for (const SettingsFinding& f : findings) {
@@ -85,6 +86,7 @@ int handlers::run(const ParsedArgs& parsed) {
     RunOptions options;
     options.keepFolder = parsed.has("--keep");
     const int timeout = static_cast<int>(parsed.number("--timeout", kDefaultTimeoutSeconds));
+    const unsigned codePage = codePageOf(parsed);
     // Resolve paths before the run moves into its own folder.
     const std::filesystem::path plugin = std::filesystem::absolute(os::pathFromUtf8(positional[0]));
     SettingsFiles given;
@@ -142,7 +144,7 @@ int handlers::run(const ParsedArgs& parsed) {
     }
     const bool settingsFail =
         printSettingsFindings(scenario, train.plugin.empty() ? plugin : train.plugin,
-                              isProxy && train.plugin.empty(), format);
+                              isProxy && train.plugin.empty(), format, codePage);
     if (!scenario.scenario) {
         for (const std::string& e : scenario.errors) std::cerr << printable(e) << "\n";
         return 2;

@@ -3,9 +3,11 @@
 #include <memory>
 #include <string_view>
 
+#include "host/lint/ansi_reading.h"
 #include "ini/encoding.h"
 #include "ini/ini.h"
 #include "ini/profile_text.h"
+#include "os/text_file.h"
 #include "settings/keys.h"
 #include "settings/slot_map_files.h"
 
@@ -135,10 +137,13 @@ SlotMap slotMapOf(const std::vector<RunSettingsFile>& files) {
     return slotMapOf(texts);
 }
 
-std::vector<SettingsFinding> lintRunSettings(const std::vector<RunSettingsFile>& files) {
+std::vector<SettingsFinding> lintRunSettings(const std::vector<RunSettingsFile>& files,
+                                             std::optional<unsigned> codePage) {
     std::vector<SettingsFinding> out;
     for (const RunSettingsFile& f : files) {
-        for (const LintFinding& finding : lintSettings(f.text)) {
+        const std::optional<AnsiReading> ansi =
+            ansiReadingOf(f.text, codePage.value_or(os::ansiCodePage()));
+        for (const LintFinding& finding : lintSettings(f.text, ansi ? &*ansi : nullptr)) {
             const auto line = static_cast<std::size_t>(finding.line);
             const std::string where =
                 finding.line > 0 && line <= f.origin.size() ? f.origin[line - 1]

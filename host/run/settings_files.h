@@ -5,6 +5,7 @@
 #pragma once
 
 #include <map>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -50,8 +51,10 @@ SlotMap slotMapOf(const std::vector<std::string_view>& files);
 // The same for the files a run writes, ATS.ini first.
 SlotMap slotMapOf(const std::vector<RunSettingsFile>& files);
 
-// The lint's findings on each file, in file order.
-std::vector<SettingsFinding> lintRunSettings(const std::vector<RunSettingsFile>& files);
+// The lint's findings on each file, in file order; a file that is ANSI text
+// quoted as read in `codePage` (by default the system's ANSI code page).
+std::vector<SettingsFinding> lintRunSettings(const std::vector<RunSettingsFile>& files,
+                                             std::optional<unsigned> codePage = std::nullopt);
 
 // "author.ini:3: error: ...", as the lint command prints a finding.
 std::string findingText(const SettingsFinding& f);

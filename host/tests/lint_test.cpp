@@ -453,6 +453,74 @@ TEST(Lint, PrintsTheAuthorsTextWhereItIsUtf8) {
     }
 }
 
+// The same text by the file's encoding and the code page atshost reads an
+// ANSI file in: a file that is neither marked nor UTF-8 is quoted as read in
+// --code-page's (or no) code page, and a note says which; a mark or valid
+// UTF-8 decides whatever the code page; a byte that is text in no way stays
+// "\xNN".
+TEST(Lint, QuotesTheAuthorsTextAsTheCodePageReadsIt) {
+    const TempFolder folder("doorctl-lint-code-page");
+    const std::string none;
+    const std::string sjis = "Shift_JIS (code page 932), as a Windows of that ANSI code page";
+    const std::string noPage =
+        "its bytes beyond ASCII are quoted as \\xNN, no code page being given; --code-page N";
+    const struct {
+        std::string file;
+        const char* codePage;  // nullptr: the system's (none natively)
+        const char* printed;   // at line 2 (or 1, for a header)
+        std::string note;      // at the whole file; `none` for no note
+    } cases[] = {
+        // Ｄ in Shift_JIS; ソ ends in 0x5C, no backslash; ドア is no key.
+        {"[Key]\nDoorL=\x82\x63\n", "932",
+         ":2: error: DoorL = \"Ｄ\" is not a key name, so the release left key does nothing: it "
+         "is the full-width form of D in Shift_JIS",
+         sjis},
+        {"[Key]\nDoorL=\x83\x5C\n", "932", ":2: error: DoorL = \"ソ\" is not a key name", sjis},
+        {"[Key]\n\x83\x68\x83\x41=D\n", "932", ":2: error: unknown key \"ドア\" in [Key]", sjis},
+        {"[\x83\x68\x83\x41]\n", "932", ":1: error: unknown section [ドア]", sjis},
+        // An umlaut in the code page of Western Windows.
+        {"[Key]\nDoorL=\xDC\n", "1252", ":2: error: DoorL = \"Ü\" is not a key name",
+         "Windows-1252 (code page 1252)"},
+        // A lead byte with no trail byte it takes: the rest still decodes.
+        {"[Key]\nDoorL=\x82 \x83\x5C\n", "932", ":2: error: DoorL = \"\\x82 ソ\" is not a key name",
+         sjis},
+        // No code page: the bytes, and what to do about them.
+        {"[Key]\nDoorL=\x82\x63\n", nullptr, ":2: error: DoorL = \"\\x82c\" is not a key name",
+         noPage},
+        // A comment in Shift_JIS is quoted by no finding: nothing to say.
+        {"; \x83\x68\x83\x41\n[Key]\nDoorL=Z\n", "932",
+         ":3: error: DoorL = \"Z\" is not a key name", none},
+        // Marked or UTF-8: the code page plays no part.
+        {"[Key]\nDoorL=Ｄ\n", "932", ":2: error: DoorL = \"Ｄ\" is not a key name", none},
+        {ini::encode("[Key]\r\nDoorL=ソ\r\n", ini::Encoding::utf16le), "932",
+         ":2: error: DoorL = \"ソ\" is not a key name", none},
+        {"\xEF\xBB\xBF[Key]\nDoorL=\x82\x63\n", "932",
+         ":2: error: DoorL = \"\\x82c\" is not a key name", none},
+    };
+    for (const auto& c : cases) {
+        const std::string file = (folder.path() / "doorctl.ini").string();
+        std::ofstream(file, std::ios::binary | std::ios::trunc) << c.file;
+        Args args = {file};
+        if (c.codePage != nullptr) args.insert(args.end(), {"--code-page", c.codePage});
+        testing::internal::CaptureStdout();
+        const int status = lintCommand(args);
+        const std::string printed = testing::internal::GetCapturedStdout();
+        EXPECT_EQ(status, 1) << printed;
+        EXPECT_NE(printed.find(file + c.printed), std::string::npos)
+            << "expected: " << c.printed << "\nprinted: " << printed;
+        const std::string head = file +
+                                 ": note: the file is not UTF-8 and starts with no "
+                                 "byte-order mark: ";
+        if (c.note.empty()) {
+            EXPECT_EQ(printed.find(head), std::string::npos) << printed;
+        } else {
+            EXPECT_NE(printed.find(head), std::string::npos) << printed;
+            EXPECT_NE(printed.find(c.note), std::string::npos)
+                << "expected: " << c.note << "\nprinted: " << printed;
+        }
+    }
+}
+
 // The plugin reads no settings file above its limit, so neither does the
 // lint judge one by its lines: one error on the file, naming the limit. A
 // file at the limit is judged as usual.

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <regex>
 #include <sstream>
 
@@ -106,6 +107,31 @@ TEST(Svg, ExpectationMarksCarryTheirText) {
               std::string::npos);
     EXPECT_NE(svg.find(">39</text>"), std::string::npos);  // no room left for its text
     EXPECT_NE(svg.find(">line 90: power = 3</text>"), std::string::npos);
+}
+
+// An author's Japanese title and folder are the picture's text, as UTF-8
+// escaped for XML, in a font list with Japanese fonts of Windows and Linux
+// before the generic family, so that a system with one draws them.
+TEST(Svg, JapaneseTextIsWrittenWithFontsThatHaveIt) {
+    Trace t = ignoredPresses({1000});
+    t.title = "東京駅 <1番線> & ソ";
+    t.scenarioFile = "路線\\表示.scn";
+    std::ostringstream out;
+    writeSvg(out, t);
+    const std::string svg = out.str();
+    EXPECT_NE(svg.find(">東京駅 &lt;1番線&gt; &amp; ソ</text>"), std::string::npos);
+    EXPECT_NE(svg.find(">路線\\表示.scn on doorctl.so"), std::string::npos);
+    std::smatch font;
+    ASSERT_TRUE(std::regex_search(svg, font, std::regex("<svg [^>]*font-family=\"([^\"]*)\"")));
+    std::vector<std::string> families;
+    std::stringstream list(font[1].str());
+    for (std::string f; std::getline(list, f, ',');) families.push_back(f.substr(f[0] == ' '));
+    ASSERT_FALSE(families.empty());
+    EXPECT_EQ(families.front(), "DejaVu Sans");  // Latin text looks as it did
+    EXPECT_EQ(families.back(), "sans-serif");
+    for (const char* japanese : {"Meiryo", "Yu Gothic", "Noto Sans CJK JP", "IPAexGothic"})
+        EXPECT_NE(std::find(families.begin(), families.end(), japanese), families.end())
+            << japanese;
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 // re-running itself), so a plugin that crashes or hangs is reported against
 // the check that made it do so.
 #include <chrono>
+#include <cstdarg>
 #include <cstdio>
 #include <fstream>
 #include <iostream>
@@ -26,6 +27,23 @@
 
 namespace host {
 namespace {
+
+// printf to std::cout, the one stream a Windows console gets as characters.
+void print(const char* format, ...) {
+    std::va_list args;
+    va_start(args, format);
+    std::va_list again;
+    va_copy(again, args);
+    const int n = std::vsnprintf(nullptr, 0, format, args);
+    va_end(args);
+    if (n > 0) {
+        std::string text(static_cast<std::size_t>(n) + 1, '\0');
+        std::vsnprintf(text.data(), text.size(), format, again);
+        text.resize(static_cast<std::size_t>(n));
+        std::cout << text;
+    }
+    va_end(again);
+}
 
 struct Options {
     std::string plugin;
@@ -204,7 +222,7 @@ std::vector<PluginLog> proxyProbe(const std::filesystem::path& proxy) {
 int handlers::validate(const ParsedArgs& parsed) {
     const Options o = parse(parsed);
     if (o.list) {
-        for (const Check& c : allChecks()) std::printf("%-26s %s\n", c.name, c.description);
+        for (const Check& c : allChecks()) print("%-26s %s\n", c.name, c.description);
         return 0;
     }
     CheckContext context;
@@ -239,11 +257,10 @@ int handlers::validate(const ParsedArgs& parsed) {
         return 2;
     }
     if (!o.json) {
-        std::printf(
-            "atshost validate %s\nseed %llu (replay with --seed %llu), soak frames %lld%s\n\n",
-            o.plugin.c_str(), static_cast<unsigned long long>(context.seed),
-            static_cast<unsigned long long>(context.seed), static_cast<long long>(context.frames),
-            o.inProcess ? ", in process" : "");
+        print("atshost validate %s\nseed %llu (replay with --seed %llu), soak frames %lld%s\n\n",
+              o.plugin.c_str(), static_cast<unsigned long long>(context.seed),
+              static_cast<unsigned long long>(context.seed), static_cast<long long>(context.frames),
+              o.inProcess ? ", in process" : "");
     }
     std::string json = "{\"plugin\":" + jsonString(o.plugin);
     if (isRecordingProxy(context.plugin)) {
@@ -259,16 +276,15 @@ int handlers::validate(const ParsedArgs& parsed) {
         }
         json += "]";
         if (!o.json) {
-            std::printf("%s\n", notice.c_str());
+            print("%s\n", notice.c_str());
             for (const PluginLog& log : logs) {
-                std::printf("%s, which it writes beside itself in every check:\n",
-                            log.file.c_str());
-                for (const std::string& line : log.lines) std::printf("  %s\n", line.c_str());
+                print("%s, which it writes beside itself in every check:\n", log.file.c_str());
+                for (const std::string& line : log.lines) print("  %s\n", line.c_str());
             }
-            std::printf("\n");
+            print("\n");
         }
     }
-    std::fflush(stdout);
+    std::cout.flush();
     int counts[4] = {};
     json += ",\"seed\":" + std::to_string(context.seed) +
             ",\"frames\":" + std::to_string(context.frames) + ",\"checks\":[";
@@ -294,10 +310,9 @@ int handlers::validate(const ParsedArgs& parsed) {
                 json += (d ? "," : "") + jsonString(r.details[d]);
             json += "]}";
         } else {
-            std::printf("  %-8s %-26s %s\n", statusName(r.status), c.name, r.message.c_str());
-            for (const std::string& d : r.details)
-                std::printf("           %-26s   %s\n", "", d.c_str());
-            std::fflush(stdout);
+            print("  %-8s %-26s %s\n", statusName(r.status), c.name, r.message.c_str());
+            for (const std::string& d : r.details) print("           %-26s   %s\n", "", d.c_str());
+            std::cout.flush();
         }
     }
     const bool bad = counts[2] + counts[3] > 0;
@@ -306,11 +321,11 @@ int handlers::validate(const ParsedArgs& parsed) {
                 ",\"warning\":" + std::to_string(counts[1]) +
                 ",\"failed\":" + std::to_string(counts[2]) +
                 ",\"crashed\":" + std::to_string(counts[3]) + "}}";
-        std::printf("%s\n", json.c_str());
+        print("%s\n", json.c_str());
     } else {
-        std::printf("\n%zu %s: %d passed, %d %s, %d failed, %d crashed\n", checks.size(),
-                    checks.size() == 1 ? "check" : "checks", counts[0], counts[1],
-                    counts[1] == 1 ? "warning" : "warnings", counts[2], counts[3]);
+        print("\n%zu %s: %d passed, %d %s, %d failed, %d crashed\n", checks.size(),
+              checks.size() == 1 ? "check" : "checks", counts[0], counts[1],
+              counts[1] == 1 ? "warning" : "warnings", counts[2], counts[3]);
     }
     return bad ? 1 : 0;
 }
