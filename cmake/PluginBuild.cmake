@@ -13,13 +13,13 @@ function(doorctl_plugin_build target)
   if(NOT arg_BINARY_DIR)
     message(FATAL_ERROR "doorctl_plugin_build(${target}): BINARY_DIR is required")
   endif()
-  # Two jobs: the plugin is some fifteen files, and the outer build runs beside it.
+  # The default build, `all`, is the plugin alone; with make it shares the
+  # outer build's jobs.
   ExternalProject_Add(${target}
     SOURCE_DIR ${PROJECT_SOURCE_DIR}
     BINARY_DIR ${arg_BINARY_DIR}
     CMAKE_ARGS -DDOORCTL_PLUGIN_ONLY=ON -DCMAKE_CXX_COMPILER=${CMAKE_CXX_COMPILER}
       -DCMAKE_BUILD_TYPE=${CMAKE_BUILD_TYPE} ${arg_CMAKE_ARGS}
-    BUILD_COMMAND ${CMAKE_COMMAND} --build <BINARY_DIR> --target doorctl -j 2
     INSTALL_COMMAND ""
     BUILD_ALWAYS TRUE
     BUILD_BYPRODUCTS ${arg_BINARY_DIR}/doorctl.so

@@ -1,17 +1,16 @@
-// The profile operations' table in use. Constant-initialised, so it is the
-// platform's before any code of the library runs, whatever order the loader
-// runs initialisers in.
+// The profile operations' table in use: none set means the platform's, so
+// the choice needs no initialiser that runs before the library's code.
 #include "platform/profile.h"
 
 namespace profile {
 namespace {
-const Operations* inUse = &kPlatform;
+const Operations* inUse = nullptr;
 }  // namespace
 
-const Operations& operations() { return *inUse; }
+const Operations& operations() { return inUse != nullptr ? *inUse : kPlatform; }
 
 const Operations& use(const Operations& table) {
-    const Operations& before = *inUse;
+    const Operations& before = operations();
     inUse = &table;
     return before;
 }

@@ -93,6 +93,8 @@ public:
     ~UseOperations() { use(before_); }
     UseOperations(const UseOperations&) = delete;
     UseOperations& operator=(const UseOperations&) = delete;
+    UseOperations(UseOperations&&) = delete;
+    UseOperations& operator=(UseOperations&&) = delete;
 
 private:
     const Operations& before_;
