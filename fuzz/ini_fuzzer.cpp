@@ -1,6 +1,7 @@
 // The settings-file properties with the files in memory: the scanner, the
 // profile text functions, the key table, the settings code and the lint, with
-// no disk in the way, so a fuzzing minute runs many more inputs.
+// no disk in the way, so a fuzzing minute runs many more inputs: the core as
+// built, over the in-memory profile table for each input.
 #include "profile_memory.h"
 #include "settings_file_check.h"
 
@@ -22,6 +23,7 @@ struct MemoryFiles final : settings_check::Files {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    const profile::UseOperations inMemory(profile_memory::kOperations);
     MemoryFiles files;
     return settings_check::check(data, size, files);
 }

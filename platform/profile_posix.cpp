@@ -151,7 +151,8 @@ std::pair<std::string, std::string> splitPath(const std::string& path) {
     return {slash == 0 ? "/" : path.substr(0, slash), path.substr(slash + 1)};
 }
 
-}  // namespace
+// The operations of the table, each named as its column.
+namespace posix {
 
 void readKeys(const std::string& path, std::vector<KeyRead>& entries) {
     FileText file = readFile(path);
@@ -230,5 +231,11 @@ std::optional<std::string> ownLibraryPath(const void* module) {
     cwd.resize(cwd.find('\0'));
     return cwd + "/" + path;
 }
+
+}  // namespace posix
+}  // namespace
+
+const Operations kPlatform{&posix::readKeys, &posix::writeTexts, &posix::exists,
+                           &posix::removeLeftovers, &posix::ownLibraryPath};
 
 }  // namespace profile

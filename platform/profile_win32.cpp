@@ -203,7 +203,8 @@ void createFile(const std::wstring& file, const std::vector<KeyText>& entries) {
     CloseHandle(handle);
 }
 
-}  // namespace
+// The operations of the table, each named as its column.
+namespace win32 {
 
 void readKeys(const std::string& path, std::vector<KeyRead>& entries) {
     const std::optional<std::wstring> file = profilePath(path);
@@ -303,5 +304,11 @@ std::optional<std::string> ownLibraryPath(const void* module) {
         path.resize(path.size() * 2);
     }
 }
+
+}  // namespace win32
+}  // namespace
+
+const Operations kPlatform{&win32::readKeys, &win32::writeTexts, &win32::exists,
+                           &win32::removeLeftovers, &win32::ownLibraryPath};
 
 }  // namespace profile

@@ -14,7 +14,7 @@
 # build/coverage/html/).
 source "$(dirname "$0")/common.sh"
 if [[ ${1:-} == --coverage ]]; then
-  # The replay programs live with the tests; llvm-14 has the profile tools.
+  # The replay programs, built with the tests; llvm-14 has the profile tools.
   needs cmake fuzz tests coverage
   build=build/coverage
   flags="-fprofile-instr-generate -fcoverage-mapping"
@@ -27,7 +27,7 @@ if [[ ${1:-} == --coverage ]]; then
   objects=()
   for name in "${names[@]}"; do
     corpus=${name%_files}
-    program=$build/tests/reliability/doorctl_fuzz_replay_$name
+    program=$build/fuzz/doorctl_fuzz_replay_$name
     inputs=(fuzz/corpus/"$corpus")
     [[ -d fuzz/regressions/$corpus ]] && inputs+=(fuzz/regressions/"$corpus")
     [[ $name == scenario ]] && inputs+=(scenarios)

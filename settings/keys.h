@@ -57,14 +57,21 @@ constexpr SettingCheck offWithoutKey(std::string_view feature) {
 }
 }  // namespace setting_keys_detail
 
+// The closing time's default. A build of the plugin alone may give it
+// another (the CMake cache variable DOORCTL_CLOSETIME_DEFAULT): the desk
+// cab's browser tests run a drive against such a plugin.
+#ifndef DOORCTL_CLOSETIME_DEFAULT
+#define DOORCTL_CLOSETIME_DEFAULT 5000
+#endif
+
 // "doorlock" and "ReOpen" are read but never written: a file the plugin
 // creates does not pin the interlock or switch re-opening on. The array's
 // size comes from its entries.
 inline constexpr auto kSettingKeys = [] {
     using namespace setting_keys_detail;
     return std::array{
-        integer("closetime", true, 5000, &Settings::closetime, "closing time in ms",
-                positive("every closing ends at once")),
+        integer("closetime", true, DOORCTL_CLOSETIME_DEFAULT, &Settings::closetime,
+                "closing time in ms", positive("every closing ends at once")),
         integer("doorlock", false, 1, &Settings::doorlock,
                 "close key held back until the host's doors are closed", flag()),
         integer("DoorNum", true, 3, &Settings::DoorNum, "doors random openings may reach",

@@ -11,7 +11,9 @@
 void Settings::transfer(const std::string& path, Direction direction) {
     // The table's names are string literals, so data() is terminated.
     if (direction == Direction::load) {
-        // Every key from one reading of the file, each falling back on its value in effect.
+        // Every key in one read, each falling back on its value in effect: one
+        // reading of the file where the platform's table promises it
+        // (platform/profile.h).
         std::vector<profile::KeyRead> read;
         for (const SettingKey& k : kSettingKeys) {
             read.push_back({k.section.data(), k.name.data(), k.isInt,
