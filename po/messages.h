@@ -11,6 +11,7 @@
 //   trc("context", "text")             one English text that means two things
 //   N_("text")                         a text in a table, marked for the
 //                                      template and translated where it is shown
+//   NC_("context", "text")             the same with a context, for trc
 #pragma once
 
 #include <concepts>
@@ -57,6 +58,9 @@ std::string trc(std::string_view context, std::string_view text);
 std::string trn(std::string_view singular, std::string_view plural, std::int64_t n);
 
 inline constexpr std::string_view N_(std::string_view text) { return text; }
+inline constexpr std::string_view NC_(std::string_view /*context*/, std::string_view text) {
+    return text;
+}
 
 namespace detail {
 
@@ -64,8 +68,8 @@ namespace detail {
 struct Arg {
     std::string text;
     template <class T>
-        requires std::integral<T> && (!std::same_as<T, char>) && (!std::same_as<T, bool>)
-    Arg(T n) : text(std::to_string(n)) {}
+    requires std::integral<T> &&(!std::same_as<T, char>)&&(!std::same_as<T, bool>)Arg(T n)
+        : text(std::to_string(n)) {}
     Arg(std::string_view s) : text(s) {}
     Arg(const std::string& s) : text(s) {}
     Arg(const char* s) : text(s) {}
@@ -87,7 +91,7 @@ struct FormatOf {
     std::string_view text;
 
     template <class S>
-        requires std::convertible_to<const S&, std::string_view>
+    requires std::convertible_to<const S&, std::string_view>
     consteval FormatOf(const S& s) : text(s) {
         constexpr bool isNumber[] = {Number<Args>..., false};
         constexpr std::size_t count = sizeof...(Args);

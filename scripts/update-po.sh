@@ -27,11 +27,18 @@ trap 'rm -rf "$scratch"' EXIT
 xgettext --language=C++ --from-code=UTF-8 --add-comments=TRANSLATORS: \
   --add-location=file --sort-by-file --package-name=doorctl \
   --keyword= --keyword=tr --keyword=trf --keyword=trn:1,2 --keyword=trnf:1,2 \
-  --keyword=trc:1c,2 --keyword=trcf:1c,2 --keyword=N_ \
+  --keyword=trc:1c,2 --keyword=trcf:1c,2 --keyword=N_ --keyword=NC_:1c,2 \
   --flag=tr:1:no-c-format --flag=trc:2:no-c-format --flag=trn:1:no-c-format \
-  --flag=trn:2:no-c-format --flag=N_:1:no-c-format \
+  --flag=trn:2:no-c-format --flag=N_:1:no-c-format --flag=NC_:2:no-c-format \
   --flag=trf:1:c-format --flag=trcf:2:c-format --flag=trnf:1:c-format --flag=trnf:2:c-format \
   -o "$scratch/doorctl.pot" "${sources[@]}"
+# What each settings key sets and what turns off without it, from the key
+# table (settings/keys.h), which lint's findings name.
+xgettext --language=C++ --from-code=UTF-8 --add-location=file --join-existing \
+  --keyword= --keyword=integer:5 --keyword=binding:4 --keyword=positive:1 \
+  --keyword=offWithoutKey:1 --flag=integer:5:no-c-format --flag=binding:4:no-c-format \
+  --flag=positive:1:no-c-format --flag=offWithoutKey:1:no-c-format \
+  -o "$scratch/doorctl.pot" settings/keys.h
 # The creation time is the one line that differs between two runs; the
 # texts are ASCII, the translations UTF-8.
 sed -i -e '/^"POT-Creation-Date:/d' -e 's/charset=CHARSET/charset=UTF-8/' \
