@@ -35,8 +35,8 @@ xgettext --language=C++ --from-code=UTF-8 --add-comments=TRANSLATORS: \
 # What each settings key sets and what turns off without it, from the key
 # table (settings/keys.h), which lint's findings name.
 xgettext --language=C++ --from-code=UTF-8 --add-location=file --join-existing \
-  --keyword= --keyword=integer:5 --keyword=binding:4 --keyword=positive:1 \
-  --keyword=offWithoutKey:1 --flag=integer:5:no-c-format --flag=binding:4:no-c-format \
+  --keyword= --keyword=integer:5 --keyword=binding:5 --keyword=positive:1 \
+  --keyword=offWithoutKey:1 --flag=integer:5:no-c-format --flag=binding:5:no-c-format \
   --flag=positive:1:no-c-format --flag=offWithoutKey:1:no-c-format \
   -o "$scratch/doorctl.pot" settings/keys.h
 # The creation time is the one line that differs between two runs; the
