@@ -95,7 +95,8 @@ std::string pseudo(std::string_view text) {
     static std::map<std::string, std::string, std::less<>> texts;
     const std::lock_guard lock(guard);
     auto it = texts.find(text);
-    if (it == texts.end()) it = texts.emplace(std::string(text), "⟦" + std::string(text) + "⟧").first;
+    if (it == texts.end())
+        it = texts.emplace(std::string(text), "⟦" + std::string(text) + "⟧").first;
     return it->second;
 }
 
@@ -103,13 +104,15 @@ std::string pseudo(std::string_view text) {
 // ("nplurals=1; plural=0;"), which the build checks.
 std::string lookup(std::string_view key, std::string_view english) {
     switch (current) {
-        case Language::english: break;
+        case Language::english:
+            break;
         case Language::japanese: {
             const std::string_view text = japanese().find(key, 0);
             if (!text.empty()) return std::string(text);
             break;
         }
-        case Language::pseudo: return pseudo(english);
+        case Language::pseudo:
+            return pseudo(english);
     }
     return std::string(english);
 }
@@ -170,6 +173,28 @@ std::string trc(std::string_view context, std::string_view text) {
 
 std::string trn(std::string_view singular, std::string_view plural, std::int64_t n) {
     return lookup(singular, n == 1 ? singular : plural);
+}
+
+std::string padded(std::string_view text, std::size_t columns) {
+    std::size_t used = 0;
+    for (std::size_t i = 0; i < text.size();) {
+        const auto c = static_cast<unsigned char>(text[i]);
+        const std::size_t n = c < 0x80 ? 1 : c < 0xE0 ? 2 : c < 0xF0 ? 3 : 4;
+        char32_t code = n == 1 ? c : c & (0x7F >> n);
+        for (std::size_t k = 1; k < n && i + k < text.size(); ++k)
+            code = code << 6 | (static_cast<unsigned char>(text[i + k]) & 0x3F);
+        // Hangul Jamo, CJK from the radicals to the ideographs, Hangul
+        // syllables, compatibility ideographs and the full-width forms.
+        const bool wide =
+            (code >= 0x1100 && code <= 0x115F) || (code >= 0x2E80 && code <= 0xA4CF) ||
+            (code >= 0xAC00 && code <= 0xD7A3) || (code >= 0xF900 && code <= 0xFAFF) ||
+            (code >= 0xFF00 && code <= 0xFF60) || (code >= 0xFFE0 && code <= 0xFFE6);
+        used += wide ? 2 : 1;
+        i += n;
+    }
+    std::string out(text);
+    if (used < columns) out.append(columns - used, ' ');
+    return out;
 }
 
 namespace detail {

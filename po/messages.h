@@ -57,10 +57,13 @@ std::string tr(std::string_view text);
 std::string trc(std::string_view context, std::string_view text);
 std::string trn(std::string_view singular, std::string_view plural, std::int64_t n);
 
-inline constexpr std::string_view N_(std::string_view text) { return text; }
-inline constexpr std::string_view NC_(std::string_view /*context*/, std::string_view text) {
-    return text;
-}
+inline constexpr const char* N_(const char* text) { return text; }
+inline constexpr const char* NC_(const char* /*context*/, const char* text) { return text; }
+
+// `text` and spaces after it up to `columns` columns of a terminal, a
+// character of the wide East Asian forms taking two: printf's %-8s counts
+// bytes.
+std::string padded(std::string_view text, std::size_t columns);
 
 namespace detail {
 

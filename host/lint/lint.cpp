@@ -812,9 +812,9 @@ std::vector<LintFinding> lintSettings(std::string_view text) { return Linter(tex
 const char* severityName(LintFinding::Severity severity) {
     // Machine words, which the desk cab reads too; lint's output translates
     // them where it shows them.
-    static constexpr const char* names[] = {messages::NC_("severity", "error").data(),
-                                            messages::NC_("severity", "warning").data(),
-                                            messages::NC_("severity", "note").data()};
+    static constexpr const char* names[] = {messages::NC_("severity", "error"),
+                                            messages::NC_("severity", "warning"),
+                                            messages::NC_("severity", "note")};
     return names[severity];
 }
 

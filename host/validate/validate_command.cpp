@@ -23,6 +23,7 @@
 #include "os/input_file.h"
 #include "os/library.h"
 #include "os/utf8_path.h"
+#include "po/messages.h"
 
 namespace host {
 namespace {
@@ -92,7 +93,7 @@ Options parse(const ParsedArgs& parsed) {
     if (parsed.positional.size() == 1)
         o.plugin = parsed.positional[0];
     else if (!o.list)
-        throw UsageError("needs PLUGIN (or --list)");
+        throw UsageError(messages::tr("needs PLUGIN (or --list)"));
     return o;
 }
 
@@ -164,16 +165,17 @@ CheckResult inChild(const Options& o, const Check& check, const CheckContext& co
         r.status = Status::crashed;
         switch (child.kind) {
             case process::ChildResult::exited:
-                r.message = "the check's process ended with status " +
-                            std::to_string(child.exitCode) + " without a result";
+                r.message = messages::trf(
+                    "the check's process ended with status %d without a result", child.exitCode);
                 break;
             case process::ChildResult::failedToStart:
-                r.message = "could not start the check's process: " + child.reason;
+                r.message = messages::trf("could not start the check's process: %s", child.reason);
                 break;
             default:
                 r.message = child.reason;
         }
-        for (const std::string& l : lastLines(logFile, 8)) r.details.push_back("output: " + l);
+        for (const std::string& l : lastLines(logFile, 8))
+            r.details.push_back(messages::trf("output: %s", l));
     }
     in.close();
     return r;
@@ -204,7 +206,8 @@ std::vector<PluginLog> proxyProbe(const std::filesystem::path& proxy) {
 int handlers::validate(const ParsedArgs& parsed) {
     const Options o = parse(parsed);
     if (o.list) {
-        for (const Check& c : allChecks()) std::printf("%-26s %s\n", c.name, c.description);
+        for (const Check& c : allChecks())
+            std::printf("%-26s %s\n", c.name, messages::tr(c.description).c_str());
         return 0;
     }
     CheckContext context;
@@ -215,7 +218,8 @@ int handlers::validate(const ParsedArgs& parsed) {
     if (!o.child.empty()) return childMain(o, context);
 
     if (!std::filesystem::exists(context.plugin)) {
-        std::cerr << "atshost validate: " << o.plugin << ": no such file\n";
+        std::cerr << "atshost validate: " << o.plugin << ": " << messages::tr("no such file")
+                  << "\n";
         return 2;
     }
     // A FIFO or a device would block the first read of it.
@@ -234,16 +238,22 @@ int handlers::validate(const ParsedArgs& parsed) {
         if (selected(o, c)) checks.push_back(&c);
     }
     if (checks.empty()) {
-        std::cerr
-            << "atshost validate: no check matches the --include/--exclude patterns (see --list)\n";
+        std::cerr << "atshost validate: "
+                  << messages::tr("no check matches the --include/--exclude patterns (see --list)")
+                  << "\n";
         return 2;
     }
     if (!o.json) {
-        std::printf(
-            "atshost validate %s\nseed %llu (replay with --seed %llu), soak frames %lld%s\n\n",
-            o.plugin.c_str(), static_cast<unsigned long long>(context.seed),
-            static_cast<unsigned long long>(context.seed), static_cast<long long>(context.frames),
-            o.inProcess ? ", in process" : "");
+        const auto seed = static_cast<long long>(context.seed);
+        const auto frames = static_cast<long long>(context.frames);
+        std::printf("atshost validate %s\n%s\n\n", o.plugin.c_str(),
+                    (o.inProcess ? messages::trf("seed %1$d (replay with --seed %1$d), soak frames "
+                                                 "%2$d, in process",
+                                                 seed, frames)
+                                 : messages::trf("seed %1$d (replay with --seed %1$d), soak frames "
+                                                 "%2$d",
+                                                 seed, frames))
+                        .c_str());
     }
     std::string json = "{\"plugin\":" + jsonString(o.plugin);
     if (isRecordingProxy(context.plugin)) {
@@ -261,8 +271,10 @@ int handlers::validate(const ParsedArgs& parsed) {
         if (!o.json) {
             std::printf("%s\n", notice.c_str());
             for (const PluginLog& log : logs) {
-                std::printf("%s, which it writes beside itself in every check:\n",
-                            log.file.c_str());
+                std::printf(
+                    "%s\n",
+                    messages::trf("%s, which it writes beside itself in every check:", log.file)
+                        .c_str());
                 for (const std::string& line : log.lines) std::printf("  %s\n", line.c_str());
             }
             std::printf("\n");
@@ -294,7 +306,9 @@ int handlers::validate(const ParsedArgs& parsed) {
                 json += (d ? "," : "") + jsonString(r.details[d]);
             json += "]}";
         } else {
-            std::printf("  %-8s %-26s %s\n", statusName(r.status), c.name, r.message.c_str());
+            std::printf("  %s %-26s %s\n",
+                        messages::padded(messages::trc("verdict", statusName(r.status)), 8).c_str(),
+                        c.name, r.message.c_str());
             for (const std::string& d : r.details)
                 std::printf("           %-26s   %s\n", "", d.c_str());
             std::fflush(stdout);
@@ -308,9 +322,16 @@ int handlers::validate(const ParsedArgs& parsed) {
                 ",\"crashed\":" + std::to_string(counts[3]) + "}}";
         std::printf("%s\n", json.c_str());
     } else {
-        std::printf("\n%zu %s: %d passed, %d %s, %d failed, %d crashed\n", checks.size(),
-                    checks.size() == 1 ? "check" : "checks", counts[0], counts[1],
-                    counts[1] == 1 ? "warning" : "warnings", counts[2], counts[3]);
+        const auto n = static_cast<std::int64_t>(checks.size());
+        std::printf(
+            "\n%s\n",
+            messages::trf(
+                "%s: %s", messages::trnf("%d check", "%d checks", n, n),
+                messages::trf("%s, %s, %s, %s", messages::trf("%d passed", counts[0]),
+                              messages::trnf("%d warning", "%d warnings", counts[1], counts[1]),
+                              messages::trf("%d failed", counts[2]),
+                              messages::trf("%d crashed", counts[3])))
+                .c_str());
     }
     return bad ? 1 : 0;
 }
