@@ -383,7 +383,7 @@ void Linter::binding(int line, const SettingKey& k, std::string_view value) {
     const std::string hint = wide                          ? fold->ascii
                              : keyCodeOf(before) != kNoKey ? std::string(before)
                                                            : nearestName(before, kKeyNames);
-    const std::string mean = wide           ? ": " + fullWidthHint(*fold, fold->ascii)
+    const std::string mean = wide           ? trf(": %s", fullWidthHint(*fold, fold->ascii))
                              : hint.empty() ? ""
                                             : trf(": did you mean %s?", q(hint));
     if (k.check.kind == SettingCheck::optionalBinding) {
