@@ -57,7 +57,8 @@ TEST_F(Messages, TheLanguageFollowsTheEnvironmentAsGettextReadsIt) {
 
 TEST_F(Messages, EnglishIsTheSourceText) {
     EXPECT_EQ(messages::tr("usage: atshost COMMAND ..."), "usage: atshost COMMAND ...");
-    EXPECT_EQ(messages::trf("%s needs a value (%s)", "--svg", "FILE"), "--svg needs a value (FILE)");
+    EXPECT_EQ(messages::trf("%s needs a value (%s)", "--svg", "FILE"),
+              "--svg needs a value (FILE)");
     EXPECT_EQ(messages::trnf("needs %s (%d argument given)", "needs %s (%d arguments given)", 1,
                              "INI", 1),
               "needs INI (1 argument given)");
@@ -74,8 +75,8 @@ TEST_F(Messages, JapaneseComesFromTheEmbeddedCatalogue) {
               "--svg には値 (FILE) が必要です");
     // One form for every count.
     for (int n : {0, 1, 3}) {
-        EXPECT_EQ(messages::trnf("needs %s (%d argument given)", "needs %s (%d arguments given)",
-                                 n, "INI", n),
+        EXPECT_EQ(messages::trnf("needs %s (%d argument given)", "needs %s (%d arguments given)", n,
+                                 "INI", n),
                   "INI が必要です (指定された引数は " + std::to_string(n) + " 個)");
     }
     // A text the catalogue does not have stays English.
