@@ -1,6 +1,6 @@
 #!/bin/sh
 # Runs a Windows program under Wine in a prefix of the build's own:
-#   wine-run.sh PREFIX [--code-page N] PROGRAM [ARGUMENT...]
+#   wine-run.sh PREFIX [--code-page N] [--language L] PROGRAM [ARGUMENT...]
 # PROGRAM "wineserver" runs the prefix's server tool instead (e.g. -k).
 # PROGRAM "start-server" starts the prefix's server to stay up until
 # "stop-server" (or a quarter of an hour after its last program, should the
@@ -21,15 +21,24 @@
 # and the encoding of Unix file names from that locale's character set, so
 # both are set here. --code-page picks the ANSI code page (1252, the default,
 # or 932); the program finds the number in DOORCTL_CODE_PAGE and the tests
-# fail when GetACP() differs from it.
+# fail when GetACP() differs from it. The locale would also pick the desk
+# programs' language (Japanese at 932), so LANGUAGE keeps their messages in
+# English, whatever the code page, unless --language names another ("ja"), or
+# "system" leaves the choice to the locale as a Windows user's would be.
 set -eu
-[ $# -ge 2 ] || { echo "usage: $0 PREFIX [--code-page N] PROGRAM [ARGUMENT...]" >&2; exit 2; }
+[ $# -ge 2 ] || { echo "usage: $0 PREFIX [--code-page N] [--language L] PROGRAM [ARGUMENT...]" >&2; exit 2; }
 WINEPREFIX=$1
 shift
 code_page=1252
 if [ "$1" = --code-page ]; then
   [ $# -ge 3 ] || { echo "$0: --code-page needs a number and a program" >&2; exit 2; }
   code_page=$2
+  shift 2
+fi
+language=en
+if [ "$1" = --language ]; then
+  [ $# -ge 3 ] || { echo "$0: --language needs a language and a program" >&2; exit 2; }
+  language=$2
   shift 2
 fi
 case $code_page in
@@ -50,6 +59,10 @@ unset LANG LANGUAGE LC_CTYPE LC_NUMERIC LC_TIME LC_COLLATE LC_MONETARY LC_MESSAG
   LC_NAME LC_ADDRESS LC_TELEPHONE LC_MEASUREMENT LC_IDENTIFICATION
 LC_ALL=$locale
 DOORCTL_CODE_PAGE=$code_page
+if [ "$language" != system ]; then
+  LANGUAGE=$language
+  export LANGUAGE
+fi
 # A caller's Wine settings would pick another build of Wine or its server,
 # and a display would let Wine open windows.
 unset WINEARCH WINESERVER WINELOADER WINEDLLPATH DISPLAY WAYLAND_DISPLAY

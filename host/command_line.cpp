@@ -5,6 +5,7 @@
 
 #include "host/options.h"
 #include "host/usage.h"
+#include "po/messages.h"
 
 namespace host {
 
@@ -20,7 +21,8 @@ int commandLine(const CommandEntry& command, const Args& args) {
 int dispatch(const std::string& command, const Args& args) {
     const CommandEntry* entry = commandEntry(command);
     if (entry == nullptr) {
-        std::cerr << "atshost: unknown command \"" << command << "\"\n\n" << overallUsage();
+        std::cerr << messages::trf("atshost: unknown command \"%s\"", command) << "\n\n"
+                  << overallUsage();
         return 2;
     }
     try {

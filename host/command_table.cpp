@@ -2,13 +2,18 @@
 
 #include <iterator>
 
+#include "po/messages.h"
+
 namespace host {
 namespace {
 
+using messages::N_;
+
+// The summaries are translated where help shows them.
 constexpr CommandEntry kCommands[] = {
     {"run",
      "PLUGIN SCENARIO",
-     "replay a scenario against the plugin and print its timeline",
+     N_("replay a scenario against the plugin and print its timeline"),
      {"--format", "--svg", "--lamps", "--keep", "--settings", "--ats-ini", "--strict", "--record",
       "--timeout", "--code-page"},
      2,
@@ -16,7 +21,7 @@ constexpr CommandEntry kCommands[] = {
      handlers::run},
     {"validate",
      "PLUGIN",
-     "run the conformance checks, each in its own child process",
+     N_("run the conformance checks, each in its own child process"),
      {"--list", "--seed", "--frames", "--include", "--exclude", "--json", "--in-process",
       "--timeout", "--child", "--result-file", "--work-dir"},
      0,
@@ -24,29 +29,29 @@ constexpr CommandEntry kCommands[] = {
      handlers::validate},
     {"lint",
      "INI",
-     "check a settings file as the plugin reads it",
+     N_("check a settings file as the plugin reads it"),
      {"--slots", "--against", "--code-page"},
      1,
      1,
      handlers::lint},
     {"replay",
      "RECORDING",
-     "replay a drive recorded by atsrec and compare every frame with the recording",
+     N_("replay a drive recorded by atsrec and compare every frame with the recording"),
      {"--plugin", "--all", "--format", "--svg", "--keep", "--timeout"},
      1,
      1,
      handlers::replay},
     {"dump",
      "RECORDING",
-     "print a recording's header, calls and results as a timeline",
+     N_("print a recording's header, calls and results as a timeline"),
      {"--calls", "--from", "--to", "--format"},
      1,
      1,
      handlers::dump},
     {"convert",
      "RECORDING",
-     "write a scenario for atshost run that makes the recorded calls with the captured "
-     "settings",
+     N_("write a scenario for atshost run that makes the recorded calls with the captured "
+        "settings"),
      {"-o", "--expect"},
      1,
      1,

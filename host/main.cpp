@@ -10,6 +10,8 @@
 #include "host/load/process.h"
 #include "host/usage.h"
 #include "os/console.h"
+#include "os/ui_language.h"
+#include "po/messages.h"
 
 namespace {
 
@@ -21,15 +23,19 @@ int finished(const std::string& command, int status) {
     const bool flushed = std::fflush(stdout) == 0;
     const int why = errno;
     if (flushed && std::cout && !std::ferror(stdout)) return status;
-    std::cerr << "atshost" << (command.empty() ? "" : " " + command)
-              << ": cannot write the standard output"
-              << (why != 0 ? " (" + std::string(std::strerror(why)) + ")" : std::string()) << "\n";
+    std::cerr << "atshost" << (command.empty() ? "" : " " + command) << ": "
+              << (why != 0 ? messages::trf("cannot write the standard output (%s)",
+                                           std::string(std::strerror(why)))
+                           : messages::tr("cannot write the standard output"))
+              << "\n";
     return status > 2 ? status : 2;
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
+    messages::useLanguage(
+        messages::languageOf(messages::processEnvironment(), os::userInterfaceLanguage()));
     // In UTF-8 from the wide command line, so paths outside the ANSI code
     // page arrive whole; output is UTF-8 too, and a Windows console gets it
     // as characters.

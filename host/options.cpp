@@ -6,116 +6,121 @@
 #include <vector>
 
 #include "host/command_table.h"
+#include "po/messages.h"
 
 namespace host {
 namespace {
 
 using T = OptionType;
+using messages::N_;
+using messages::trf;
 
 // Every option of every subcommand, once.
 constexpr OptionEntry kOptions[] = {
     {.name = "--format",
      .type = T::choice,
      .value = "table|csv|jsonl",
-     .help = "how to print the timeline (default table)"},
+     .help = N_("how to print the timeline (default table)")},
     {.name = "--svg",
      .type = T::text,
      .value = "FILE",
-     .help = "also draw the timeline as an SVG picture"},
+     .help = N_("also draw the timeline as an SVG picture")},
     {.name = "--lamps",
      .type = T::choice,
      .value = "auto|on|off",
-     .help = "the picture's lane of other lamps (default auto: when one changes)"},
-    {.name = "--keep", .help = "keep the plugin's temporary folder and say where it is"},
+     .help = N_("the picture's lane of other lamps (default auto: when one changes)")},
+    {.name = "--keep", .help = N_("keep the plugin's temporary folder and say where it is")},
     {.name = "--settings",
      .type = T::text,
      .value = "FILE",
-     .help = "copy this settings file beside the plugin (the scenario's lines apply over it)"},
+     .help = N_("copy this settings file beside the plugin (the scenario's lines apply over it)")},
     {.name = "--ats-ini",
      .type = T::text,
      .value = "FILE",
-     .help = "copy this file as ./ATS.ini (the scenario's ats-ini lines apply over it)"},
+     .help = N_("copy this file as ./ATS.ini (the scenario's ats-ini lines apply over it)")},
     {.name = "--strict",
-     .help = "fail the run (exit 1) on an error or warning in its settings files"},
+     .help = N_("fail the run (exit 1) on an error or warning in its settings files")},
     {.name = "--record",
      .type = T::text,
      .value = "FILE.atsrec",
-     .help = "run the plugin behind the recording proxy atsrec (beside it or beside atshost) and "
-             "keep its recording"},
-    {.name = "--list", .help = "list the checks and what each one checks"},
+     .help =
+         N_("run the plugin behind the recording proxy atsrec (beside it or beside atshost) and "
+            "keep its recording")},
+    {.name = "--list", .help = N_("list the checks and what each one checks")},
     {.name = "--seed",
      .type = T::number,
      .value = "N",
-     .help = "seed of the random calls (printed first), to replay a run",
+     .help = N_("seed of the random calls (printed first), to replay a run"),
      .least = 0,
      .most = std::numeric_limits<std::int64_t>::max()},
     // A day's frames at 1 ms: more is a typing slip.
     {.name = "--frames",
      .type = T::number,
      .value = "N",
-     .help = "frames of the soak (default a million)",
+     .help = N_("frames of the soak (default a million)"),
      .least = 1,
      .most = 86400000},
     {.name = "--include",
      .type = T::text,
      .value = "PATTERNS",
-     .help = "run only the checks matching these comma-separated patterns"},
+     .help = N_("run only the checks matching these comma-separated patterns")},
     {.name = "--exclude",
      .type = T::text,
      .value = "PATTERNS",
-     .help = "skip the checks matching these comma-separated patterns"},
-    {.name = "--json", .help = "write one JSON document instead of text"},
-    {.name = "--in-process", .help = "run the checks in this process, without children"},
+     .help = N_("skip the checks matching these comma-separated patterns")},
+    {.name = "--json", .help = N_("write one JSON document instead of text")},
+    {.name = "--in-process", .help = N_("run the checks in this process, without children")},
     // A day: more is a typing slip.
     {.name = "--timeout",
      .type = T::number,
      .value = "SECONDS",
-     .help = "time limit in whole seconds of each check's child process (validate) or of each "
-             "call into the plugin (run, replay)",
+     .help = N_("time limit in whole seconds of each check's child process (validate) or of each "
+                "call into the plugin (run, replay)"),
      .least = 1,
      .most = 86400},
     {.name = "--child", .type = T::text, .value = "CHECK", .hidden = true},
     {.name = "--result-file", .type = T::text, .value = "FILE", .hidden = true},
     {.name = "--work-dir", .type = T::text, .value = "DIR", .hidden = true},
     // Every subcommand's; never listed.
-    {.name = "--help", .help = "print this and exit", .alias = "-h", .hidden = true},
+    {.name = "--help", .help = N_("print this and exit"), .alias = "-h", .hidden = true},
     {.name = "--plugin",
      .type = T::text,
      .value = "PATH",
-     .help = "the plugin to replay against (default: the one the recording names, beside it or "
-             "in the folder above)"},
-    {.name = "--all", .help = "list every diverging frame, not only the first"},
+     .help = N_("the plugin to replay against (default: the one the recording names, beside it or "
+                "in the folder above)")},
+    {.name = "--all", .help = N_("list every diverging frame, not only the first")},
     {.name = "--calls",
      .type = T::text,
      .value = "FIRST-LAST",
-     .help = "only the events FIRST to LAST (numbered from 0)"},
+     .help = N_("only the events FIRST to LAST (numbered from 0)")},
     {.name = "--from",
      .type = T::text,
      .value = "TIME",
-     .help = "only the frames from TIME (e.g. 12s, 12500ms)"},
-    {.name = "--to", .type = T::text, .value = "TIME", .help = "only the frames up to TIME"},
+     .help = N_("only the frames from TIME (e.g. 12s, 12500ms)")},
+    {.name = "--to", .type = T::text, .value = "TIME", .help = N_("only the frames up to TIME")},
     {.name = "-o",
      .type = T::text,
      .value = "FILE.scn",
-     .help = "where to write the scenario",
+     .help = N_("where to write the scenario"),
      .alias = "--output"},
-    {.name = "--expect", .help = "add an expectation for every change the plugin made"},
+    {.name = "--expect", .help = N_("add an expectation for every change the plugin made")},
     {.name = "--slots",
      .type = T::text,
      .value = "LIST",
-     .help = "warn of slots the file's mapping shares with these, which the vehicle already uses "
-             "(e.g. panel:20,30-39,sound:95)"},
+     .help =
+         N_("warn of slots the file's mapping shares with these, which the vehicle already uses "
+            "(e.g. panel:20,30-39,sound:95)")},
     {.name = "--against",
      .type = T::text,
      .value = "FILE",
-     .help = "warn of slots the file's mapping shares with the mapping of this other settings "
-             "file"},
+     .help = N_("warn of slots the file's mapping shares with the mapping of this other settings "
+                "file")},
     // Windows' code pages are numbered below 65536.
     {.name = "--code-page",
      .type = T::number,
      .value = "N",
-     .help = "show the text of a settings file that is not UTF-8 as read in this ANSI code page "
-             "(932 for Japanese; default: the system's on Windows, none elsewhere)",
+     .help = N_("show the text of a settings file that is not UTF-8 as read in this ANSI code page "
+                "(932 for Japanese; default: the system's on Windows, none elsewhere)"),
      .least = 1,
      .most = 65535},
 };
@@ -132,9 +137,11 @@ void checkChoice(const OptionEntry& o, const std::string& value) {
     if (std::find(words.begin(), words.end(), value) != words.end()) return;
     std::string list;
     for (std::size_t i = 0; i < words.size(); ++i) {
-        list += (i == 0 ? "" : i + 1 == words.size() ? " or " : ", ") + std::string(words[i]);
+        list = i == 0                  ? std::string(words[i])
+               : i + 1 == words.size() ? trf("%s or %s", list, words[i])
+                                       : trf("%s, %s", list, words[i]);
     }
-    throw UsageError(std::string(o.name) + " takes " + list + ", not \"" + value + "\"");
+    throw UsageError(trf("%s takes %s, not \"%s\"", o.name, list, value));
 }
 
 // Checked once the command line is whole: a bad number is the caller's
@@ -144,8 +151,8 @@ void checkNumber(const OptionEntry& o, const std::string& text) {
     const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), v);
     if (ec == std::errc() && end == text.data() + text.size() && v >= o.least && v <= o.most)
         return;
-    throw UsageError(std::string(o.name) + " takes a whole number from " + std::to_string(o.least) +
-                     " to " + std::to_string(o.most) + ", not \"" + text + "\"");
+    throw UsageError(
+        trf("%s takes a whole number from %d to %d, not \"%s\"", o.name, o.least, o.most, text));
 }
 
 bool takes(const CommandEntry& c, std::string_view name) {
@@ -186,7 +193,7 @@ ParsedArgs parseArgs(const CommandEntry& command, const Args& args) {
         }
         const OptionEntry* o = optionEntry(a);
         if (o == nullptr || !takes(command, o->name)) {
-            throw UsageError("unknown option " + a + " for atshost " + std::string(command.name));
+            throw UsageError(trf("unknown option %s for atshost %s", a, command.name));
         }
         if (o->name == "--help") {
             out.help = true;
@@ -195,7 +202,7 @@ ParsedArgs parseArgs(const CommandEntry& command, const Args& args) {
         std::vector<std::string>& given = out.values[std::string(o->name)];
         if (o->type == OptionType::flag) continue;
         if (i + 1 >= args.size()) {
-            throw UsageError(a + " needs a value (" + std::string(o->value) + ")");
+            throw UsageError(trf("%s needs a value (%s)", a, o->value));
         }
         given.push_back(args[++i]);
         if (o->type == OptionType::choice) checkChoice(*o, given.back());
@@ -204,8 +211,9 @@ ParsedArgs parseArgs(const CommandEntry& command, const Args& args) {
     if (out.positional.size() < command.minPositional ||
         out.positional.size() > command.maxPositional) {
         const std::size_t n = out.positional.size();
-        throw UsageError("needs " + std::string(command.positional) + " (" + std::to_string(n) +
-                         (n == 1 ? " argument given)" : " arguments given)"));
+        throw UsageError(messages::trnf(
+            "needs %s (%d argument given)", "needs %s (%d arguments given)",
+            static_cast<std::int64_t>(n), command.positional, static_cast<std::int64_t>(n)));
     }
     for (std::string_view name : optionsOf(command)) {
         const OptionEntry* o = optionEntry(name);

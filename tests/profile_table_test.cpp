@@ -20,7 +20,7 @@ struct Recorded {
     std::vector<std::string> calls;
     bool fileThere = false;
     std::optional<std::string> library;
-    std::vector<profile::KeyRead> read;    // the last readKeys' entries, as they came
+    std::vector<profile::KeyRead> read;     // the last readKeys' entries, as they came
     std::vector<profile::KeyText> written;  // the last writeTexts' entries
 };
 Recorded recorded;
@@ -46,7 +46,9 @@ bool exists(const std::string& path) {
     recorded.calls.push_back("exists " + path);
     return recorded.fileThere;
 }
-void removeLeftovers(const std::string& path) { recorded.calls.push_back("removeLeftovers " + path); }
+void removeLeftovers(const std::string& path) {
+    recorded.calls.push_back("removeLeftovers " + path);
+}
 std::optional<std::string> ownLibraryPath(const void*) {
     recorded.calls.push_back("ownLibraryPath");
     return recorded.library;
@@ -81,8 +83,8 @@ TEST_F(ProfileTable, AMissingFileIsWrittenFromTheDefaultsAfterItsLeftoversGo) {
     recorded = {};
     settingsStartUpFrom(s, "/vehicle/plugin/doorctl.dll");
     const std::string path = "/vehicle/plugin/doorctl.ini";
-    EXPECT_EQ(recorded.calls, (std::vector<std::string>{"removeLeftovers " + path,
-                                                        "exists " + path, "writeTexts " + path}));
+    EXPECT_EQ(recorded.calls, (std::vector<std::string>{"removeLeftovers " + path, "exists " + path,
+                                                        "writeTexts " + path}));
     // One write of the saved keys, in the table's order, with their defaults.
     std::vector<std::string> expected;
     for (const SettingKey& k : kSettingKeys) {
@@ -104,8 +106,8 @@ TEST_F(ProfileTable, AFileThereIsReadInOneCallForEveryKeyAndNeverWritten) {
     recorded.fileThere = true;
     settingsStartUpFrom(s, "/vehicle/plugin/doorctl.dll");
     const std::string path = "/vehicle/plugin/doorctl.ini";
-    EXPECT_EQ(recorded.calls, (std::vector<std::string>{"removeLeftovers " + path,
-                                                        "exists " + path, "readKeys " + path}));
+    EXPECT_EQ(recorded.calls, (std::vector<std::string>{"removeLeftovers " + path, "exists " + path,
+                                                        "readKeys " + path}));
     // Every key of the table with the value in effect as its fallback, then
     // the arrays' sizes and every slot key: the one read a load makes.
     ASSERT_EQ(recorded.read.size(),

@@ -3,6 +3,7 @@
 #include <string>
 
 #include "os/text_file.h"
+#include "po/messages.h"
 
 namespace host {
 
@@ -12,16 +13,18 @@ unsigned codePageOf(const ParsedArgs& parsed) {
     std::string out;
     if (codePage != os::kUtf8CodePage &&
         os::ansiToUtf8("A", codePage, out) == os::AnsiConversion::unknownCodePage)
-        throw UsageError("--code-page: code page " + std::to_string(codePage) +
-                         " is not known on this system");
+        throw UsageError(
+            messages::trf("--code-page: code page %d is not known on this system", codePage));
     return codePage;
 }
 
 std::optional<AnsiReading> ansiReadingOf(std::string_view file, unsigned codePage) {
     if (!os::isAnsiText(file)) return std::nullopt;
     if (codePage == os::kUtf8CodePage)
-        return AnsiReading{"; --code-page N reads them as text in code page N (932 for Japanese)",
-                           {}};
+        return AnsiReading{
+            messages::tr("; --code-page N reads them as text in code page N (932 for "
+                         "Japanese)"),
+            {}};
     return AnsiReading{os::codePageName(codePage),
                        [codePage](std::string_view bytes) -> std::optional<std::string> {
                            std::string out;

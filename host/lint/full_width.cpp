@@ -1,5 +1,7 @@
 #include "host/lint/full_width.h"
 
+#include "po/messages.h"
+
 namespace host {
 namespace {
 
@@ -99,12 +101,21 @@ std::optional<FullWidthFold> foldFullWidth(std::string_view text, bool shiftJis)
 }
 
 std::string fullWidthHint(const FullWidthFold& fold, std::string_view shown) {
-    const std::string in = fold.shiftJis ? " in Shift_JIS" : "";
-    const std::string what = fold.whole
-                                 ? "it is the full-width form of " + std::string(shown) + in
-                                 : "it is " + std::string(shown) + " with full-width forms" + in;
-    return what + ", which the plugin does not read as " + std::string(shown) + "; type " +
-           std::string(shown);
+    using messages::trf;
+    if (fold.whole) {
+        return fold.shiftJis ? trf("it is the full-width form of %1$s in Shift_JIS, which the "
+                                   "plugin does not read as %1$s; type %1$s",
+                                   shown)
+                             : trf("it is the full-width form of %1$s, which the plugin does not "
+                                   "read as %1$s; type %1$s",
+                                   shown);
+    }
+    return fold.shiftJis ? trf("it is %1$s with full-width forms in Shift_JIS, which the plugin "
+                               "does not read as %1$s; type %1$s",
+                               shown)
+                         : trf("it is %1$s with full-width forms, which the plugin does not read "
+                               "as %1$s; type %1$s",
+                               shown);
 }
 
 }  // namespace host

@@ -14,11 +14,15 @@
 #include "ini/encoding.h"
 #include "ini/ini.h"
 #include "ini/profile_text.h"
+#include "po/messages.h"
 #include "settings/keys.h"
 #include "settings/slot_map.h"
 
 namespace host {
 namespace {
+
+using messages::tr;
+using messages::trf;
 
 // The longest text the plugin reads of a value.
 constexpr std::size_t kTextLimit = ini::kMaxText;
@@ -93,7 +97,8 @@ std::string_view sizeName(std::string_view section) {
 
 // "panel" or "sound", as messages name an array.
 std::string arrayWord(std::string_view section) {
-    return section == slotmap::kPanelSection ? "panel" : "sound";
+    return section == slotmap::kPanelSection ? messages::trc("array", "panel")
+                                             : messages::trc("array", "sound");
 }
 
 std::span<const slot::Info> slotTable(std::string_view section) {
@@ -137,10 +142,10 @@ std::vector<std::string_view> namesIn(std::string_view section) {
 std::string sectionList() {
     std::string out;
     for (std::size_t i = 0; i < kSections.size(); ++i) {
-        out += (i == 0                      ? ""
-                : i + 1 == kSections.size() ? " and "
-                                            : ", ") +
-               std::string("[") + std::string(kSections[i]) + "]";
+        const std::string section = "[" + std::string(kSections[i]) + "]";
+        out = i == 0                      ? section
+              : i + 1 == kSections.size() ? trf("%s and %s", out, section)
+                                          : trf("%s, %s", out, section);
     }
     return out;
 }
@@ -149,8 +154,9 @@ std::string sectionList() {
 // of their own.
 std::string commentHint(std::string_view value) {
     if (value.find(';') == std::string_view::npos) return "";
-    return " (the plugin reads everything after '=' as the value, the \";\" comment included: "
-           "a comment needs a line of its own)";
+    return tr(
+        " (the plugin reads everything after '=' as the value, the \";\" comment included: "
+        "a comment needs a line of its own)");
 }
 
 // The value as it would be without an inline comment.
@@ -171,24 +177,29 @@ std::string collisionEffect(const SettingKey& a, const SettingKey& b) {
     constexpr Field DoorL = &Settings::DoorL, DoorR = &Settings::DoorR, DoorC = &Settings::DoorC,
                     DoorCar = &Settings::DoorCar, ReOpen = &Settings::ReOpen;
     if (is(DoorL, DoorR))
-        return "it releases only the left side: the right release then finds the left switch on";
+        return tr(
+            "it releases only the left side: the right release then finds the left switch on");
     if (is(DoorC, DoorL) || is(DoorC, DoorR)) {
-        return "it works as a toggle: with the doors shut the close is refused and the side is "
-               "released; "
-               "while released the close is accepted and the release refused";
+        return tr(
+            "it works as a toggle: with the doors shut the close is refused and the side is "
+            "released; "
+            "while released the close is accepted and the release refused");
     }
     if (is(DoorCar, DoorL) || is(DoorCar, DoorR)) {
-        return "every release also switches the door-car mode, since the mode switch still finds "
-               "no side released";
+        return tr(
+            "every release also switches the door-car mode, since the mode switch still finds "
+            "no side released");
     }
     if (is(DoorCar, DoorC))
-        return "with the doors shut it switches the door-car mode; while released it closes";
+        return tr("with the doors shut it switches the door-car mode; while released it closes");
     if (is(ReOpen, DoorC))
-        return "during a closing it re-opens (the close is refused then), so one key closes and "
-               "re-opens";
+        return tr(
+            "during a closing it re-opens (the close is refused then), so one key closes and "
+            "re-opens");
     if (is(ReOpen, DoorCar))
-        return "during a closing it re-opens; with the doors shut it switches the door-car mode";
-    return "during a closing it re-opens; at rest with the doors shut it releases the side";
+        return tr(
+            "during a closing it re-opens; with the doors shut it switches the door-car mode");
+    return tr("during a closing it re-opens; at rest with the doors shut it releases the side");
 }
 
 // Whether `text` is UTF-8 throughout (well-formed sequences, no overlong
@@ -306,7 +317,7 @@ private:
     template <class Fits>
     std::string fullWidthValue(std::string_view text, Fits fits) const {
         const auto fold = folded(text);
-        return fold && fits(fold->ascii) ? "; " + fullWidthHint(*fold, fold->ascii) : "";
+        return fold && fits(fold->ascii) ? tr("; ") + fullWidthHint(*fold, fold->ascii) : "";
     }
     // The fold of `text` when it is a section header the plugin reads.
     std::optional<FullWidthFold> foldedSection(std::string_view text) const {
@@ -359,8 +370,8 @@ void Linter::integer(int line, const SettingKey& k, std::string_view value) {
     const std::string_view key = k.name;
     if (value.empty()) {
         add(LintFinding::warning, line,
-            std::string(key) +
-                " is empty: the plugin keeps the value it had (the default, or ./ATS.ini's)");
+            trf("%s is empty: the plugin keeps the value it had (the default, or ./ATS.ini's)",
+                key));
         return;
     }
     const std::int32_t read = ini::parseInt(value);
@@ -368,16 +379,16 @@ void Linter::integer(int line, const SettingKey& k, std::string_view value) {
     if (!digits.empty() && (digits[0] == '-' || digits[0] == '+')) digits.remove_prefix(1);
     if (!plainDecimal(value)) {
         add(LintFinding::error, line,
-            std::string(key) + " = " + q(value) +
-                " is not a plain decimal integer: the plugin reads it as " + std::to_string(read) +
+            trf("%s = %s is not a plain decimal integer: the plugin reads it as %d", key, q(value),
+                read) +
                 fullWidthValue(value, plainDecimal) + commentHint(value));
         return;
     }
     if (value.size() > ini::kIntDigits) {
         add(LintFinding::error, line,
-            std::string(key) + " = " + std::string(value) + " is longer than " +
-                std::to_string(ini::kIntDigits) + " characters: the plugin reads only the first " +
-                std::to_string(ini::kIntDigits) + ", which give " + std::to_string(read));
+            trf("%1$s = %2$s is longer than %3$d characters: the plugin reads only the first %3$d, "
+                "which give %4$d",
+                key, value, ini::kIntDigits, read));
         return;
     }
     // The plugin's reader wraps at 32 bits; say so when that changes the value.
@@ -386,17 +397,14 @@ void Linter::integer(int line, const SettingKey& k, std::string_view value) {
     if (value[0] == '-') exact = -exact;
     if (ec != std::errc() || exact != read) {
         add(LintFinding::error, line,
-            std::string(key) + " = " + std::string(value) +
-                " does not fit in 32 bits: the plugin reads it as " + std::to_string(read));
+            trf("%s = %s does not fit in 32 bits: the plugin reads it as %d", key, value, read));
         return;
     }
     if (k.check.kind == SettingCheck::positive && read <= 0) {
-        add(LintFinding::warning, line,
-            std::string(key) + " " + std::to_string(read) + ": " + std::string(k.check.says));
+        add(LintFinding::warning, line, trf("%s %d: %s", key, read, tr(k.check.says)));
     }
     if (k.check.kind == SettingCheck::flag && read != 0 && read != 1) {
-        add(LintFinding::note, line,
-            std::string(key) + " " + std::to_string(read) + " counts as on (any value but 0 does)");
+        add(LintFinding::note, line, trf("%s %d counts as on (any value but 0 does)", key, read));
     }
 }
 
@@ -404,13 +412,13 @@ void Linter::binding(int line, const SettingKey& k, std::string_view value) {
     const std::string_view key = k.name;
     if (value.size() > kTextLimit) {
         add(LintFinding::error, line,
-            std::string(key) + " is " + std::to_string(value.size()) +
-                " characters long: the plugin reads only the first " + std::to_string(kTextLimit));
+            trf("%s is %d characters long: the plugin reads only the first %d", key, value.size(),
+                kTextLimit));
         value = value.substr(0, kTextLimit);
     }
     if (value.empty()) {
         add(LintFinding::warning, line,
-            std::string(key) + " is empty: the " + std::string(k.purpose) + " key does nothing");
+            trf("%s is empty: the %s key does nothing", key, tr(k.purpose)));
         return;
     }
     if (keyCodeOf(value) != kNoKey) return;
@@ -422,28 +430,27 @@ void Linter::binding(int line, const SettingKey& k, std::string_view value) {
     const std::string hint = wide                          ? fold->ascii
                              : keyCodeOf(before) != kNoKey ? std::string(before)
                                                            : nearestName(before, kKeyNames);
-    const std::string mean = wide           ? ": " + fullWidthHint(*fold, fold->ascii)
+    const std::string mean = wide           ? trf(": %s", fullWidthHint(*fold, fold->ascii))
                              : hint.empty() ? ""
-                                            : ": did you mean " + q(hint) + "?";
+                                            : trf(": did you mean %s?", q(hint));
     if (k.check.kind == SettingCheck::optionalBinding) {
         // A name far from every key (or the default, which names none) turns
         // the feature off on purpose; one that misses a key turns it off by
         // mistake, and nothing in the train says so.
-        const std::string off = std::string(k.check.says) + " is off";
         if (hint.empty() || before == k.textDefault) {
             add(LintFinding::note, line,
-                std::string(key) + " = " + q(value) + " names no key: " + off + commentHint(value));
+                trf("%s = %s names no key: %s is off", key, q(value), tr(k.check.says)) +
+                    commentHint(value));
         } else {
             add(LintFinding::warning, line,
-                std::string(key) + " = " + q(value) + " names no key, so " + off + mean +
+                trf("%s = %s names no key, so %s is off", key, q(value), tr(k.check.says)) + mean +
                     commentHint(value));
         }
         return;
     }
     add(LintFinding::error, line,
-        std::string(key) + " = " + q(value) + " is not a key name, so the " +
-            std::string(k.purpose) + " key does nothing" +
-            (mean.empty() ? " (key names: S, A1, A2, B1, B2, C1, C2, D to L)" : mean) +
+        trf("%s = %s is not a key name, so the %s key does nothing", key, q(value), tr(k.purpose)) +
+            (mean.empty() ? tr(" (key names: S, A1, A2, B1, B2, C1, C2, D to L)") : mean) +
             commentHint(value));
 }
 
@@ -452,10 +459,9 @@ void Linter::binding(int line, const SettingKey& k, std::string_view value) {
 void Linter::slotNumber(int line, const slot::Info& row, std::string_view value) {
     if (slotmap::slotValue(value, slot::kMaxArraySize)) return;
     const std::string key(row.key);
-    const std::string stays =
-        ": the plugin writes it to its default slot " + std::to_string(row.slot);
+    const std::string stays = trf(": the plugin writes it to its default slot %d", row.slot);
     if (value.empty()) {
-        add(LintFinding::warning, line, key + " is empty" + stays);
+        add(LintFinding::warning, line, trf("%s is empty", key) + stays);
         return;
     }
     std::string_view digits = value;
@@ -464,15 +470,16 @@ void Linter::slotNumber(int line, const slot::Info& row, std::string_view value)
                                                        [](char c) { return c >= '0' && c <= '9'; });
     if (number) {
         add(LintFinding::error, line,
-            key + " = " + std::string(value) + " is out of range (a slot is 0 to " +
-                std::to_string(slotmap::kHighest) + ", or -1 for none)" + stays);
+            trf("%s = %s is out of range (a slot is 0 to %d, or -1 for none)", key, value,
+                slotmap::kHighest) +
+                stays);
         return;
     }
     const auto slotNumber = [](std::string_view v) {
         return slotmap::slotValue(v, slot::kMaxArraySize).has_value();
     };
     add(LintFinding::error, line,
-        key + " = " + q(value) + " is not a slot number" + stays +
+        trf("%s = %s is not a slot number", key, q(value)) + stays +
             fullWidthValue(value, slotNumber) + commentHint(value));
 }
 
@@ -481,29 +488,27 @@ void Linter::slotNumber(int line, const slot::Info& row, std::string_view value)
 void Linter::arraySize(int line, std::string_view section, std::string_view value) {
     const std::string name(sizeName(section));
     const int least = slotmap::leastSize(section);
-    const std::string takes = ": the plugin takes the " + arrayWord(section) +
-                              " array to hold the least every host gives, " +
-                              std::to_string(least) + " slots (0 to " + std::to_string(least - 1) +
-                              ")";
+    const std::string takes = trf(
+        ": the plugin takes the %s array to hold the least every host gives, %d slots (0 to %d)",
+        arrayWord(section), least, least - 1);
     if (value.empty()) {
-        add(LintFinding::warning, line, name + " is empty" + takes);
+        add(LintFinding::warning, line, trf("%s is empty", name) + takes);
         return;
     }
     if (const std::optional<int> size = slotmap::sizeValue(value, section)) {
         if (*size > least) {
             add(LintFinding::note, line,
-                name + " = " + std::to_string(*size) + " declares that the host's " +
-                    arrayWord(section) + " array holds " + std::to_string(*size) +
-                    " slots: a host with fewer makes the simulator crash when a meaning is on "
-                    "a slot from " +
-                    std::to_string(least) + " up");
+                trf("%1$s = %2$d declares that the host's %3$s array holds %2$d slots: a host "
+                    "with fewer makes the simulator crash when a meaning is on a slot from %4$d up",
+                    name, *size, arrayWord(section), least));
         }
         return;
     }
     add(LintFinding::error, line,
-        name + " = " + q(value) + " is not an array size (a whole number from " +
-            std::to_string(least) + ", the least every host gives, to " +
-            std::to_string(slot::kMaxArraySize) + ")" + takes +
+        trf("%s = %s is not an array size (a whole number from %d, the least every host gives, "
+            "to %d)",
+            name, q(value), least, slot::kMaxArraySize) +
+            takes +
             fullWidthValue(
                 value,
                 [&](std::string_view v) { return slotmap::sizeValue(v, section).has_value(); }) +
@@ -523,17 +528,14 @@ void Linter::slotBounds(std::string_view section) {
         const std::optional<int> chosen = slotmap::slotValue(it->second, slot::kMaxArraySize);
         if (!chosen || *chosen < size) continue;
         const std::string how =
-            declared ? std::string(sizeName(section)) + " = " + std::to_string(size) +
-                           " declares no more"
-                     : "every host gives at least " + std::to_string(size) +
-                           " slots; for a host known to give more, declare it with Slots=N in [" +
-                           std::string(section) + "] (up to " +
-                           std::to_string(slot::kMaxArraySize) + ")";
+            declared ? trf("%s = %d declares no more", sizeName(section), size)
+                     : trf("every host gives at least %d slots; for a host known to give more, "
+                           "declare it with Slots=N in [%s] (up to %d)",
+                           size, section, slot::kMaxArraySize);
         add(LintFinding::error, keySeen_.at(row.key),
-            std::string(row.key) + " = " + std::to_string(*chosen) + " is past the " +
-                arrayWord(section) + " array (slots 0 to " + std::to_string(size - 1) +
-                "): the plugin writes it to its default slot " + std::to_string(row.slot) + "; " +
-                how);
+            trf("%s = %d is past the %s array (slots 0 to %d): the plugin writes it to its default "
+                "slot %d; %s",
+                row.key, *chosen, arrayWord(section), size - 1, row.slot, how));
     }
 }
 
@@ -565,16 +567,16 @@ void Linter::slotCollisions(std::string_view section) {
         }
         std::string list;
         for (std::size_t k = 0; k < others.size(); ++k)
-            list += (k == 0                   ? ""
-                     : k + 1 == others.size() ? " and "
-                                              : ", ") +
-                    std::string(others[k]);
+            list = k == 0                   ? std::string(others[k])
+                   : k + 1 == others.size() ? trf("%s and %s", list, others[k])
+                                            : trf("%s, %s", list, others[k]);
         add(LintFinding::warning, keySeen_.at(table[i].key),
-            std::string(table[i].key) + " = " + std::to_string(*chosen[i]) + ": " + list +
-                (others.size() == 1 ? " takes" : " take") + " slot " + std::to_string(*chosen[i]) +
-                " too, so the plugin writes " + std::string(table[i].key) +
-                " to its default slot " + std::to_string(table[i].slot) +
-                " (two meanings never share a slot)");
+            messages::trnf("%1$s = %2$d: %3$s takes slot %2$d too, so the plugin writes %1$s to "
+                           "its default slot %4$d (two meanings never share a slot)",
+                           "%1$s = %2$d: %3$s take slot %2$d too, so the plugin writes %1$s to "
+                           "its default slot %4$d (two meanings never share a slot)",
+                           static_cast<std::int64_t>(others.size()), table[i].key, *chosen[i], list,
+                           table[i].slot));
     }
 }
 
@@ -598,20 +600,20 @@ void Linter::collisions() {
         std::string list;
         for (const SettingKey* k : keys) {
             if (values_.count(k->name) != 0) line = std::max(line, keySeen_.at(k->name));
-            list += (list.empty() ? "" : " and ") + std::string(k->name);
+            list = list.empty() ? std::string(k->name) : trf("%s and %s", list, k->name);
         }
         std::string effect =
             keys.size() == 2
                 ? collisionEffect(*keys[0], *keys[1])
-                : "each press runs close, release left, release right, mode and re-open "
-                  "checks in that order, each seeing what the earlier ones changed";
+                : tr("each press runs close, release left, release right, mode and re-open "
+                     "checks in that order, each seeing what the earlier ones changed");
+        const std::string why = line == 0    ? tr(" (by default)")
+                                : anyDefault ? tr(" (with the defaults for keys not in this file)")
+                                             : std::string();
         add(LintFinding::warning, line,
-            list + (keys.size() == 2 ? " are both bound to key " : " are all bound to key ") +
-                keyNameOf(code) +
-                (line == 0    ? " (by default)"
-                 : anyDefault ? " (with the defaults for keys not in this file)"
-                              : "") +
-                ": " + effect);
+            keys.size() == 2
+                ? trf("%s are both bound to key %s%s: %s", list, keyNameOf(code), why, effect)
+                : trf("%s are all bound to key %s%s: %s", list, keyNameOf(code), why, effect));
     }
 }
 
@@ -623,8 +625,8 @@ void Linter::line(const ini::Line& l) {
         case ini::Kind::other: {
             const auto header = foldedSection(l.text);
             add(LintFinding::warning, l.number,
-                "section header without ']' is not a section: the line is ignored" +
-                    (header ? "; " + fullWidthHint(*header, header->ascii) : std::string()));
+                tr("section header without ']' is not a section: the line is ignored") +
+                    (header ? tr("; ") + fullWidthHint(*header, header->ascii) : std::string()));
             return;
         }
         case ini::Kind::section: {
@@ -635,26 +637,26 @@ void Linter::line(const ini::Line& l) {
                 const auto fold = folded(l.name);
                 if (fold && knownSection(fold->ascii)) {
                     add(LintFinding::error, l.number,
-                        "unknown section [" + shown(l.name) +
-                            "]: " + fullWidthHint(*fold, "[" + fold->ascii + "]"));
+                        trf("unknown section [%s]: %s", shown(l.name),
+                            fullWidthHint(*fold, "[" + fold->ascii + "]")));
                     in_ = In::ignored;
                     return;
                 }
                 add(LintFinding::error, l.number,
-                    "unknown section [" + shown(l.name) + "]: the plugin reads only " +
-                        sectionList() +
-                        (proxy          ? "; [atsrec] is the recording proxy's, in its atsrec.ini "
-                                          "(atshost run --record writes one)"
+                    trf("unknown section [%s]: the plugin reads only %s", shown(l.name),
+                        sectionList()) +
+                        (proxy ? tr("; [atsrec] is the recording proxy's, in its atsrec.ini "
+                                    "(atshost run --record writes one)")
                          : hint.empty() ? ""
-                                        : "; did you mean [" + hint + "]?"));
+                                        : trf("; did you mean [%s]?", hint)));
                 in_ = In::ignored;
                 return;
             }
             if (const auto seen = sectionSeen_.find(*canonical); seen != sectionSeen_.end()) {
                 add(LintFinding::warning, l.number,
-                    "second [" + std::string(*canonical) + "] section (the first is on line " +
-                        std::to_string(seen->second) +
-                        "): only the first is read, everything in this one is ignored");
+                    trf("second [%s] section (the first is on line %d): only the first is read, "
+                        "everything in this one is ignored",
+                        *canonical, seen->second));
                 in_ = In::ignored;
                 return;
             }
@@ -668,8 +670,10 @@ void Linter::line(const ini::Line& l) {
     }
     if (!l.name.empty() && l.name.front() == '#') {
         add(LintFinding::warning, l.number,
-            "'#' does not start a comment for the plugin (use ';'): the line is read as " +
-                std::string(l.value ? "a key" : "nothing"));
+            l.value ? tr("'#' does not start a comment for the plugin (use ';'): the line is read "
+                         "as a key")
+                    : tr("'#' does not start a comment for the plugin (use ';'): the line is read "
+                         "as nothing"));
         if (!l.value) return;
     }
     // A header in full-width brackets is a line without '=' to the plugin,
@@ -677,13 +681,14 @@ void Linter::line(const ini::Line& l) {
     if (!l.value) {
         if (const auto header = foldedSection(l.name)) {
             add(LintFinding::error, l.number,
-                q(l.name) + " is not a section header: " + fullWidthHint(*header, header->ascii));
+                trf("%s is not a section header: %s", q(l.name),
+                    fullWidthHint(*header, header->ascii)));
             return;
         }
     }
     if (in_ == In::ignored) return;
     if (in_ == In::nothing) {
-        add(LintFinding::warning, l.number, "line before any section header: ignored");
+        add(LintFinding::warning, l.number, tr("line before any section header: ignored"));
         return;
     }
     const SettingKey* key = keyIn(section_, l.name);
@@ -698,9 +703,9 @@ void Linter::line(const ini::Line& l) {
             // The reader stops at the first line of the name, '=' or not.
             keySeen_[name] = l.number;
             add(LintFinding::warning, l.number,
-                std::string(name) +
-                    " has no '=': the plugin keeps the value it had, and reads no later " +
-                    std::string(name) + " line");
+                trf("%1$s has no '=': the plugin keeps the value it had, and reads no later %1$s "
+                    "line",
+                    name));
             return;
         }
         // A key line with a full-width '=' is one name to the plugin.
@@ -708,11 +713,11 @@ void Linter::line(const ini::Line& l) {
             const std::size_t eq = fold->ascii.find('=');
             if (eq != std::string::npos && knownHere(fold->ascii.substr(0, eq))) {
                 add(LintFinding::error, l.number,
-                    q(l.name) + " has no '=': " + fullWidthHint(*fold, fold->ascii));
+                    trf("%s has no '=': %s", q(l.name), fullWidthHint(*fold, fold->ascii)));
                 return;
             }
         }
-        add(LintFinding::warning, l.number, q(l.name) + " has no '=': the line is ignored");
+        add(LintFinding::warning, l.number, trf("%s has no '=': the line is ignored", q(l.name)));
         return;
     }
     if (name.empty()) {
@@ -720,32 +725,29 @@ void Linter::line(const ini::Line& l) {
             const auto elsewhere = sectionHolding(section_, fold->ascii);
             if (knownHere(fold->ascii) || elsewhere) {
                 add(LintFinding::error, l.number,
-                    "unknown key " + q(l.name) + " in [" + std::string(section_) +
-                        "]: " + fullWidthHint(*fold, fold->ascii) +
-                        (elsewhere
-                             ? "; " + fold->ascii + " belongs in [" + std::string(*elsewhere) + "]"
-                             : ""));
+                    trf("unknown key %s in [%s]: %s", q(l.name), section_,
+                        fullWidthHint(*fold, fold->ascii)) +
+                        (elsewhere ? trf("; %s belongs in [%s]", fold->ascii, *elsewhere) : ""));
                 return;
             }
         }
         std::string hint;
         if (const auto elsewhere = sectionHolding(section_, l.name)) {
-            hint = "; " + std::string(l.name) + " belongs in [" + std::string(*elsewhere) + "]";
+            hint = trf("; %s belongs in [%s]", l.name, *elsewhere);
         } else {
             const std::vector<std::string> near = nearestNames(l.name, namesIn(section_));
+            std::string names;
             for (std::size_t i = 0; i < near.size(); ++i)
-                hint += (i == 0 ? "; did you mean " : " or ") + q(near[i]);
-            if (!near.empty()) hint += "?";
+                names = i == 0 ? q(near[i]) : trf("%s or %s", names, q(near[i]));
+            if (!near.empty()) hint = trf("; did you mean %s?", names);
         }
         add(LintFinding::error, l.number,
-            "unknown key " + q(l.name) + " in [" + std::string(section_) +
-                "]: the plugin ignores it" + hint);
+            trf("unknown key %s in [%s]: the plugin ignores it", q(l.name), section_) + hint);
         return;
     }
     if (const auto seen = keySeen_.find(name); seen != keySeen_.end()) {
         add(LintFinding::warning, l.number,
-            "duplicate " + std::string(name) + " (first on line " + std::to_string(seen->second) +
-                "): only the first is read");
+            trf("duplicate %s (first on line %d): only the first is read", name, seen->second));
         return;
     }
     keySeen_[name] = l.number;
@@ -766,12 +768,10 @@ std::vector<LintFinding> Linter::run() {
     // The plugin takes no file above its limit: none of the lines below count.
     if (fileBytes_ > ini::kMaxFileBytes) {
         add(LintFinding::error, 0,
-            "the file is " + std::to_string(fileBytes_) +
-                " bytes, more than the plugin reads (at most " +
-                std::to_string(ini::kMaxFileBytes >> 10) + " KiB, " +
-                std::to_string(ini::kMaxFileBytes) +
-                " bytes): it reads no key of it and never rewrites it, so the values in effect "
-                "before it (the defaults) hold");
+            trf("the file is %d bytes, more than the plugin reads (at most %d KiB, %d bytes): it "
+                "reads no key of it and never rewrites it, so the values in effect before it (the "
+                "defaults) hold",
+                fileBytes_, ini::kMaxFileBytes >> 10, ini::kMaxFileBytes));
     }
     // A UTF-16 file is named, so that its author knows it was read as UTF-16
     // and not byte by byte. A UTF-8 mark matters only to characters beyond
@@ -783,11 +783,14 @@ std::vector<LintFinding> Linter::run() {
         return static_cast<unsigned char>(c) >= 0x80;
     });
     if (utf16 || (encoding_ == ini::Encoding::utf8 && beyondAscii)) {
-        std::string m = std::string("the file is in ") + ini::encodingName(encoding_) +
-                        " (it starts with that byte-order mark)";
-        m += beyondAscii ? "; the plugin gets its characters beyond ASCII in the ANSI code page"
-                         : ", and the plugin reads it so";
-        add(LintFinding::note, 0, std::move(m));
+        add(LintFinding::note, 0,
+            beyondAscii
+                ? trf("the file is in %s (it starts with that byte-order mark); the plugin gets "
+                      "its characters beyond ASCII in the ANSI code page",
+                      ini::encodingName(encoding_))
+                : trf("the file is in %s (it starts with that byte-order mark), and the plugin "
+                      "reads it so",
+                      ini::encodingName(encoding_)));
     }
     // UTF-16 without a mark is read byte by byte: every other byte is a zero
     // and, as a rule, no line holds a key the plugin can find. Its lines as
@@ -799,27 +802,28 @@ std::vector<LintFinding> Linter::run() {
     // beyond ASCII reach the plugin as their bytes, in the ANSI code page.
     if (!unmarked && encoding_ == ini::Encoding::bytes && beyondAscii && validUtf8(text_)) {
         add(LintFinding::note, 0,
-            "the file is in UTF-8 without a byte-order mark, which the plugin reads byte by "
-            "byte: it gets its characters beyond ASCII as their bytes in the ANSI code page");
+            tr("the file is in UTF-8 without a byte-order mark, which the plugin reads byte by "
+               "byte: it gets its characters beyond ASCII as their bytes in the ANSI code page"));
     }
     const std::size_t before = findings_.size();
     ini::scan(text_, [this](const ini::Line& l) { line(l); });
     if (unmarked) {
         const std::string advice =
-            "; save it as ANSI, or as UTF-16 with a byte-order mark (Notepad's \"Unicode\")";
-        const std::string head = std::string("the file is in ") + unmarked +
-                                 " without a byte-order mark: the plugin reads it byte by byte";
+            tr("; save it as ANSI, or as UTF-16 with a byte-order mark (Notepad's \"Unicode\")");
+        const std::string head =
+            trf("the file is in %s without a byte-order mark: the plugin reads it byte by byte",
+                unmarked);
         if (values_.empty()) {
             findings_.resize(before);
             std::fill(std::begin(unlisted_), std::end(unlisted_), 0);
             add(LintFinding::error, 0,
-                head + " and finds no key in it, so every value is its default" + advice);
+                head + tr(" and finds no key in it, so every value is its default") + advice);
             return findings_;
         }
         add(LintFinding::error, 0,
             head +
-                " and finds only the keys on its lines of one byte per character, judged "
-                "below; every other value is its default" +
+                tr(" and finds only the keys on its lines of one byte per character, judged "
+                   "below; every other value is its default") +
                 advice);
     }
     collisions();
@@ -828,25 +832,34 @@ std::vector<LintFinding> Linter::run() {
     slotCollisions(slotmap::kPanelSection);
     slotCollisions(slotmap::kSoundSection);
     // How the text quoted above was read, when it was more than ASCII.
-    const std::string notUtf8 = "the file is not UTF-8 and starts with no byte-order mark: ";
     if (decodedShown_)
         add(LintFinding::note, 0,
-            notUtf8 + "its text is quoted as read in " + ansi_->name +
-                ", as a Windows of that ANSI code page reads it");
+            trf("the file is not UTF-8 and starts with no byte-order mark: its text is quoted as "
+                "read in %s, as a Windows of that ANSI code page reads it",
+                ansi_->name));
     else if (bytesShown_)
         add(LintFinding::note, 0,
-            notUtf8 + "its bytes beyond ASCII are quoted as \\xNN, no code page being given" +
-                ansi_->name);
+            trf("the file is not UTF-8 and starts with no byte-order mark: its bytes beyond ASCII "
+                "are quoted as \\xNN, no code page being given%s",
+                ansi_->name));
     std::stable_sort(findings_.begin(), findings_.end(),
                      [](const LintFinding& a, const LintFinding& b) { return a.line < b.line; });
     for (const auto s : {LintFinding::error, LintFinding::warning, LintFinding::note}) {
         const int n = unlisted_[s];
         if (n == 0) continue;
-        findings_.push_back({s, 0,
-                             std::to_string(n) + " more " + severityName(s) + (n == 1 ? "" : "s") +
-                                 " after the first " + std::to_string(kListedFindings) +
-                                 " findings, not listed",
-                             n});
+        const std::string more =
+            s == LintFinding::error
+                ? messages::trnf("%d more error after the first %d findings, not listed",
+                                 "%d more errors after the first %d findings, not listed", n, n,
+                                 kListedFindings)
+            : s == LintFinding::warning
+                ? messages::trnf("%d more warning after the first %d findings, not listed",
+                                 "%d more warnings after the first %d findings, not listed", n, n,
+                                 kListedFindings)
+                : messages::trnf("%d more note after the first %d findings, not listed",
+                                 "%d more notes after the first %d findings, not listed", n, n,
+                                 kListedFindings);
+        findings_.push_back({s, 0, more, n});
     }
     return findings_;
 }
@@ -858,7 +871,11 @@ std::vector<LintFinding> lintSettings(std::string_view text, const AnsiReading* 
 }
 
 const char* severityName(LintFinding::Severity severity) {
-    static constexpr const char* names[] = {"error", "warning", "note"};
+    // Machine words, which the desk cab reads too; lint's output translates
+    // them where it shows them.
+    static constexpr const char* names[] = {messages::NC_("severity", "error"),
+                                            messages::NC_("severity", "warning"),
+                                            messages::NC_("severity", "note")};
     return names[severity];
 }
 

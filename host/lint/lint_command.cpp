@@ -10,6 +10,7 @@
 #include "host/report/clean_text.h"
 #include "os/input_file.h"
 #include "os/utf8_path.h"
+#include "po/messages.h"
 
 namespace host {
 
@@ -26,7 +27,8 @@ int handlers::lint(const ParsedArgs& parsed) {
     for (const std::string& list : parsed.values.count("--slots") != 0
                                        ? parsed.values.at("--slots")
                                        : std::vector<std::string>()) {
-        if (const auto error = addSlotList(list, used)) throw UsageError("--slots: " + *error);
+        if (const auto error = addSlotList(list, used))
+            throw UsageError(messages::trf("--slots: %s", *error));
     }
     if (parsed.has("--against")) {
         const std::string other = parsed.value("--against");
@@ -49,11 +51,15 @@ int handlers::lint(const ParsedArgs& parsed) {
     for (const LintFinding& f : findings) {
         counts[f.severity] += f.count;
         std::cout << printable(file) << (f.line > 0 ? ":" + std::to_string(f.line) : std::string())
-                  << ": " << severityName(f.severity) << ": " << printable(f.message) << "\n";
+                  << ": " << messages::trc("severity", severityName(f.severity)) << ": "
+                  << printable(f.message) << "\n";
     }
-    std::cout << printable(file) << ": " << counts[0] << (counts[0] == 1 ? " error, " : " errors, ")
-              << counts[1] << (counts[1] == 1 ? " warning, " : " warnings, ") << counts[2]
-              << (counts[2] == 1 ? " note" : " notes") << "\n";
+    std::cout << printable(file) << ": "
+              << messages::trf("%s, %s, %s",
+                               messages::trnf("%d error", "%d errors", counts[0], counts[0]),
+                               messages::trnf("%d warning", "%d warnings", counts[1], counts[1]),
+                               messages::trnf("%d note", "%d notes", counts[2], counts[2]))
+              << "\n";
     return counts[0] > 0 ? 1 : 0;
 }
 

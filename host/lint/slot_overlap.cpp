@@ -5,6 +5,7 @@
 
 #include "ini/encoding.h"
 #include "ini/ini.h"
+#include "po/messages.h"
 #include "settings/slot_map.h"
 
 namespace host {
@@ -32,15 +33,17 @@ std::optional<std::string> addSlotList(std::string_view list, UsedSlots& to) {
         }
         const std::string quoted = "\"" + std::string(item) + "\"";
         if (array == nullptr)
-            return "the list starts with " + quoted + ": name the array first (panel: or sound:)";
+            return messages::trf("the list starts with %s: name the array first (panel: or sound:)",
+                                 quoted);
         const std::size_t dash = item.find('-');
         const std::optional<int> first = slotNumber(item.substr(0, dash));
         const std::optional<int> last =
             dash == std::string_view::npos ? first : slotNumber(item.substr(dash + 1));
         if (!first || !last || *last < *first)
-            return quoted + " is not a slot (0 to " + std::to_string(slotmap::kHighest) +
-                   ") or a range of slots such as 200-210";
-        for (int s = *first; s <= *last; ++s) array->emplace(s, "the vehicle (--slots)");
+            return messages::trf("%s is not a slot (0 to %d) or a range of slots such as 200-210",
+                                 quoted, slotmap::kHighest);
+        for (int s = *first; s <= *last; ++s)
+            array->emplace(s, messages::tr("the vehicle (--slots)"));
         if (comma == std::string_view::npos) return std::nullopt;
         list.remove_prefix(comma + 1);
     }
@@ -57,15 +60,16 @@ std::string addSlotsOf(std::string_view text, std::string_view source, UsedSlots
                              std::map<int, std::string>& into) {
             for (std::size_t i = 0; i < table.size(); ++i) {
                 if (slots[i] == slotmap::kOff) continue;
-                into.emplace(slots[i], std::string(source) + "'s " + std::string(table[i].key));
+                into.emplace(slots[i], messages::trf("%s's %s", source, table[i].key));
                 ++taken;
             }
         };
         add(slot::kPanel, map.panel, to.panel);
         add(slot::kSound, map.sound, to.sound);
-        return "--against " + std::string(source) +
-               ": a doorctl settings file: every slot its mapping writes, its defaults too (" +
-               std::to_string(taken) + ")";
+        return messages::trf(
+            "--against %s: a doorctl settings file: every slot its mapping writes, its defaults "
+            "too (%d)",
+            source, taken);
     }
     // Another plugin's file: what its [Panel] and [Sound] keys name, whatever
     // their names; doorctl's defaults are nothing to it.
@@ -77,12 +81,12 @@ std::string addSlotsOf(std::string_view text, std::string_view source, UsedSlots
         const std::optional<int> slot = slotmap::slotValue(*l.value, slot::kMaxArraySize);
         if (!slot || *slot == slotmap::kOff) return;
         auto& into = panel ? to.panel : to.sound;
-        if (into.emplace(*slot, std::string(source) + "'s " + std::string(l.name)).second) ++taken;
+        if (into.emplace(*slot, messages::trf("%s's %s", source, l.name)).second) ++taken;
     });
-    return "--against " + std::string(source) +
-           ": not a doorctl settings file (no key of doorctl's): only the slots its [Panel] and "
-           "[Sound] keys name (" +
-           std::to_string(taken) + ")";
+    return messages::trf(
+        "--against %s: not a doorctl settings file (no key of doorctl's): only the slots its "
+        "[Panel] and [Sound] keys name (%d)",
+        source, taken);
 }
 
 std::vector<LintFinding> slotOverlaps(std::string_view text, const UsedSlots& used) {
@@ -98,14 +102,17 @@ std::vector<LintFinding> slotOverlaps(std::string_view text, const UsedSlots& us
             const bool moved = slots[i] != table[i].slot;
             const auto line = lines.find(table[i].key);
             out.push_back({LintFinding::warning, moved && line != lines.end() ? line->second : 0,
-                           std::string(table[i].key) + " is on " + std::string(array) + " slot " +
-                               std::to_string(slots[i]) + (moved ? "" : " (by default)") +
-                               ", which " + it->second +
-                               " writes too: the slot would flicker between the two values"});
+                           moved ? messages::trf("%s is on %s slot %d, which %s writes too: the "
+                                                 "slot would flicker between the two values",
+                                                 table[i].key, array, slots[i], it->second)
+                                 : messages::trf("%s is on %s slot %d (by default), which %s "
+                                                 "writes too: the slot would flicker between the "
+                                                 "two values",
+                                                 table[i].key, array, slots[i], it->second)});
         }
     };
-    check(slot::kPanel, map.panel, used.panel, "panel");
-    check(slot::kSound, map.sound, used.sound, "sound");
+    check(slot::kPanel, map.panel, used.panel, messages::trc("array", "panel"));
+    check(slot::kSound, map.sound, used.sound, messages::trc("array", "sound"));
     return out;
 }
 

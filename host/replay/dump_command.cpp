@@ -14,6 +14,7 @@
 #include "host/report/clean_text.h"
 #include "host/run/scenario_text.h"
 #include "os/utf8_path.h"
+#include "po/messages.h"
 
 namespace host {
 namespace {
@@ -39,7 +40,7 @@ std::int64_t optionTime(std::string_view option, const std::string& text) {
     try {
         return parseTime(text);
     } catch (const ScenarioError& e) {
-        throw UsageError(std::string(option) + ": " + e.message);
+        throw UsageError(messages::trf("%s: %s", option, e.message));
     }
 }
 
@@ -51,26 +52,36 @@ void header(std::ostream& out, const std::string& file, const rec::Source& sourc
     const std::time_t start = static_cast<std::time_t>(h.startUnixMs / 1000);
     char when[32] = "?";
     if (std::tm* t = std::gmtime(&start)) std::strftime(when, sizeof when, "%Y-%m-%d %H:%M:%S", t);
-    out << "recording " << file << ": format " << r.version << ", " << r.size << " bytes\n"
-        << "made by atsrec " << printable(h.proxyVersion) << " (" << printable(h.architecture)
-        << ") at " << when << " UTC\n"
-        << "plugin " << printable(h.pluginName) << ", " << h.pluginSize << " bytes, FNV-1a " << hash
+    using messages::trf;
+    out << trf("recording %s: format %s, %s bytes", file, std::to_string(r.version),
+               std::to_string(r.size))
         << "\n"
-        << "arrays of " << h.panelSlots << " panel and " << h.soundSlots << " sound slots\n";
-    for (const rec::CapturedFile& f : h.files)
-        out << "captured " << printable(f.name)
-            << (f.place == rec::CapturedFile::Place::pluginSettings ? " (the plugin's settings)"
-                                                                    : " (in the host's folder)")
-            << ": " << (f.present ? std::to_string(f.bytes.size()) + " bytes" : "absent") << "\n";
-    out << source.totals().frames << " frames, " << source.totals().calls << " calls";
-    if (r.end)
-        out << "; ended: " << printable(r.end->note);
-    else
-        out << "; no end block (the host was stopped before Dispose)";
-    out << "\n";
+        << trf("made by atsrec %s (%s) at %s UTC", printable(h.proxyVersion),
+               printable(h.architecture), std::string(when))
+        << "\n"
+        << trf("plugin %s, %s bytes, FNV-1a %s", printable(h.pluginName),
+               std::to_string(h.pluginSize), std::string(hash))
+        << "\n"
+        << trf("arrays of %s panel and %s sound slots", std::to_string(h.panelSlots),
+               std::to_string(h.soundSlots))
+        << "\n";
+    for (const rec::CapturedFile& f : h.files) {
+        const std::string size =
+            f.present ? trf("%s bytes", std::to_string(f.bytes.size())) : messages::tr("absent");
+        out << (f.place == rec::CapturedFile::Place::pluginSettings
+                    ? trf("captured %s (the plugin's settings): %s", printable(f.name), size)
+                    : trf("captured %s (in the host's folder): %s", printable(f.name), size))
+            << "\n";
+    }
+    const std::string totals = trf("%s frames, %s calls", std::to_string(source.totals().frames),
+                                   std::to_string(source.totals().calls));
+    out << (r.end ? trf("%s; ended: %s", totals, printable(r.end->note))
+                  : trf("%s; no end block (the host was stopped before Dispose)", totals))
+        << "\n";
     for (const rec::Gap& g : r.gaps)
-        out << "gap before frame " << g.beforeFrame << ": " << g.frames << " frames and " << g.calls
-            << " calls dropped (the disk stalled)\n";
+        out << trf("gap before frame %s: %s frames and %s calls dropped (the disk stalled)",
+                   std::to_string(g.beforeFrame), std::to_string(g.frames), std::to_string(g.calls))
+            << "\n";
 }
 
 // What the timeline below leaves out of events [first, last], said once.
@@ -130,7 +141,7 @@ int handlers::dump(const ParsedArgs& parsed) {
     const std::string range = parsed.value("--calls"), from = parsed.value("--from"),
                       to = parsed.value("--to");
     if (!range.empty() && (!from.empty() || !to.empty()))
-        throw UsageError("--calls or --from/--to, not both");
+        throw UsageError(messages::tr("--calls or --from/--to, not both"));
     const std::int64_t t0 = from.empty() ? INT64_MIN : optionTime("--from", from);
     const std::int64_t t1 = to.empty() ? INT64_MAX : optionTime("--to", to);
     const std::unique_ptr<rec::RecordingFile> r =

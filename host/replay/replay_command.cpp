@@ -13,31 +13,43 @@
 #include "host/report/clean_text.h"
 #include "host/report/svg.h"
 #include "os/utf8_path.h"
+#include "po/messages.h"
 
 namespace host {
 namespace {
 
+using messages::tr;
+using messages::trf;
+using messages::trnf;
+
 std::string handlesText(const Handles& h) {
-    return "brake " + std::to_string(h.brake) + ", power " + std::to_string(h.power) +
-           ", reverser " + std::to_string(h.reverser) + ", constant speed " +
-           std::to_string(h.constantSpeed);
+    return trf("brake %d, power %d, reverser %d, constant speed %d", h.brake, h.power, h.reverser,
+               h.constantSpeed);
 }
 
 void report(std::ostream& out, const rec::Recording& r, const Divergence& d) {
-    out << "frame " << d.frame << " at " << secondsText(d.time) << " s diverges:\n";
+    out << trf("frame %d at %s s diverges:", static_cast<std::int64_t>(d.frame),
+               secondsText(d.time))
+        << "\n";
     if (d.handles)
-        out << "  handles: recorded " << handlesText(d.recordedHandles) << "; replayed "
-            << handlesText(d.replayedHandles) << "\n";
+        out << "  "
+            << trf("handles: recorded %s; replayed %s", handlesText(d.recordedHandles),
+                   handlesText(d.replayedHandles))
+            << "\n";
     for (const SlotDivergence& s : d.slots)
-        out << "  " << slotLabel(s.array, s.slot, recordingSlots(r)) << ": recorded "
-            << valueText(s.array, s.recorded) << ", replayed " << valueText(s.array, s.replayed)
+        out << "  " << slotLabel(s.array, s.slot, recordingSlots(r)) << ": "
+            << trf("recorded %s, replayed %s", valueText(s.array, s.recorded),
+                   valueText(s.array, s.replayed))
             << "\n";
     if (d.before.empty()) return;
-    out << "  the last calls before it:\n";
+    out << "  " << tr("the last calls before it:") << "\n";
     for (const RecordedCall& c : d.before) {
         const rec::Event& e = c.event;
-        out << "    after frame " << (e.frame > 0 ? std::to_string(e.frame - 1) : "(none)") << " ("
-            << secondsText(c.time) << " s): " << recordedCallText(e) << "\n";
+        out << "    "
+            << trf("after frame %s (%s s): %s",
+                   e.frame > 0 ? std::to_string(e.frame - 1) : tr("(none)"), secondsText(c.time),
+                   recordedCallText(e))
+            << "\n";
     }
 }
 
@@ -51,13 +63,13 @@ std::string otherPlugin(const rec::Recording& r, const std::filesystem::path& pl
     auto describe = [](const std::string& name, std::uint64_t size, std::uint64_t fnv) {
         char hex[24];
         std::snprintf(hex, sizeof hex, "%016llx", static_cast<unsigned long long>(fnv));
-        return name + ", " + std::to_string(size) + " bytes, FNV-1a " + hex;
+        return trf("%s, %s bytes, FNV-1a %s", name, std::to_string(size), std::string(hex));
     };
-    return "the plugin replayed against (" +
-           describe(os::utf8Of(plugin.filename()), bytes.size(), hash) +
-           ") is not the one recorded (" +
-           describe(printable(h.pluginName), h.pluginSize, h.pluginHash) +
-           "): a divergence may come from the difference";
+    return trf(
+        "the plugin replayed against (%s) is not the one recorded (%s): a divergence may "
+        "come from the difference",
+        describe(os::utf8Of(plugin.filename()), bytes.size(), hash),
+        describe(printable(h.pluginName), h.pluginSize, h.pluginHash));
 }
 
 }  // namespace
@@ -79,9 +91,11 @@ int handlers::replay(const ParsedArgs& parsed) {
         plugin.empty() ? pluginBeside(os::pathFromUtf8(positional[0]), *r)
                        : std::filesystem::absolute(os::pathFromUtf8(plugin));
     if (!std::filesystem::exists(pluginFile)) {
-        std::cerr << "atshost replay: the recording names " << printable(r->header.pluginName)
-                  << ", which is not beside it nor in the folder above (" << pluginFile.string()
-                  << "): give the plugin with --plugin PATH\n";
+        std::cerr << "atshost replay: "
+                  << trf("the recording names %s, which is not beside it nor in the folder above "
+                         "(%s): give the plugin with --plugin PATH",
+                         printable(r->header.pluginName), pluginFile.string())
+                  << "\n";
         return 2;
     }
     const std::filesystem::path svgPath =
@@ -100,7 +114,7 @@ int handlers::replay(const ParsedArgs& parsed) {
         std::cerr << "atshost replay: " << o.error << "\n";
         return 2;
     }
-    o.trace.title = "replay of " + os::utf8Of(os::pathFromUtf8(positional[0]).filename());
+    o.trace.title = trf("replay of %s", os::utf8Of(os::pathFromUtf8(positional[0]).filename()));
     o.trace.scenarioFile = positional[0];
     if (!format.empty()) writeTrace(std::cout, o.trace, format);
     if (!svgPath.empty()) {
@@ -108,29 +122,34 @@ int handlers::replay(const ParsedArgs& parsed) {
         writeSvg(svg, o.trace);
         svg.close();
         if (!svg) {
-            std::cerr << "atshost replay: cannot write " << svgPath.string() << "\n";
+            std::cerr << "atshost replay: " << trf("cannot write %s", svgPath.string()) << "\n";
             return 2;
         }
-        std::cerr << "timeline picture written to " << svgPath.string() << "\n";
+        std::cerr << trf("timeline picture written to %s", svgPath.string()) << "\n";
     }
-    if (!o.folder.empty()) std::cerr << "plugin folder kept: " << o.folder << "\n";
+    if (!o.folder.empty()) std::cerr << trf("plugin folder kept: %s", o.folder) << "\n";
     if (const std::string other = otherPlugin(*r, pluginFile); !other.empty())
         std::cerr << other << "\n";
     for (std::size_t i = 0; i < o.divergences.size(); ++i) report(std::cout, *r, o.divergences[i]);
     if (o.stoppedAtGap)
-        std::cerr << "the recording has a gap (frames dropped while the disk stalled) after frame "
-                  << o.framesCompared << ": compared up to there\n";
-    std::cerr << o.framesCompared << (o.framesCompared == 1 ? " frame and " : " frames and ")
-              << o.callsMade << (o.callsMade == 1 ? " call" : " calls") << " replayed against "
-              << pluginFile.filename().string() << ", " << o.divergences.size()
-              << (o.divergences.size() == 1 ? " diverging frame" : " diverging frames");
+        std::cerr << trf("the recording has a gap (frames dropped while the disk stalled) after "
+                         "frame %d: compared up to there",
+                         static_cast<std::int64_t>(o.framesCompared))
+                  << "\n";
+    const auto frames = static_cast<std::int64_t>(o.framesCompared);
+    const auto calls = static_cast<std::int64_t>(o.callsMade);
+    const auto diverging = static_cast<std::int64_t>(o.divergences.size());
+    std::cerr << trf("%s and %s replayed against %s, %s",
+                     trnf("%d frame", "%d frames", frames, frames),
+                     trnf("%d call", "%d calls", calls, calls), pluginFile.filename().string(),
+                     trnf("%d diverging frame", "%d diverging frames", diverging, diverging));
     if (o.seconds > 0 && o.framesCompared > 0 && !options.trace)
-        std::cerr << " (" << static_cast<long long>(o.framesCompared / o.seconds) << " frames/s)";
+        std::cerr << trf(" (%d frames/s)", static_cast<long long>(o.framesCompared / o.seconds));
     std::cerr << "\n";
     std::string why;
     const int status = replayStatus(*r, o, &why);
     if (status == kNotWholeStatus)
-        std::cerr << "not a complete replay (" << why << "): exit status " << kNotWholeStatus
+        std::cerr << trf("not a complete replay (%s): exit status %d", why, kNotWholeStatus)
                   << "\n";
     return status;
 }

@@ -7,6 +7,7 @@
 #include <tuple>
 
 #include "host/run/runner.h"
+#include "po/messages.h"
 
 namespace host {
 namespace {
@@ -116,12 +117,14 @@ std::string shown(const Expectation& e, std::int32_t v) {
 
 // What the trace shows instead of the expectation, or empty when it is met.
 std::string verdict(const Expectation& e, const Trace& trace, const Series& s) {
-    auto at = [&](std::size_t f) { return "at " + secondsText(trace.frames[f].time) + "s"; };
+    auto at = [&](std::size_t f) {
+        return messages::trf("at %ss", secondsText(trace.frames[f].time));
+    };
     switch (e.quantifier) {
         case Quantifier::latest:
         case Quantifier::at:
             if ((s.at(e.first) == e.value) != e.equal)
-                return shown(e, s.at(e.first)) + " (frame " + at(e.first) + ")";
+                return messages::trf("%s (frame %s)", shown(e, s.at(e.first)), at(e.first));
             return {};
         case Quantifier::always:
         case Quantifier::never: {
@@ -141,10 +144,14 @@ std::string verdict(const Expectation& e, const Trace& trace, const Series& s) {
             for (int listed = 0; listed < 5; ++listed, ++f) {
                 f = s.next(f, e.last, e.value, e.equal);
                 if (f > e.last) break;
-                where += (where.empty() ? "" : ", ") + secondsText(trace.frames[f].time) + "s";
+                const std::string time = messages::trf("%ss", secondsText(trace.frames[f].time));
+                where = where.empty() ? time : messages::trf("%s, %s", where, time);
             }
-            return std::to_string(n) + (n == 1 ? " frame" : " frames") +
-                   (where.empty() ? "" : " (at " + where + (n > 5 ? ", ..." : "") + ")");
+            if (n > 5) where = messages::trf("%s, ...", where);
+            const auto count = static_cast<std::int64_t>(n);
+            return where.empty() ? messages::trnf("%d frame", "%d frames", count, count)
+                                 : messages::trnf("%d frame (at %s)", "%d frames (at %s)", count,
+                                                  count, where);
         }
     }
     return {};
@@ -179,8 +186,8 @@ std::vector<std::string> failuresOf(const Scenario& scenario, const std::vector<
     for (std::size_t i = 0; i < got.size(); ++i) {
         const Expectation& e = scenario.expectations[i];
         if (e.notChecked.empty() && !got[i].empty())
-            failures.push_back(scenario.file + ":" + std::to_string(e.line) + ": expected " +
-                               e.text + ", got " + got[i]);
+            failures.push_back(
+                messages::trf("%s:%d: expected %s, got %s", scenario.file, e.line, e.text, got[i]));
     }
     return failures;
 }
@@ -189,8 +196,8 @@ std::vector<std::string> uncheckedExpectations(const Scenario& scenario) {
     std::vector<std::string> out;
     for (const Expectation& e : scenario.expectations) {
         if (!e.notChecked.empty())
-            out.push_back(scenario.file + ":" + std::to_string(e.line) + ": not checked: expect " +
-                          e.text + ": " + e.notChecked);
+            out.push_back(messages::trf("%s:%d: not checked: expect %s: %s", scenario.file, e.line,
+                                        e.text, e.notChecked));
     }
     return out;
 }

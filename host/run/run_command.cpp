@@ -12,6 +12,7 @@
 #include "host/run/runner.h"
 #include "host/run/settings_files.h"
 #include "os/utf8_path.h"
+#include "po/messages.h"
 
 namespace host {
 namespace {
@@ -43,7 +44,7 @@ bool printSettingsFindings(const ParseResult& scenario, const std::filesystem::p
                       << "\",\"message\":" << jsonString(f.finding.message) << "}\n";
         } else {
             (format == "table" && !failed ? std::cout : std::cerr)
-                << "settings: " << printable(findingText(f)) << "\n";
+                << messages::trf("settings: %s", printable(findingText(f))) << "\n";
         }
     }
     if (!findings.empty() && format == "table" && !failed) std::cout << "\n";
@@ -71,8 +72,8 @@ void printLogs(const std::vector<PluginLog>& logs, const std::string& format) {
             continue;
         }
         std::ostream& out = format == "table" ? std::cout : std::cerr;
-        out << (format == "table" ? "\n" : "") << log.file
-            << ", written beside the plugin during the run:\n";
+        out << (format == "table" ? "\n" : "")
+            << messages::trf("%s, written beside the plugin during the run:", log.file) << "\n";
         for (const std::string& line : log.lines) out << "  " << line << "\n";
     }
 }
@@ -108,9 +109,12 @@ int handlers::run(const ParsedArgs& parsed) {
     const ParseResult scenario = loadScenario(os::pathFromUtf8(positional[1]), given);
     if (parsed.has("--record")) {
         if (isProxy) {
-            std::cerr << "atshost run: " << positional[0]
-                      << " is the recording proxy itself: give the plugin to record, and "
-                         "--record runs it behind the proxy\n";
+            std::cerr << "atshost run: "
+                      << messages::trf(
+                             "%s is the recording proxy itself: give the plugin to "
+                             "record, and --record runs it behind the proxy",
+                             positional[0])
+                      << "\n";
             return 2;
         }
         const ProxyFound proxy = findRecordingProxy(plugin);
@@ -129,16 +133,22 @@ int handlers::run(const ParsedArgs& parsed) {
             "atshost replay " + word(parsed.value("--record")) + " --plugin " + word(positional[0]);
     }
     if (!train.plugin.empty()) {
-        printNote(os::utf8Of(plugin.filename()) +
-                      " is the recording proxy: run as in the train's folder, with its " +
-                      os::utf8Of(std::filesystem::path(train.settings).make_preferred()) +
-                      " and the plugin it names, " + train.pluginName +
-                      (train.pluginSettings.empty()
-                           ? std::string()
-                           : ", with " + os::utf8Of(std::filesystem::path(train.pluginSettings)
-                                                        .make_preferred())) +
-                      "; the recording stays in the run's folder (--keep keeps it)",
-                  format);
+        const std::string proxyName = os::utf8Of(plugin.filename());
+        const std::string proxySettings =
+            os::utf8Of(std::filesystem::path(train.settings).make_preferred());
+        printNote(
+            train.pluginSettings.empty()
+                ? messages::trf("%s is the recording proxy: run as in the train's folder, "
+                                "with its %s and the plugin it names, %s; the recording "
+                                "stays in the run's folder (--keep keeps it)",
+                                proxyName, proxySettings, train.pluginName)
+                : messages::trf(
+                      "%s is the recording proxy: run as in the train's folder, with its "
+                      "%s and the plugin it names, %s, with %s; the recording stays in "
+                      "the run's folder (--keep keeps it)",
+                      proxyName, proxySettings, train.pluginName,
+                      os::utf8Of(std::filesystem::path(train.pluginSettings).make_preferred())),
+            format);
     } else if (isProxy) {
         printNote(recordingProxyNotice(os::utf8Of(plugin.filename())), format);
     }
@@ -161,11 +171,14 @@ int handlers::run(const ParsedArgs& parsed) {
     process::setCrashContext("while loading");
     Scenario run = *scenario.scenario;
     for (const auto& [line, text] : run.notes)
-        printNote(printable(run.file + ":" + std::to_string(line) + ": note: " + text), format);
+        printNote(printable(run.file + ":" + std::to_string(line) + ": " +
+                            messages::trc("severity", "note") + ": " + text),
+                  format);
     if (isProxy && train.plugin.empty() && !run.pluginIni.empty()) {
         // Its atsrec.ini is no plugin's settings file: the scenario's lines
         // belong to the plugin behind it, which --record gives them to.
-        printNote("the scenario's setting lines are not written into the proxy's atsrec.ini",
+        printNote(messages::tr(
+                      "the scenario's setting lines are not written into the proxy's atsrec.ini"),
                   format);
         run.pluginIni.clear();
     }
@@ -183,10 +196,12 @@ int handlers::run(const ParsedArgs& parsed) {
             std::cerr << "atshost run: --record: " << outcome.recordError << "\n";
             return 2;
         }
-        std::cerr << "recording written to " << os::utf8Of(options.recordTo)
-                  << " (replay it with: " << options.replayCommand << ")\n";
+        std::cerr << messages::trf("recording written to %s (replay it with: %s)",
+                                   os::utf8Of(options.recordTo), options.replayCommand)
+                  << "\n";
     }
-    if (!outcome.sandbox.empty()) std::cerr << "plugin folder kept: " << outcome.sandbox << "\n";
+    if (!outcome.sandbox.empty())
+        std::cerr << messages::trf("plugin folder kept: %s", outcome.sandbox) << "\n";
     if (!svgPath.empty()) {
         std::ofstream out(svgPath, std::ios::binary);
         SvgOptions svg;
@@ -196,10 +211,11 @@ int handlers::run(const ParsedArgs& parsed) {
         writeSvg(out, outcome.trace, svg);
         out.close();
         if (!out) {
-            std::cerr << "atshost run: cannot write " << os::utf8Of(svgPath) << "\n";
+            std::cerr << "atshost run: " << messages::trf("cannot write %s", os::utf8Of(svgPath))
+                      << "\n";
             return 2;
         }
-        std::cerr << "timeline picture written to " << os::utf8Of(svgPath) << "\n";
+        std::cerr << messages::trf("timeline picture written to %s", os::utf8Of(svgPath)) << "\n";
     }
     if (format == "jsonl") {
         // The verdict as the last line, for tools that read only the stream.
@@ -219,26 +235,33 @@ int handlers::run(const ParsedArgs& parsed) {
     const std::size_t unchecked = outcome.notChecked.size();
     const bool settingsFailed = strict && settingsFail;
     if (settingsFailed) {
-        std::cerr << "atshost run: --strict: the settings files have errors or warnings (above)\n";
+        std::cerr << "atshost run: --strict: "
+                  << messages::tr("the settings files have errors or warnings (above)") << "\n";
     }
     const bool uncheckedFailed = strict && unchecked > 0;
     if (uncheckedFailed) {
         std::cerr << "atshost run: --strict: "
-                  << (unchecked == 1 ? "an expectation names" : "expectations name")
-                  << " a meaning the settings write nowhere (above)\n";
+                  << messages::trn(
+                         "an expectation names a meaning the settings write nowhere "
+                         "(above)",
+                         "expectations name a meaning the settings write nowhere "
+                         "(above)",
+                         static_cast<std::int64_t>(unchecked))
+                  << "\n";
     }
     // Counted apart: an expectation not checked is neither met nor failed.
     const std::string notCheckedText =
-        unchecked == 0
-            ? std::string()
-            : ", " + std::to_string(unchecked) + " not checked (on meanings written " + "nowhere)";
+        unchecked == 0 ? std::string()
+                       : messages::trf(", %d not checked (on meanings written nowhere)", unchecked);
+    const auto count = static_cast<std::int64_t>(n);
     if (outcome.failures.empty()) {
-        std::cerr << n << (n == 1 ? " expectation" : " expectations") << " met" << notCheckedText
+        std::cerr << messages::trnf("%d expectation met%s", "%d expectations met%s", count, count,
+                                    notCheckedText)
                   << "\n";
         return settingsFailed || uncheckedFailed ? 1 : 0;
     }
-    std::cerr << outcome.failures.size() << " of " << n
-              << (n == 1 ? " expectation failed" : " expectations failed") << notCheckedText
+    std::cerr << messages::trnf("%d of %d expectation failed%s", "%d of %d expectations failed%s",
+                                count, outcome.failures.size(), count, notCheckedText)
               << "\n";
     return 1;
 }

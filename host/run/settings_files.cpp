@@ -8,6 +8,7 @@
 #include "ini/ini.h"
 #include "ini/profile_text.h"
 #include "os/text_file.h"
+#include "po/messages.h"
 #include "settings/keys.h"
 #include "settings/slot_map_files.h"
 
@@ -148,7 +149,7 @@ std::vector<SettingsFinding> lintRunSettings(const std::vector<RunSettingsFile>&
             const std::string where =
                 finding.line > 0 && line <= f.origin.size() ? f.origin[line - 1]
                 : !f.source.empty()                         ? f.source
-                                    : f.name + " (as written beside the plugin)";
+                                    : messages::trf("%s (as written beside the plugin)", f.name);
             out.push_back({finding, where});
         }
     }
@@ -156,7 +157,8 @@ std::vector<SettingsFinding> lintRunSettings(const std::vector<RunSettingsFile>&
 }
 
 std::string findingText(const SettingsFinding& f) {
-    return f.where + ": " + severityName(f.finding.severity) + ": " + f.finding.message;
+    return f.where + ": " + messages::trc("severity", severityName(f.finding.severity)) + ": " +
+           f.finding.message;
 }
 
 }  // namespace host

@@ -6,56 +6,64 @@
 #include "host/validate/checks.h"
 #include "host/validate/harness.h"
 #include "host/validate/validate.h"
+#include "po/messages.h"
 
 namespace host {
 namespace {
 
 using namespace checks;
+using messages::N_;
+
+// The descriptions are translated where validate shows them.
 
 constexpr Check kChecks[] = {
-    {"exports-present", "all sixteen exports can be found by name", exportsPresent},
-    {"version", "GetPluginVersion returns 0x00020000 before and after a run", version},
+    {"exports-present", N_("all sixteen exports can be found by name"), exportsPresent},
+    {"version", N_("GetPluginVersion returns 0x00020000 before and after a run"), version},
     {"documented-order",
-     "Load, SetVehicleSpec, Initialize, ten minutes of frames with events, Dispose",
+     N_("Load, SetVehicleSpec, Initialize, ten minutes of frames with events, Dispose"),
      documentedOrder},
     {"frames-before-initialize",
-     "frames and keys before SetVehicleSpec and Initialize are survived", framesBeforeInitialize},
-    {"repeated-initialize", "Initialize again and again, also in the middle of a run",
+     N_("frames and keys before SetVehicleSpec and Initialize are survived"),
+     framesBeforeInitialize},
+    {"repeated-initialize", N_("Initialize again and again, also in the middle of a run"),
      repeatedInitialize},
     {"keys-before-vehicle-spec",
-     "keys, door reports and beacons before SetVehicleSpec are survived", keysBeforeSpec},
+     N_("keys, door reports and beacons before SetVehicleSpec are survived"), keysBeforeSpec},
     {"hostile-inputs",
-     "extreme key codes, notches, beacons, NaN and infinite speeds, wrapping times", hostileInputs},
-    {"soak", "a long random drive (--frames, default a million) is survived", soak},
+     N_("extreme key codes, notches, beacons, NaN and infinite speeds, wrapping times"),
+     hostileInputs},
+    {"soak", N_("a long random drive (--frames, default a million) is survived"), soak},
     {"documented-slots",
-     "only the documented panel and sound slots are written (arrays of the least size, "
-     "canaries and a guard after each); lists the slots written",
+     N_("only the documented panel and sound slots are written (arrays of the least size, "
+        "canaries and a guard after each); lists the slots written"),
      documentedSlots},
     {"settings-slots",
-     "with every slot moved in its settings file and one set to -1, the plugin writes the same "
-     "values there and nowhere else; slots asked past the least arrays stay home",
+     N_("with every slot moved in its settings file and one set to -1, the plugin writes the same "
+        "values there and nowhere else; slots asked past the least arrays stay home"),
      settingsSlots},
     {"arrays-only-in-elapse",
-     "the panel and sound arrays are not written between frames (no pointer kept)",
+     N_("the panel and sound arrays are not written between frames (no pointer kept)"),
      arraysOnlyInElapse},
-    {"sound-commands", "every value written to a sound slot is a sound command", soundCommands},
-    {"quiet-start", "the first frames of a standing train start no sound looping", quietStart},
-    {"frame-cost", "time per frame: median and worst (a warning when slow)", frameCost},
-    {"reload", "two copies side by side, unload and load again", reload},
+    {"sound-commands", N_("every value written to a sound slot is a sound command"), soundCommands},
+    {"quiet-start", N_("the first frames of a standing train start no sound looping"), quietStart},
+    {"frame-cost", N_("time per frame: median and worst (a warning when slow)"), frameCost},
+    {"reload", N_("two copies side by side, unload and load again"), reload},
 };
 
 }  // namespace
 
 const char* statusName(Status status) {
     switch (status) {
+        // The words of the child's result file and of --json; the text
+        // output translates them.
         case Status::passed:
-            return "PASSED";
+            return messages::NC_("verdict", "PASSED");
         case Status::warning:
-            return "WARNING";
+            return messages::NC_("verdict", "WARNING");
         case Status::failed:
-            return "FAILED";
+            return messages::NC_("verdict", "FAILED");
         case Status::crashed:
-            return "CRASHED";
+            return messages::NC_("verdict", "CRASHED");
     }
     return "?";
 }

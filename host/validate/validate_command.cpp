@@ -24,6 +24,7 @@
 #include "os/input_file.h"
 #include "os/library.h"
 #include "os/utf8_path.h"
+#include "po/messages.h"
 
 namespace host {
 namespace {
@@ -110,7 +111,7 @@ Options parse(const ParsedArgs& parsed) {
     if (parsed.positional.size() == 1)
         o.plugin = parsed.positional[0];
     else if (!o.list)
-        throw UsageError("needs PLUGIN (or --list)");
+        throw UsageError(messages::tr("needs PLUGIN (or --list)"));
     return o;
 }
 
@@ -182,16 +183,17 @@ CheckResult inChild(const Options& o, const Check& check, const CheckContext& co
         r.status = Status::crashed;
         switch (child.kind) {
             case process::ChildResult::exited:
-                r.message = "the check's process ended with status " +
-                            std::to_string(child.exitCode) + " without a result";
+                r.message = messages::trf(
+                    "the check's process ended with status %d without a result", child.exitCode);
                 break;
             case process::ChildResult::failedToStart:
-                r.message = "could not start the check's process: " + child.reason;
+                r.message = messages::trf("could not start the check's process: %s", child.reason);
                 break;
             default:
                 r.message = child.reason;
         }
-        for (const std::string& l : lastLines(logFile, 8)) r.details.push_back("output: " + l);
+        for (const std::string& l : lastLines(logFile, 8))
+            r.details.push_back(messages::trf("output: %s", l));
     }
     in.close();
     return r;
@@ -222,7 +224,8 @@ std::vector<PluginLog> proxyProbe(const std::filesystem::path& proxy) {
 int handlers::validate(const ParsedArgs& parsed) {
     const Options o = parse(parsed);
     if (o.list) {
-        for (const Check& c : allChecks()) print("%-26s %s\n", c.name, c.description);
+        for (const Check& c : allChecks())
+            print("%-26s %s\n", c.name, messages::tr(c.description).c_str());
         return 0;
     }
     CheckContext context;
@@ -233,7 +236,8 @@ int handlers::validate(const ParsedArgs& parsed) {
     if (!o.child.empty()) return childMain(o, context);
 
     if (!std::filesystem::exists(context.plugin)) {
-        std::cerr << "atshost validate: " << o.plugin << ": no such file\n";
+        std::cerr << "atshost validate: " << o.plugin << ": " << messages::tr("no such file")
+                  << "\n";
         return 2;
     }
     // A FIFO or a device would block the first read of it.
@@ -252,15 +256,22 @@ int handlers::validate(const ParsedArgs& parsed) {
         if (selected(o, c)) checks.push_back(&c);
     }
     if (checks.empty()) {
-        std::cerr
-            << "atshost validate: no check matches the --include/--exclude patterns (see --list)\n";
+        std::cerr << "atshost validate: "
+                  << messages::tr("no check matches the --include/--exclude patterns (see --list)")
+                  << "\n";
         return 2;
     }
     if (!o.json) {
-        print("atshost validate %s\nseed %llu (replay with --seed %llu), soak frames %lld%s\n\n",
-              o.plugin.c_str(), static_cast<unsigned long long>(context.seed),
-              static_cast<unsigned long long>(context.seed), static_cast<long long>(context.frames),
-              o.inProcess ? ", in process" : "");
+        const auto seed = static_cast<long long>(context.seed);
+        const auto frames = static_cast<long long>(context.frames);
+        print("atshost validate %s\n%s\n\n", o.plugin.c_str(),
+              (o.inProcess ? messages::trf("seed %1$d (replay with --seed %1$d), soak frames "
+                                           "%2$d, in process",
+                                           seed, frames)
+                           : messages::trf("seed %1$d (replay with --seed %1$d), soak frames "
+                                           "%2$d",
+                                           seed, frames))
+                  .c_str());
     }
     std::string json = "{\"plugin\":" + jsonString(o.plugin);
     if (isRecordingProxy(context.plugin)) {
@@ -278,7 +289,9 @@ int handlers::validate(const ParsedArgs& parsed) {
         if (!o.json) {
             print("%s\n", notice.c_str());
             for (const PluginLog& log : logs) {
-                print("%s, which it writes beside itself in every check:\n", log.file.c_str());
+                print("%s\n",
+                      messages::trf("%s, which it writes beside itself in every check:", log.file)
+                          .c_str());
                 for (const std::string& line : log.lines) print("  %s\n", line.c_str());
             }
             print("\n");
@@ -310,7 +323,9 @@ int handlers::validate(const ParsedArgs& parsed) {
                 json += (d ? "," : "") + jsonString(r.details[d]);
             json += "]}";
         } else {
-            print("  %-8s %-26s %s\n", statusName(r.status), c.name, r.message.c_str());
+            print("  %s %-26s %s\n",
+                  messages::padded(messages::trc("verdict", statusName(r.status)), 8).c_str(),
+                  c.name, r.message.c_str());
             for (const std::string& d : r.details) print("           %-26s   %s\n", "", d.c_str());
             std::cout.flush();
         }
@@ -323,9 +338,15 @@ int handlers::validate(const ParsedArgs& parsed) {
                 ",\"crashed\":" + std::to_string(counts[3]) + "}}";
         print("%s\n", json.c_str());
     } else {
-        print("\n%zu %s: %d passed, %d %s, %d failed, %d crashed\n", checks.size(),
-              checks.size() == 1 ? "check" : "checks", counts[0], counts[1],
-              counts[1] == 1 ? "warning" : "warnings", counts[2], counts[3]);
+        const auto n = static_cast<std::int64_t>(checks.size());
+        print("\n%s\n",
+              messages::trf(
+                  "%s: %s", messages::trnf("%d check", "%d checks", n, n),
+                  messages::trf("%s, %s, %s, %s", messages::trf("%d passed", counts[0]),
+                                messages::trnf("%d warning", "%d warnings", counts[1], counts[1]),
+                                messages::trf("%d failed", counts[2]),
+                                messages::trf("%d crashed", counts[3])))
+                  .c_str());
     }
     return bad ? 1 : 0;
 }

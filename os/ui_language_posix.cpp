@@ -1,0 +1,7 @@
+#include "os/ui_language.h"
+
+namespace os {
+
+std::string userInterfaceLanguage() { return {}; }
+
+}  // namespace os
