@@ -118,8 +118,9 @@ public:
                 for (; call_ < t_.calls.size() && t_.calls[call_].beforeFrame <= i; ++call_)
                     out_ += statement(t_.calls[call_].call) + "\n";
             }
-            const bool change = i == 0 || !f[i].changes.empty() ||
-                                std::memcmp(&f[i].handles, &f[i - 1].handles, sizeof(Handles)) != 0;
+            const Handles now = f[i].handles, before = i > 0 ? f[i - 1].handles : Handles{};
+            const bool change =
+                i == 0 || !f[i].changes.empty() || std::memcmp(&now, &before, sizeof(Handles)) != 0;
             const std::int64_t last = count_ > 0 ? f[first_ + count_ - 1].time : now_;
             if (!change && f[i].time - last == cab::kFrameStep) {
                 const float before = count_ > 0 ? f[first_ + count_ - 1].speed : speed_;
