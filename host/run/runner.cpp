@@ -156,12 +156,16 @@ void drive(const Plugin& plugin, const Scenario& scenario, const std::string& fo
             invoke(plugin.api(), *c);
         } else {
             const FrameAction& f = std::get<FrameAction>(a.what);
-            std::snprintf(where, sizeof where, "in Elapse at %s s, %s:%d; its folder stays: %s",
-                          secondsText(f.time).c_str(), scenario.file.c_str(), a.line,
-                          folder.c_str());
-            process::setCrashContext(where);
-            recorder.frame(a.line, f.time, f.speed,
-                           plugin.elapse(f.time, f.speed, recorder.panel(), recorder.sound()));
+            for (std::size_t k = 0; k < f.count; ++k) {
+                const auto time = static_cast<std::int32_t>(f.time(k));
+                const float speed = f.speed(k);
+                std::snprintf(where, sizeof where, "in Elapse at %s s, %s:%d; its folder stays: %s",
+                              secondsText(time).c_str(), scenario.file.c_str(), a.line,
+                              folder.c_str());
+                process::setCrashContext(where);
+                recorder.frame(a.line, time, speed,
+                               plugin.elapse(time, speed, recorder.panel(), recorder.sound()));
+            }
         }
     }
     if (scenario.autoDispose) {

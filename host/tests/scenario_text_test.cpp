@@ -83,7 +83,7 @@ TEST(ScenarioText, TimesAcceptedAndRefusedAlikeByParseAndStatements) {
         EXPECT_EQ(parseTime(c.text), c.ms) << c.text;
         ASSERT_TRUE(r.scenario) << c.text << ": " << r.errors.front();
         ASSERT_EQ(r.scenario->actions.size(), 1u);
-        EXPECT_EQ(std::get<FrameAction>(r.scenario->actions[0].what).time, c.ms) << c.text;
+        EXPECT_EQ(std::get<FrameAction>(r.scenario->actions[0].what).until, c.ms) << c.text;
     }
 }
 
