@@ -136,8 +136,10 @@ TEST(FrameLog, EveryFrameReadsBackAsItWasGiven) {
                     step = below(3) == 0 ? 0 : 1 + below(40);
                     break;
                 case 2:
-                    time = below(2) ? std::numeric_limits<std::int32_t>::min() + below(50)
-                                    : time - below(100);
+                    time = below(2)
+                               ? std::numeric_limits<std::int32_t>::min() + below(50)
+                               : static_cast<std::int32_t>(static_cast<std::uint32_t>(time) -
+                                                           static_cast<std::uint32_t>(below(100)));
                     break;
                 case 3:
                     speed = speeds[below(7)];
