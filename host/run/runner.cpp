@@ -1,11 +1,11 @@
 #include "host/run/runner.h"
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <iostream>
 #include <optional>
 #include <stdexcept>
-#include <thread>
 
 #include "host/load/plugin.h"
 #include "host/load/process.h"
@@ -15,6 +15,7 @@
 #include "host/replay/open_recording.h"
 #include "host/run/recording_proxy.h"
 #include "host/run/settings_files.h"
+#include "os/folder_watch.h"
 #include "os/input_file.h"
 #include "os/utf8_path.h"
 #include "recording/reader.h"
@@ -24,6 +25,25 @@ namespace {
 
 // Where the proxy writes its recordings, in the run's folder.
 constexpr const char* kRecordingsFolder = "recordings";
+
+// How long a run waits for the proxy's writer, which Dispose does not wait
+// for, to write the recording's end, and then to log it.
+constexpr std::chrono::seconds kRecordingEndWait{10};
+constexpr std::chrono::seconds kEndedLineWait{2};
+// A change notification can be lost (a network folder, say): a wait looks
+// again after this long all the same.
+constexpr long long kLookAgainMs = 1000;
+
+// Waits for `watch` to see a change, at most until `until`; false once that
+// has passed.
+bool waitForChange(os::FolderWatch& watch, std::chrono::steady_clock::time_point until) {
+    const long long left = std::chrono::duration_cast<std::chrono::milliseconds>(
+                               until - std::chrono::steady_clock::now())
+                               .count();
+    if (left <= 0) return false;
+    watch.wait(static_cast<int>(std::min(left, kLookAgainMs)));
+    return true;
+}
 
 struct Copied {
     std::string error;  // what stood in the way; empty when copied
@@ -46,10 +66,12 @@ Copied copyRecording(const std::filesystem::path& folder, const std::filesystem:
                 {}};
     }
     rec::ReadResult r;
-    for (int i = 0; i < (waitForEnd ? 1000 : 1); ++i) {
+    const auto until = std::chrono::steady_clock::now() + kRecordingEndWait;
+    os::FolderWatch watch(folder);
+    for (;;) {
         r = rec::readRecordingFile(found[0]);
-        if (!r.recording || r.recording->end || r.recording->tail) break;
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        if (!waitForEnd || !r.recording || r.recording->end || r.recording->tail) break;
+        if (!waitForChange(watch, until)) break;
     }
     std::filesystem::copy_file(found[0], to, std::filesystem::copy_options::overwrite_existing, ec);
     if (ec) return {"cannot write " + os::utf8Of(to) + ": " + ec.message(), {}};
@@ -233,14 +255,13 @@ RunOutcome runScenario(const Scenario& scenario, const std::filesystem::path& pl
         if (!options.recordTo.empty())
             outcome.recordError =
                 keepRecording(sandbox.dir() / kRecordingsFolder, options.recordTo);
-        outcome.logs = logs.added();
         // The writer logs the end just after writing it: wait for that line too.
-        for (int i = 0; !options.recordTo.empty() && outcome.recordError.empty() && i < 200 &&
-                        !logsTell(outcome.logs, rec::kEndedLogLine);
-             ++i) {
-            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        os::FolderWatch logWatch(sandbox.dir());
+        const auto until = std::chrono::steady_clock::now() + kEndedLineWait;
+        outcome.logs = logs.added();
+        while (!options.recordTo.empty() && outcome.recordError.empty() &&
+               !logsTell(outcome.logs, rec::kEndedLogLine) && waitForChange(logWatch, until))
             outcome.logs = logs.added();
-        }
     } catch (const std::exception& e) {
         outcome.error = e.what();
         return outcome;
