@@ -133,7 +133,7 @@ std::filesystem::path prepareFolder(Sandbox& sandbox, const Scenario& scenario,
     if (options.proxy.empty()) return sandbox.plugin();
     // Recorded as the simulator would: the proxy beside the plugin, loaded in
     // its place, naming it in its atsrec.ini.
-    const std::filesystem::path load = sandbox.dir() / options.proxy.filename();
+    std::filesystem::path load = sandbox.dir() / options.proxy.filename();
     if (load == sandbox.plugin())
         throw std::runtime_error(os::utf8Of(pluginFile) + " is the recording proxy itself");
     std::filesystem::copy_file(options.proxy, load);
