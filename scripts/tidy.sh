@@ -1,10 +1,11 @@
 #!/usr/bin/env bash
-# clang-tidy with .clang-tidy over the sources of the plugin's core (controller,
-# settings, plugin, platform, ini) and the desk's (os, recording, recorder,
-# host), not their tests; the native build's files, so the Windows-only ones
-# (*_win32.cpp) are not read. With FILE... only those. Fails, printing them,
-# when there are findings.
-#   scripts/tidy.sh [FILE...]
+# clang-tidy with .clang-tidy over the sources of the plugin's core
+# (controller, settings, plugin, platform, ini), not their tests, as CI runs
+# it; with FOLDER or FILE arguments, over those instead (the desk's os,
+# recording, recorder and host, say). The native build's files: the
+# Windows-only ones (*_win32.cpp, os/win32.cpp) are not read. Fails, printing
+# them, when there are findings.
+#   scripts/tidy.sh [FOLDER|FILE...]
 source "$(dirname "$0")/common.sh"
 needs cmake native tidy
 tidy=$(command -v clang-tidy-14 || true)
@@ -30,13 +31,10 @@ for entry in json.load(open(sys.argv[1])):
 json.dump(kept, open(sys.argv[2], "w"), indent=1)
 EOF
 
-if [[ $# -gt 0 ]]; then
-  files=("$@")
-else
-  mapfile -t files < <(git ls-files -- 'controller/*.cpp' 'settings/*.cpp' 'plugin/*.cpp' \
-    'platform/*.cpp' 'ini/*.cpp' 'os/*.cpp' 'recording/*.cpp' 'recorder/*.cpp' 'host/*.cpp' |
-    grep -v -e '/tests/' -e '_win32\.cpp$' -e '^os/win32\.cpp$')
-fi
+places=("$@")
+[[ ${#places[@]} -gt 0 ]] || places=(controller settings plugin platform ini)
+mapfile -t files < <(git ls-files -- "${places[@]}" | grep -E '\.cpp$' |
+  grep -v -e '/tests/' -e '_win32\.cpp$' -e '^os/win32\.cpp$')
 echo "tidy: ${#files[@]} files, $jobs at a time"
 # Each clang-tidy prints its findings; one that found any exits non-zero, and
 # xargs then does too. The count of warnings it left out (system headers) is
