@@ -55,6 +55,7 @@ struct Signature<R(DOORCTL_CALL*)(A...)> {
     using Arguments = std::tuple<A...>;
     // Every argument is words, so a call can be stored and made from them.
     static constexpr bool kFlat = (kWordMade<A> && ...);
+    // NOLINTNEXTLINE(bugprone-branch-clone): both 0 only for a call of no arguments
     static constexpr int kWords = kFlat ? (0 + ... + kWordsOf<A>) : 0;
     static constexpr bool kAnswers = std::is_same_v<R, int32_t>;
 };
@@ -120,7 +121,7 @@ struct WordSource {
     template <class T>
     T take() {
         static_assert(kWordMade<T>);
-        T value;
+        T value{};
         std::memcpy(&value, next, sizeof value);
         next += kWordsOf<T>;
         return value;

@@ -6,19 +6,10 @@
 // cannot be taken, or when the stop did not go through every phase.
 #include <cstdio>
 #include <cstdlib>
-#include <filesystem>
-#include <fstream>
-#include <iterator>
-#include <string>
 
 #include "bench/step_count.h"
 #include "bench/typical_stop.h"
-#include "host/load/plugin.h"
-#include "host/load/sandbox.h"
 #include "os/utf8_path.h"
-#include "settings/slot_map_files.h"
-
-namespace fs = std::filesystem;
 
 namespace {
 
@@ -65,24 +56,12 @@ int main(int argc, char** argv) {
                      argv[0]);
         return 2;
     }
-    host::Sandbox sandbox(fs::absolute(os::pathFromUtf8(argv[1])));
-    std::string settingsText;
-    if (argc > 4) {
-        std::ifstream in(os::pathFromUtf8(argv[4]), std::ios::binary);
-        if (!in) {
-            std::fprintf(stderr, "cannot read %s\n", argv[4]);
-            return 2;
-        }
-        settingsText.assign(std::istreambuf_iterator<char>(in), {});
-        sandbox.writeFile(sandbox.pluginSettings(), settingsText);
-    }
-    sandbox.enter();
-    const host::LoadResult loaded = host::loadPlugin(sandbox.plugin());
-    if (!loaded.plugin) {
-        std::fprintf(stderr, "%s\n", loaded.error.c_str());
+    const StopSite site(os::pathFromUtf8(argv[1]), argc > 4 ? argv[4] : nullptr);
+    if (site.loaded() == nullptr) {
+        std::fprintf(stderr, "%s\n", site.error().c_str());
         return 2;
     }
-    real = loaded.plugin->api();
+    real = site.loaded()->api();
     if (!stepcount::watch(reinterpret_cast<const void*>(real.Elapse))) {
         std::fprintf(stderr, "cannot step through %s\n", argv[1]);
         return 2;
@@ -90,7 +69,7 @@ int main(int argc, char** argv) {
     host::PluginApi counted = real;
     counted.Elapse = &countedElapse;
     counted.KeyDown = &countedKeyDown;
-    const StopRun run = runTypicalStop(counted, slotmap::slotMapOfFiles({settingsText}));
+    const StopRun run = runTypicalStop(counted, site.slots());
     if (uncounted) {
         std::fprintf(stderr, "a call left the library before it returned: no count\n");
         return 1;

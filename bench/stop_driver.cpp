@@ -10,43 +10,21 @@
 #include <array>
 #include <cstdio>
 #include <cstdlib>
-#include <filesystem>
-#include <fstream>
-#include <iterator>
-#include <string>
 
 #include "abi/slots.h"
 #include "bench/frame_floor.h"
 #include "bench/typical_stop.h"
-#include "host/load/plugin.h"
-#include "host/load/sandbox.h"
-#include "settings/slot_map_files.h"
 
 namespace fs = std::filesystem;
 
 int main(int argc, char** argv) {
     const fs::path source = argc > 1 ? fs::path(argv[1]) : fs::path(DOORCTL_PLUGIN_FILE);
-    // A fresh folder with no ./ATS.ini and no settings file (the defaults)
-    // unless one is given.
-    host::Sandbox sandbox(fs::absolute(source));
-    std::string settingsText;
-    if (argc > 2) {
-        std::ifstream in(argv[2], std::ios::binary);
-        if (!in) {
-            std::fprintf(stderr, "cannot read %s\n", argv[2]);
-            return 2;
-        }
-        settingsText.assign(std::istreambuf_iterator<char>(in), {});
-        sandbox.writeFile(sandbox.pluginSettings(), settingsText);
-    }
-    sandbox.enter();
-    const host::LoadResult loaded = host::loadPlugin(sandbox.plugin());
-    if (!loaded.plugin) {
-        std::fprintf(stderr, "%s\n", loaded.error.c_str());
+    const StopSite site(source, argc > 2 ? argv[2] : nullptr);
+    if (site.loaded() == nullptr) {
+        std::fprintf(stderr, "%s\n", site.error().c_str());
         return 2;
     }
-    const StopRun run =
-        runTypicalStop(loaded.plugin->api(), slotmap::slotMapOfFiles({settingsText}));
+    const StopRun run = runTypicalStop(site.loaded()->api(), site.slots());
 
     // Called through a pointer, like Elapse, so no build inlines it.
     auto* volatile floorCall = &frameFloor;

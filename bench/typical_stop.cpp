@@ -2,9 +2,13 @@
 
 #include <array>
 #include <cstddef>
+#include <fstream>
+#include <iterator>
 
 #include "abi/slots.h"
 #include "controller/run_state.h"
+#include "os/utf8_path.h"
+#include "settings/slot_map_files.h"
 
 namespace {
 
@@ -132,4 +136,22 @@ private:
 
 StopRun runTypicalStop(const host::PluginApi& plugin, const slotmap::SlotMap& slots) {
     return Stop{plugin, slots}.run();
+}
+
+StopSite::StopSite(const std::filesystem::path& plugin, const char* settings)
+    : sandbox_(std::filesystem::absolute(plugin)) {
+    std::string settingsText;
+    if (settings != nullptr) {
+        std::ifstream in(os::pathFromUtf8(settings), std::ios::binary);
+        if (!in) {
+            error_ = std::string("cannot read ") + settings;
+            return;
+        }
+        settingsText.assign(std::istreambuf_iterator<char>(in), {});
+        sandbox_.writeFile(sandbox_.pluginSettings(), settingsText);
+    }
+    sandbox_.enter();
+    loaded_ = host::loadPlugin(sandbox_.plugin());
+    if (!loaded_.plugin) error_ = loaded_.error;
+    slots_ = slotmap::slotMapOfFiles({settingsText});
 }

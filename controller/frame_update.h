@@ -96,7 +96,7 @@ DOORCTL_IN_LINE void writeSomeOff(std::int32_t* array, const auto& stores, std::
                                   const auto& values) {
     if (again < 0) return;
     writeMoved(array, stores, values);
-    const auto row = static_cast<std::size_t>(again);
+    const auto row = static_cast<std::size_t>(static_cast<std::uint8_t>(again));
     array[stores[row]] = values[row];
 }
 

@@ -169,7 +169,7 @@ const OptionEntry* optionEntry(std::string_view name) {
     return nullptr;
 }
 
-std::string ParsedArgs::value(std::string_view name, std::string fallback) const {
+std::string ParsedArgs::value(std::string_view name, const std::string& fallback) const {
     const auto it = values.find(name);
     return it == values.end() || it->second.empty() ? fallback : it->second.back();
 }

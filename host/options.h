@@ -49,9 +49,9 @@ struct ParsedArgs {
 
     bool has(std::string_view option) const { return values.count(option) != 0; }
     // The last value given, or `fallback`.
-    std::string value(std::string_view option, std::string fallback = {}) const;
+    std::string value(std::string_view name, const std::string& fallback = {}) const;
     // The last value of a number option (checked by the parse), or `fallback`.
-    std::int64_t number(std::string_view option, std::int64_t fallback) const;
+    std::int64_t number(std::string_view name, std::int64_t fallback) const;
 };
 
 // Parses `args` for the subcommand `command`. Throws UsageError for an option

@@ -8,6 +8,7 @@
 // give them in the ANSI code page.
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <string_view>
 
@@ -19,6 +20,10 @@ enum class Encoding {
     utf16le,  // FF FE, then UTF-16 little-endian
     utf16be,  // FE FF, then UTF-16 big-endian
 };
+
+// Appends code point `c` as UTF-8 (1 to 4 bytes; surrogates in the 3-byte
+// form, as a UTF-16 file's lone ones are kept).
+void appendUtf8(std::string& out, std::uint32_t c);
 
 Encoding encodingOf(std::string_view file);
 

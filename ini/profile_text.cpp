@@ -68,7 +68,7 @@ std::string readText(const std::optional<std::string_view>& text, std::string_vi
     return std::move(entries.front().text);
 }
 
-std::string writeTexts(std::string file, const std::vector<KeyText>& entries) {
+std::string writeTexts(const std::string& file, const std::vector<KeyText>& entries) {
     const Encoding encoding = encodingOf(file);
     std::string text = decode(file);
     for (const KeyText& entry : entries) text = update(text, entry.section, entry.key, entry.text);

@@ -58,6 +58,6 @@ struct KeyText {
 
 // The file's bytes after writing each entry in order (empty for a new file),
 // in the file's own encoding.
-std::string writeTexts(std::string file, const std::vector<KeyText>& entries);
+std::string writeTexts(const std::string& file, const std::vector<KeyText>& entries);
 
 }  // namespace ini

@@ -1,12 +1,16 @@
 // The desk's OS seam on POSIX systems.
 #include <dlfcn.h>
 #include <iconv.h>
+#include <poll.h>
+#include <sys/inotify.h>
 #include <time.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdint>
 
 #include "os/clock.h"
+#include "os/folder_watch.h"
 #include "os/library.h"
 #include "os/text_file.h"
 
@@ -123,6 +127,36 @@ AnsiConversion ansiToUtf8(std::string_view bytes, unsigned codePage, std::string
     }
     out.resize(out.size() - toLeft);
     return AnsiConversion::done;
+}
+
+FolderWatch::FolderWatch(const std::filesystem::path& folder) {
+    const int fd = inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
+    if (fd < 0) return;
+    if (inotify_add_watch(fd, folder.c_str(),
+                          IN_CREATE | IN_MOVED_TO | IN_MODIFY | IN_CLOSE_WRITE) < 0) {
+        close(fd);
+        return;
+    }
+    handle_ = reinterpret_cast<void*>(static_cast<std::intptr_t>(fd) + 1);
+}
+
+FolderWatch::~FolderWatch() {
+    if (handle_ != nullptr) close(static_cast<int>(reinterpret_cast<std::intptr_t>(handle_) - 1));
+}
+
+bool FolderWatch::wait(int ms) {
+    if (handle_ == nullptr) {
+        sleepMs(ms);
+        return false;
+    }
+    const int fd = static_cast<int>(reinterpret_cast<std::intptr_t>(handle_) - 1);
+    pollfd p{fd, POLLIN, 0};
+    if (poll(&p, 1, ms) <= 0) return false;
+    // The events themselves do not matter, only that there were some.
+    alignas(inotify_event) char events[4096];
+    while (read(fd, events, sizeof events) > 0) {
+    }
+    return true;
 }
 
 }  // namespace os

@@ -2,6 +2,7 @@
 
 #include <cstdio>
 
+#include "ini/encoding.h"
 #include "os/utf8_path.h"
 
 namespace os {
@@ -65,24 +66,6 @@ std::size_t firstNonUtf8(std::string_view s) {
     return std::string_view::npos;
 }
 
-void appendUtf8(std::string& out, std::uint32_t c) {
-    if (c < 0x80) {
-        out += static_cast<char>(c);
-    } else if (c < 0x800) {
-        out += static_cast<char>(0xC0 | (c >> 6));
-        out += static_cast<char>(0x80 | (c & 0x3F));
-    } else if (c < 0x10000) {
-        out += static_cast<char>(0xE0 | (c >> 12));
-        out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (c & 0x3F));
-    } else {
-        out += static_cast<char>(0xF0 | (c >> 18));
-        out += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
-        out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (c & 0x3F));
-    }
-}
-
 DecodedText failed(DecodedText d, std::size_t line, std::string why) {
     d.text.reset();
     d.line = line;
@@ -118,7 +101,7 @@ DecodedText utf16(std::string_view bytes, bool bigEndian) {
             c = 0x10000 + ((c - 0xD800) << 10) + (unitAt(i + 2) - 0xDC00);
             i += 2;
         }
-        appendUtf8(out, c);
+        ini::appendUtf8(out, c);
     }
     if (body.size() % 2 != 0)
         return failed(d, lineAt(out, out.size()),

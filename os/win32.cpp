@@ -5,6 +5,7 @@
 #include <cstdio>
 
 #include "os/clock.h"
+#include "os/folder_watch.h"
 #include "os/library.h"
 #include "os/text_file.h"
 #include "os/utf8_path.h"
@@ -144,6 +145,28 @@ AnsiConversion ansiToUtf8(std::string_view bytes, unsigned codePage, std::string
     out.assign(static_cast<std::size_t>(size), '\0');
     WideCharToMultiByte(CP_UTF8, 0, text.data(), wide, out.data(), size, nullptr, nullptr);
     return AnsiConversion::done;
+}
+
+FolderWatch::FolderWatch(const std::filesystem::path& folder) {
+    HANDLE h = FindFirstChangeNotificationW(
+        folder.c_str(), FALSE,
+        FILE_NOTIFY_CHANGE_FILE_NAME | FILE_NOTIFY_CHANGE_SIZE | FILE_NOTIFY_CHANGE_LAST_WRITE);
+    if (h != INVALID_HANDLE_VALUE) handle_ = h;
+}
+
+FolderWatch::~FolderWatch() {
+    if (handle_ != nullptr) FindCloseChangeNotification(static_cast<HANDLE>(handle_));
+}
+
+bool FolderWatch::wait(int ms) {
+    if (handle_ == nullptr) {
+        Sleep(static_cast<DWORD>(ms));
+        return false;
+    }
+    if (WaitForSingleObject(static_cast<HANDLE>(handle_), static_cast<DWORD>(ms)) != WAIT_OBJECT_0)
+        return false;
+    FindNextChangeNotification(static_cast<HANDLE>(handle_));
+    return true;
 }
 
 }  // namespace os

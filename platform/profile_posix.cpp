@@ -181,7 +181,7 @@ void writeTexts(const std::string& path, const std::vector<KeyText>& entries) {
     if (!S_ISREG(st.st_mode)) return;
     FileText file = readFile(target);
     if (!file.text) return;  // never replace a file we could not read whole
-    replaceFile(target, ini::writeTexts(std::move(*file.text), entries), st.st_mode & 07777);
+    replaceFile(target, ini::writeTexts(*file.text, entries), st.st_mode & 07777);
 }
 
 bool exists(const std::string& path) {

@@ -42,8 +42,9 @@ private:
 class Thread {
 public:
     bool start(void (*body)(void*), void* argument);
-    // Waits up to `us` microseconds for the thread to end, without sleeping
-    // for less than the system's timer allows; true when it has ended.
+    // Waits up to `us` microseconds for the thread to end, woken by its end
+    // (a semaphore it posts natively, its handle on Windows); true when it
+    // has ended.
     bool wait(std::uint64_t us);
     bool started() const { return handle_ != nullptr; }
 

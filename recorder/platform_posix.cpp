@@ -13,7 +13,6 @@
 #include <cstring>
 #include <iterator>
 
-#include "os/clock.h"
 #include "recorder/platform.h"
 
 namespace rec::sys {
@@ -25,7 +24,7 @@ struct ThreadStart {
     void (*body)(void*);
     void* argument;
     pthread_t id;
-    std::atomic<bool> done{false};
+    sem_t done;  // posted once, when the body has returned
 };
 
 void* threadMain(void* p) {
@@ -39,7 +38,7 @@ void* threadMain(void* p) {
     sigaddset(&set, SIGPIPE);
     pthread_sigmask(SIG_BLOCK, &set, nullptr);
     s->body(s->argument);
-    s->done.store(true, std::memory_order_release);
+    sem_post(&s->done);
     return nullptr;
 }
 
@@ -92,7 +91,9 @@ bool Thread::start(void (*body)(void*), void* argument) {
     if (dladdr(reinterpret_cast<void*>(&anchor), &info) != 0 && info.dli_fname != nullptr)
         dlopen(info.dli_fname, RTLD_LAZY | RTLD_NOLOAD | RTLD_NODELETE);
     auto* s = new ThreadStart{body, argument, {}, {}};
+    sem_init(&s->done, 0, 0);
     if (pthread_create(&s->id, nullptr, threadMain, s) != 0) {
+        sem_destroy(&s->done);
         delete s;
         return false;
     }
@@ -103,15 +104,19 @@ bool Thread::start(void (*body)(void*), void* argument) {
 bool Thread::wait(std::uint64_t us) {
     auto* s = static_cast<ThreadStart*>(handle_);
     if (s == nullptr) return true;
-    const std::uint64_t until = os::monotonicUs() + us;
-    while (!s->done.load(std::memory_order_acquire)) {
-        const std::uint64_t now = os::monotonicUs();
-        if (now >= until) return false;
-        // Long waits sleep; short ones watch the clock, as a yield or a sleep
-        // could return well after the deadline on a busy machine.
-        if (until - now > 2000) os::sleepMs(1);
+    // The thread's own post wakes the wait: on the monotonic clock, so that
+    // a change of the wall clock neither cuts it short nor stretches it.
+    timespec until{};
+    clock_gettime(CLOCK_MONOTONIC, &until);
+    const std::uint64_t ns = static_cast<std::uint64_t>(until.tv_nsec) + us % 1000000 * 1000;
+    until.tv_sec += static_cast<time_t>(us / 1000000 + ns / 1000000000);
+    until.tv_nsec = static_cast<long>(ns % 1000000000);
+    int r = 0;
+    while ((r = sem_clockwait(&s->done, CLOCK_MONOTONIC, &until)) != 0 && errno == EINTR) {
     }
+    if (r != 0) return false;
     pthread_join(s->id, nullptr);
+    sem_destroy(&s->done);
     delete s;
     handle_ = nullptr;
     return true;

@@ -58,7 +58,7 @@ void Settings::resolveSlots() {
             stores[i] = static_cast<std::int16_t>(next);
         }
         for (std::int16_t& at : stores)
-            if (at == slotmap::kOff && first >= 0) at = moved[static_cast<std::size_t>(first)];
+            if (at == slotmap::kOff && first >= 0) at = moved[static_cast<std::uint8_t>(first)];
         return first;
     };
     offWrites.panelAgain = offWritesOf(slots.panel, offWrites.panel);

@@ -10,7 +10,7 @@ set(rules
   "settings|abi,ini,platform"
   "controller|abi,settings"
   "plugin|abi,controller,settings"
-  "os|abi"
+  "os|abi,ini/encoding.h"
   "recording|abi"
   "recorder|abi,ini,os,recording,settings/keys.h,settings/slot_map.h,settings/slot_map_files.h"
   # The desk's model is beneath every other room of the host.

@@ -15,8 +15,8 @@
 namespace host {
 
 struct LintFinding {
-    enum Severity { error, warning, note } severity;
-    int line;  // 0 for the file as a whole
+    enum Severity { error, warning, note } severity = error;
+    int line = 0;  // 0 for the file as a whole
     std::string message;
     int count = 1;  // more for the line that stands for the findings not listed
 };

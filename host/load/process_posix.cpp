@@ -139,7 +139,7 @@ namespace detail {
 
 bool startThread(void (*body)()) {
     if (pipe2(crashPipe, O_CLOEXEC) != 0) return false;
-    pthread_t thread;
+    pthread_t thread{};
     if (pthread_create(&thread, nullptr, threadMain, reinterpret_cast<void*>(body)) != 0)
         return false;
     pthread_detach(thread);

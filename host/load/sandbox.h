@@ -13,10 +13,10 @@ namespace host {
 
 class Sandbox {
 public:
-    // Copies `plugin` into a new folder under `base` (default: the system's
+    // Copies `plugin` into a new folder under `under` (default: the system's
     // temporary folder). Throws std::runtime_error when the folder or the
     // copy cannot be made.
-    explicit Sandbox(const std::filesystem::path& plugin, const std::filesystem::path& base = {});
+    explicit Sandbox(const std::filesystem::path& plugin, const std::filesystem::path& under = {});
     Sandbox(const Sandbox&) = delete;
     Sandbox& operator=(const Sandbox&) = delete;
     // Leaves the folder and removes it, unless keep() was called.

@@ -81,9 +81,9 @@ inline constexpr std::array<HandleTarget, 4> kHandleTargets = {{
 enum class Quantifier { latest, at, always, never, exactly, atLeast };
 
 struct Expectation {
-    int line;
+    int line = 0;
     std::string text;  // the statement as written, after "expect"
-    Target target;
+    Target target = Target::panel;
     int slot = 0;       // for panel and sound
     bool equal = true;  // '=' or '!='
     std::int32_t value = 0;

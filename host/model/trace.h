@@ -128,9 +128,9 @@ private:
 };
 
 struct TraceCall {
-    int line;                 // 0 for calls the host makes by itself
-    std::size_t beforeFrame;  // index of the frame that follows the call
-    std::int32_t time;
+    int line = 0;                 // 0 for calls the host makes by itself
+    std::size_t beforeFrame = 0;  // index of the frame that follows the call
+    std::int32_t time = 0;
     CallAction call;
 };
 

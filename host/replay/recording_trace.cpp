@@ -61,8 +61,8 @@ Trace recordingTrace(const rec::Source& source, std::size_t firstEvent, std::siz
     trace.pluginFile = r.header.pluginName;
     trace.slots = recordingSlots(r);
     TraceBuilder builder(trace);
-    std::vector<std::int32_t> values(2 * (std::max(r.header.panelSlots, r.header.soundSlots) + 1u),
-                                     0);
+    std::vector<std::int32_t> values(
+        2 * (std::size_t{std::max(r.header.panelSlots, r.header.soundSlots)} + 1), 0);
     std::int32_t time = 0;
     std::size_t i = 0;
     std::vector<SlotChange> changes;

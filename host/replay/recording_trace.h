@@ -43,6 +43,6 @@ SlotMap recordingSlots(const rec::Recording& r);
 // The recording's own calls and results as a trace: frames [first, last],
 // its slots named by the recording's mapping.
 // `window` is set when a frame comes before firstEvent.
-Trace recordingTrace(const rec::Source& r, std::size_t firstEvent, std::size_t lastEvent);
+Trace recordingTrace(const rec::Source& source, std::size_t firstEvent, std::size_t lastEvent);
 
 }  // namespace host

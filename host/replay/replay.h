@@ -68,7 +68,7 @@ struct ReplayOutcome {
 // The timeout's message for a call made with process::enterCall(index of the event).
 std::string eventText(const ReplayPosition& position);
 
-ReplayOutcome replayRecording(const rec::Source& recording, const std::filesystem::path& plugin,
+ReplayOutcome replayRecording(const rec::Source& source, const std::filesystem::path& pluginFile,
                               const ReplayOptions& options);
 ReplayOutcome replayRecording(const rec::Recording& recording, const std::filesystem::path& plugin,
                               const ReplayOptions& options);

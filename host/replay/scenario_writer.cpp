@@ -61,6 +61,8 @@ void gapComment(std::ostream& out, const rec::Gap* g, std::optional<std::int64_t
     out << "\n";
 }
 
+// To the bit: -0 is not 0, and a NaN is the NaN recorded.
+// NOLINTNEXTLINE(bugprone-suspicious-memory-comparison): the bits are what is compared
 bool same(float a, float b) { return std::memcmp(&a, &b, sizeof a) == 0; }
 
 // Frames held back for one `run`: at most this many, so that memory stays

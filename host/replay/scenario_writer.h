@@ -23,7 +23,7 @@ struct ConvertOptions {
 // Frames a fixed step apart with nothing between them become one `run`: at
 // one speed, or along a ramp where the runner's ramp gives every frame's
 // speed to the bit; elsewhere a `frame` each.
-std::size_t writeScenario(std::ostream& out, const rec::Source& recording,
+std::size_t writeScenario(std::ostream& out, const rec::Source& source,
                           const ConvertOptions& options);
 
 }  // namespace host

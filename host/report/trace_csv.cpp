@@ -9,7 +9,7 @@ namespace host {
 namespace {
 
 std::string csvField(const std::string& text) {
-    const std::string s = printable(text);
+    std::string s = printable(text);
     if (s.find_first_of(",\"") == std::string::npos) return s;
     std::string out = "\"";
     for (const char c : s) out += c == '"' ? std::string("\"\"") : std::string(1, c);

@@ -1,12 +1,12 @@
 #include "host/run/runner.h"
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <iostream>
 #include <memory>
 #include <optional>
 #include <stdexcept>
-#include <thread>
 
 #include "host/load/plugin.h"
 #include "host/load/process.h"
@@ -16,6 +16,7 @@
 #include "host/replay/open_recording.h"
 #include "host/run/recording_proxy.h"
 #include "host/run/settings_files.h"
+#include "os/folder_watch.h"
 #include "os/input_file.h"
 #include "os/utf8_path.h"
 #include "recording/reader.h"
@@ -25,6 +26,25 @@ namespace {
 
 // Where the proxy writes its recordings, in the run's folder.
 constexpr const char* kRecordingsFolder = "recordings";
+
+// How long a run waits for the proxy's writer, which Dispose does not wait
+// for, to write the recording's end, and then to log it.
+constexpr std::chrono::seconds kRecordingEndWait{10};
+constexpr std::chrono::seconds kEndedLineWait{2};
+// A change notification can be lost (a network folder, say): a wait looks
+// again after this long all the same.
+constexpr long long kLookAgainMs = 1000;
+
+// Waits for `watch` to see a change, at most until `until`; false once that
+// has passed.
+bool waitForChange(os::FolderWatch& watch, std::chrono::steady_clock::time_point until) {
+    const long long left = std::chrono::duration_cast<std::chrono::milliseconds>(
+                               until - std::chrono::steady_clock::now())
+                               .count();
+    if (left <= 0) return false;
+    watch.wait(static_cast<int>(std::min(left, kLookAgainMs)));
+    return true;
+}
 
 struct Copied {
     std::string error;  // what stood in the way; empty when copied
@@ -48,10 +68,13 @@ Copied copyRecording(const std::filesystem::path& folder, const std::filesystem:
                 {}};
     }
     std::unique_ptr<rec::RecordingFile> r;
-    for (int i = 0; i < (waitForEnd ? 1000 : 1); ++i) {
+    const auto until = std::chrono::steady_clock::now() + kRecordingEndWait;
+    os::FolderWatch watch(folder);
+    for (;;) {
         r = std::make_unique<rec::RecordingFile>(found[0]);
-        if (!r->result().recording || r->recording().end || r->recording().tail) break;
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        if (!waitForEnd || !r->result().recording || r->recording().end || r->recording().tail)
+            break;
+        if (!waitForChange(watch, until)) break;
     }
     if (!r->result().recording) r.reset();
     std::filesystem::copy_file(found[0], to, std::filesystem::copy_options::overwrite_existing, ec);
@@ -114,7 +137,7 @@ std::filesystem::path prepareFolder(Sandbox& sandbox, const Scenario& scenario,
     if (options.proxy.empty()) return sandbox.plugin();
     // Recorded as the simulator would: the proxy beside the plugin, loaded in
     // its place, naming it in its atsrec.ini.
-    const std::filesystem::path load = sandbox.dir() / options.proxy.filename();
+    std::filesystem::path load = sandbox.dir() / options.proxy.filename();
     if (load == sandbox.plugin())
         throw std::runtime_error(os::utf8Of(pluginFile) + " is the recording proxy itself");
     std::filesystem::copy_file(options.proxy, load);
@@ -240,14 +263,13 @@ RunOutcome runScenario(const Scenario& scenario, const std::filesystem::path& pl
         if (!options.recordTo.empty())
             outcome.recordError =
                 keepRecording(sandbox.dir() / kRecordingsFolder, options.recordTo);
-        outcome.logs = logs.added();
         // The writer logs the end just after writing it: wait for that line too.
-        for (int i = 0; !options.recordTo.empty() && outcome.recordError.empty() && i < 200 &&
-                        !logsTell(outcome.logs, rec::kEndedLogLine);
-             ++i) {
-            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        os::FolderWatch logWatch(sandbox.dir());
+        const auto until = std::chrono::steady_clock::now() + kEndedLineWait;
+        outcome.logs = logs.added();
+        while (!options.recordTo.empty() && outcome.recordError.empty() &&
+               !logsTell(outcome.logs, rec::kEndedLogLine) && waitForChange(logWatch, until))
             outcome.logs = logs.added();
-        }
     } catch (const std::exception& e) {
         outcome.error = e.what();
         return outcome;
