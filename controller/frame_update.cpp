@@ -21,7 +21,6 @@ namespace {
 
 using frame_detail::kMovingAbove;
 using frame_detail::rowOf;
-using frame_detail::writeValues;
 
 constexpr std::int32_t kTrialInterval = 5000;  // ms
 
