@@ -775,12 +775,17 @@ std::vector<LintFinding> Linter::run() {
     }
     // A UTF-16 file is named, so that its author knows it was read as UTF-16
     // and not byte by byte. A UTF-8 mark matters only to characters beyond
-    // ASCII, which the plugin gets in the ANSI code page.
+    // ASCII that the plugin gets, in the ANSI code page: in section names,
+    // key names and values, never in a comment, which it does not read.
     const bool utf16 = encoding_ == ini::Encoding::utf16le || encoding_ == ini::Encoding::utf16be;
-    const std::string_view content =
-        std::string_view(text_).substr(encoding_ == ini::Encoding::utf8 ? 3 : 0);
-    const bool beyondAscii = std::any_of(content.begin(), content.end(), [](char c) {
-        return static_cast<unsigned char>(c) >= 0x80;
+    bool beyondAscii = false;
+    ini::scan(text_, [&beyondAscii](const ini::Line& l) {
+        if (l.kind != ini::Kind::section && l.kind != ini::Kind::key) return;
+        for (const std::string_view read : {l.name, l.value.value_or(std::string_view())}) {
+            beyondAscii = beyondAscii || std::any_of(read.begin(), read.end(), [](char c) {
+                              return static_cast<unsigned char>(c) >= 0x80;
+                          });
+        }
     });
     if (utf16 || (encoding_ == ini::Encoding::utf8 && beyondAscii)) {
         add(LintFinding::note, 0,

@@ -97,12 +97,9 @@ TEST(Documents, PackagedSettingsFileHoldsEveryKeyWithItsDefault) {
             << "packaging/doorctl.ini:" << l.number << ": not ASCII";
     });
     // Nothing else: every key line is one of the table's, and the file is
-    // clean but for the note on the whole file that its Japanese comment
-    // brings (the file is UTF-8).
-    for (const host::LintFinding& f : host::lintSettings(file)) {
-        if (f.severity == host::LintFinding::note && f.line == 0) continue;
+    // clean; its Japanese comment is nothing the plugin reads.
+    for (const host::LintFinding& f : host::lintSettings(file))
         ADD_FAILURE() << "packaging/doorctl.ini:" << f.line << ": " << f.message;
-    }
 }
 
 // A Markdown document as far as its facts go: its tables, each with the

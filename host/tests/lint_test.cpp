@@ -170,52 +170,80 @@ TEST(Lint, NearestNameHasALengthCutOff) {
 
 // A file saved in UTF-16 is judged by what the plugin reads from it, with the
 // encoding named; a UTF-8 mark is named only where it changes what the plugin
-// gets, for characters beyond ASCII.
+// gets, for characters beyond ASCII in what it reads: a section name, a key
+// name or a value, not a comment.
 TEST(Lint, ReadsEachEncodingAsThePluginDoes) {
     const std::string text = "[DATA]\r\ncloseTime = 3000\r\n[Key]\r\nDoorL='A1'\r\nDoorR=a1\r\n";
-    auto utf16 = [&](bool bigEndian) {
-        std::string out = bigEndian ? "\xFE\xFF" : "\xFF\xFE";
-        for (const char c : text) {
-            out += bigEndian ? '\0' : c;
-            out += bigEndian ? c : '\0';
-        }
-        return out;
+    auto utf16 = [](const std::string& from, bool bigEndian) {
+        return ini::encode(from, bigEndian ? ini::Encoding::utf16be : ini::Encoding::utf16le);
     };
+    const std::string bom = "\xEF\xBB\xBF";
+    // "door" in Japanese, UTF-8.
+    const std::string door = "\xE3\x83\x89\xE3\x82\xA2";
+    const std::string utf8WithMark =
+        "the file is in UTF-8 with a byte-order mark (it starts with that byte-order mark); the "
+        "plugin gets its characters beyond ASCII in the ANSI code page";
+    const std::string utf8WithoutMark =
+        "the file is in UTF-8 without a byte-order mark, which the plugin reads byte by byte: "
+        "it gets its characters beyond ASCII as their bytes in the ANSI code page";
     const struct {
         std::string file;
-        const char* named;  // nullptr: no note on the encoding
+        std::string named;    // empty: no note on the encoding
+        std::string leading;  // the finding on a line put before `text`; empty: none
     } cases[] = {
-        {utf16(false),
+        {utf16(text, false),
          "the file is in UTF-16 LE (it starts with that byte-order mark), and the "
-         "plugin reads it so"},
-        {utf16(true),
+         "plugin reads it so",
+         ""},
+        {utf16(text, true),
          "the file is in UTF-16 BE (it starts with that byte-order mark), and the "
-         "plugin reads it so"},
-        {"\xEF\xBB\xBF" + text, nullptr},
-        {"\xEF\xBB\xBF; Z\xC3\xBCrich\r\n" + text,
-         "the file is in UTF-8 with a byte-order mark (it starts with that byte-order mark); the "
-         "plugin gets its characters beyond ASCII in the ANSI code page"},
-        {text, nullptr},
-        // Without a mark: named when it is UTF-8 beyond ASCII ("door" in
-        // Japanese), not when its bytes are no UTF-8 (ANSI's Latin-1 "ü").
-        {"; \xE3\x83\x89\xE3\x82\xA2\r\n" + text,
-         "the file is in UTF-8 without a byte-order mark, which the plugin reads byte by byte: "
-         "it gets its characters beyond ASCII as their bytes in the ANSI code page"},
-        {"; Z\xFCrich\r\n" + text, nullptr},
+         "plugin reads it so",
+         ""},
+        {utf16("[" + door + "]\r\n" + text, false),
+         "the file is in UTF-16 LE (it starts with that byte-order mark); the plugin gets its "
+         "characters beyond ASCII in the ANSI code page",
+         "unknown section [" + door + "]"},
+        {utf16("; " + door + "\r\n" + text, true),
+         "the file is in UTF-16 BE (it starts with that byte-order mark), and the "
+         "plugin reads it so",
+         ""},
+        {bom + text, "", ""},
+        // Beyond ASCII in a section name, a key name or a value: named.
+        {bom + "[Z\xC3\xBCrich]\r\n" + text, utf8WithMark, "unknown section [Zürich]"},
+        {bom + "[Z]\r\n" + door + "=1\r\n" + text, utf8WithMark, "unknown section [Z]"},
+        {text, "", ""},
+        // Without a mark: named when it is UTF-8 beyond ASCII, not when its
+        // bytes are no UTF-8 (ANSI's Latin-1 "ü").
+        {"[Z]\r\nName=" + door + "\r\n" + text, utf8WithoutMark, "unknown section [Z]"},
+        {"[Z\xFCrich]\r\n" + text, "", "unknown section [Z\xFCrich]"},
+        // Beyond ASCII only in a comment, which the plugin never reads: no
+        // note, marked or not (the packaged file's Japanese comment).
+        {bom + "; Z\xC3\xBCrich\r\n" + text, "", ""},
+        {"; " + door + "\r\n" + text, "", ""},
+        {"; Z\xFCrich\r\n" + text, "", ""},
     };
     for (const auto& c : cases) {
         const std::vector<LintFinding> findings = lintSettings(c.file);
         std::size_t at = 0;
-        if (c.named) {
+        if (!c.named.empty()) {
             ASSERT_FALSE(findings.empty()) << c.file;
             EXPECT_EQ(findings[0].severity, S::note);
             EXPECT_EQ(findings[0].line, 0);
             EXPECT_EQ(findings[0].message, c.named);
             at = 1;
         }
+        // The lines put before the text are judged as they are.
+        if (!c.leading.empty()) {
+            ASSERT_GT(findings.size(), at) << c.file;
+            EXPECT_NE(findings[at].message.find(c.leading), std::string::npos)
+                << findings[at].message;
+            ++at;
+        }
         // The rest as for the plain file: DoorR's "a1" on its own line.
         ASSERT_EQ(findings.size(), at + 1) << c.file;
-        EXPECT_EQ(findings[at].line, c.file.find("; ") != std::string::npos ? 6 : 5);
+        const std::string read = ini::decode(c.file);
+        EXPECT_EQ(findings[at].line,
+                  1 + std::count(read.begin(), read.begin() + read.rfind("DoorR"), '\n'));
         EXPECT_NE(findings[at].message.find("DoorR = \"a1\" is not a key name"), std::string::npos)
             << findings[at].message;
         const auto values = lintedValues(c.file);

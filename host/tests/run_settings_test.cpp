@@ -42,11 +42,13 @@ TEST(RunSettings, FindingsPointAtTheAuthorsLineOrTheScenarios) {
               std::string::npos);
     // A finding on the whole file names the author's file, not the copy;
     // without one, the file the run writes.
-    const std::string japanese = "; \xE3\x83\x89\xE3\x82\xA2\n[DATA]\nclosetime=2000\n";
+    // (A key named in Japanese: the note on the file's UTF-8, then the key's.)
+    const std::string japanese = "[DATA]\nclosetime=2000\n\xE3\x83\x89\xE3\x82\xA2=1\n";
     const auto mine = lintRunSettings(runSettingsFiles(
         withSettings(SettingsSource{"my.ini", japanese}, {}), "stop.scn", "doorctl.ini"));
-    ASSERT_EQ(mine.size(), 1u);
+    ASSERT_EQ(mine.size(), 2u);
     EXPECT_EQ(mine[0].where, "my.ini") << findingText(mine[0]);
+    EXPECT_EQ(mine[1].where, "my.ini:3") << findingText(mine[1]);
     const auto written = lintRunSettings(
         runSettingsFiles(withSettings(std::nullopt, {{3, "DATA", "Title", "\xE3\x83\x89"}}),
                          "stop.scn", "doorctl.ini"));
