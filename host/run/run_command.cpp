@@ -1,6 +1,5 @@
 #include <fstream>
 #include <iostream>
-#include <utility>
 
 #include "host/commands.h"
 #include "host/lint/ansi_reading.h"
@@ -107,7 +106,7 @@ int handlers::run(const ParsedArgs& parsed) {
         if (!given.pluginIni && !train.pluginSettings.empty())
             given.pluginIni = train.pluginSettings;
     }
-    ParseResult scenario = loadScenario(os::pathFromUtf8(positional[1]), given);
+    const ParseResult scenario = loadScenario(os::pathFromUtf8(positional[1]), given);
     if (parsed.has("--record")) {
         if (isProxy) {
             std::cerr << "atshost run: "
@@ -170,8 +169,7 @@ int handlers::run(const ParsedArgs& parsed) {
     process::reportCrashes();
     process::watchCalls(timeout);
     process::setCrashContext("while loading");
-    // Moved, not copied: a long drive's calls are kept once.
-    Scenario run = std::move(*scenario.scenario);
+    Scenario run = *scenario.scenario;
     for (const auto& [line, text] : run.notes)
         printNote(printable(run.file + ":" + std::to_string(line) + ": " +
                             messages::trc("severity", "note") + ": " + text),
