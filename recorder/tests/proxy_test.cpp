@@ -149,6 +149,15 @@ TEST(Proxy, AStalledWriterDropsWholeFramesAndSaysHowMany) {
 // answers again, writes every frame and the end. Wall time on a shared
 // machine can lose the thread for a while: the fastest of three drives
 // counts (a Dispose that waited for the writer would be slow in all three).
+// Dispose returns within 2 ms, the writer held for 500. Under AddressSanitizer
+// every call is slower: there the test shows that Dispose does not wait for
+// the writer, and the native build holds the 2 ms.
+#if defined(__SANITIZE_ADDRESS__)
+constexpr double kDisposeLimitUs = 50'000;
+#else
+constexpr double kDisposeLimitUs = 2'000;
+#endif
+
 TEST(Proxy, DisposeDoesNotWaitForAStalledWriter) {
     using Clock = std::chrono::steady_clock;
     constexpr int kFrames = 3000;
@@ -182,9 +191,9 @@ TEST(Proxy, DisposeDoesNotWaitForAStalledWriter) {
             std::regex_search(readText(dir / "atsrec.log"),
                               std::regex("recording ended .Dispose.: 3000 frames, .* "
                                          "bytes, written [0-9]+ ms after the host went on")));
-        if (tookUs.back() < 2000) break;
+        if (tookUs.back() < kDisposeLimitUs) break;
     }
-    EXPECT_LT(*std::min_element(tookUs.begin(), tookUs.end()), 2000.0)
+    EXPECT_LT(*std::min_element(tookUs.begin(), tookUs.end()), kDisposeLimitUs)
         << "Dispose took " << tookUs[0] << " us, then " << tookUs.back() << " us";
 }
 
