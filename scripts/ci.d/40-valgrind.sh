@@ -92,6 +92,9 @@ SH
 chmod +x "$wrapper"
 skip='*/cmake,*/ctest,*/sh,*/bash,*/dash,*/env,*/timeout,*wine*,*python*,*pyenv*,*/nm,*/objdump,*/mount,*/umount,*/tar,*/rsvg-convert'
 script=$scratch/memcheck.cmake
+# The no-allocation tests count allocations with their own operator new,
+# which calls malloc: valgrind is to watch malloc and leave a program's own
+# allocation functions alone (nouserintercepts), or it counts nothing.
 cat >"$script" <<CMAKE
 set(CTEST_SOURCE_DIRECTORY "$root")
 set(CTEST_BINARY_DIRECTORY "$memcheck")
@@ -99,7 +102,7 @@ set(CTEST_SITE "ci")
 set(CTEST_BUILD_NAME "valgrind")
 set(CTEST_MEMORYCHECK_TYPE Valgrind)
 set(CTEST_MEMORYCHECK_COMMAND "$wrapper")
-set(CTEST_MEMORYCHECK_COMMAND_OPTIONS "--error-exitcode=97 --leak-check=full --show-leak-kinds=definite,indirect --errors-for-leak-kinds=definite,indirect --child-silent-after-fork=no --num-callers=30 --show-mismatched-frees=no --trace-children=yes --trace-children-skip=$skip --trace-children-skip-by-arg=--child --suppressions=$root/tests/valgrind/intended-faults.supp")
+set(CTEST_MEMORYCHECK_COMMAND_OPTIONS "--error-exitcode=97 --leak-check=full --show-leak-kinds=definite,indirect --errors-for-leak-kinds=definite,indirect --child-silent-after-fork=no --num-callers=30 --show-mismatched-frees=no --soname-synonyms=somalloc=nouserintercepts --trace-children=yes --trace-children-skip=$skip --trace-children-skip-by-arg=--child --suppressions=$root/tests/valgrind/intended-faults.supp")
 ctest_start(Experimental QUIET)
 ctest_memcheck(PARALLEL_LEVEL $jobs RETURN_VALUE failed DEFECT_COUNT defects OUTPUT_JUNIT "$build/Testing/valgrind.xml")
 message("memcheck: tests failed: \${failed}, defects: \${defects}")
