@@ -3,12 +3,10 @@
 # too. The top-level build and the package test's own build include it, so
 # paths here do not lean on the including project.
 get_filename_component(doorctl_ini_root ${CMAKE_CURRENT_LIST_DIR}/.. ABSOLUTE)
-# Listed apart for the fuzzers' uninstrumented plugin, which compiles them itself.
-set(DOORCTL_INI_SOURCES
+add_library(doorctl_ini STATIC
   ${doorctl_ini_root}/ini/encoding.cpp
   ${doorctl_ini_root}/ini/ini.cpp
   ${doorctl_ini_root}/ini/profile_text.cpp
 )
-add_library(doorctl_ini STATIC ${DOORCTL_INI_SOURCES})
 target_include_directories(doorctl_ini PUBLIC ${doorctl_ini_root})
 doorctl_warnings(doorctl_ini)

@@ -30,7 +30,7 @@ namespace host {
 namespace {
 
 // printf to std::cout, the one stream a Windows console gets as characters.
-void print(const char* format, ...) {
+[[gnu::format(printf, 1, 2)]] void print(const char* format, ...) {
     std::va_list args;
     va_start(args, format);
     std::va_list again;
