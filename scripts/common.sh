@@ -35,6 +35,9 @@ timed_step() {
   step_name=$(basename "$0" .sh)
   step_start=$SECONDS
   scratch=$(mktemp -d "$TMPDIR/doorctl-$step_name.XXXXXX")
+  # What the step's programs leave in the temporary folder (the folder a run
+  # keeps when its plugin hangs or crashes) goes with the step.
+  export TMPDIR=$scratch
   trap 'timed_step_end $?' EXIT
 }
 timed_step_end() {
