@@ -8,6 +8,10 @@ enum class DoorState { shutAtRest, releasedTrialsRunning, closing, moving };
 
 inline constexpr std::int32_t kFrameStep = 16;  // ms, about 60 frames a second
 
+// Frames between re-entries of the state: keeps the clock far from wrapping
+// and the state from drifting, at a cost spread thinly over the frames.
+inline constexpr std::int64_t kFramesPerEntry = std::int64_t{1} << 20;
+
 // From load-time state into `state`; returns the time of the last frame run.
 std::int32_t enterState(DoorState state);
 

@@ -13,10 +13,6 @@
 
 namespace {
 
-// Frames between re-entries of the state: keeps the clock far from wrapping
-// and the state from drifting, at a cost spread thinly over the frames.
-constexpr std::int64_t kFramesPerEntry = std::int64_t{1} << 20;
-
 template <FrameFunction frame>
 void frames(benchmark::State& bench, DoorState door) {
     const HostArrays arrays = hostArrays();
@@ -40,7 +36,7 @@ void frames(benchmark::State& bench, DoorState door) {
 }
 
 // Each pair runs back to back so the two see the same machine.
-[[maybe_unused]] const bool registered = [] {
+[[maybe_unused]] const bool registeredFrames = [] {
     for (DoorState door : {DoorState::shutAtRest, DoorState::releasedTrialsRunning,
                            DoorState::closing, DoorState::moving}) {
         benchmark::RegisterBenchmark((std::string("Elapse/") + nameOf(door)).c_str(),

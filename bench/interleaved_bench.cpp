@@ -18,7 +18,6 @@ namespace {
 using Clock = std::chrono::steady_clock;
 
 constexpr int kBatch = 512;  // frames: long against a clock read, short against drift
-constexpr std::int64_t kFramesPerEntry = std::int64_t{1} << 20;
 
 struct Frames {
     HostArrays arrays = hostArrays();
@@ -75,7 +74,7 @@ void interleaved(benchmark::State& bench, DoorState door) {
     bench.counters["ratio"] = elapseNs / floorNs;
 }
 
-[[maybe_unused]] const bool registered = [] {
+[[maybe_unused]] const bool registeredInterleaved = [] {
     for (DoorState door : {DoorState::shutAtRest, DoorState::releasedTrialsRunning,
                            DoorState::closing, DoorState::moving}) {
         benchmark::RegisterBenchmark((std::string("Interleaved/") + nameOf(door)).c_str(),

@@ -4,7 +4,8 @@
 # PROGRAM "wineserver" runs the prefix's server tool instead (e.g. -k).
 # PROGRAM "start-server" starts the prefix's server to stay up until
 # "stop-server" (or a quarter of an hour after its last program, should the
-# caller never say), and creates or updates the prefix (wineboot --init): a
+# caller never say), and creates the prefix (a copy of one kept in
+# build/wine-templates) or updates it (wineboot --init): a
 # server left to end by itself ends a moment after its last program, and a
 # program that starts just then fails at once ("wine client error:0: recvmsg:
 # Connection reset by peer"), which on a busy machine happens to any test now
@@ -72,8 +73,28 @@ WINEDEBUG=-all
 WINEDLLOVERRIDES="mscoree,mshtml=;winemenubuilder.exe=d"
 export WINEPREFIX WINEDEBUG WINEDLLOVERRIDES LOCPATH LC_ALL DOORCTL_CODE_PAGE
 if [ "$1" = start-server ]; then
-  mkdir -p "$WINEPREFIX"
   log=${WINEPREFIX%/}-server.log
+  # A prefix made from nothing takes wineboot half a minute and more on a
+  # small machine, and a run of the tests makes several; a copy of one made
+  # once for this build of Wine takes seconds. The first caller makes it,
+  # under a lock, in the build folder beside this script's tree; wineboot
+  # below brings a copy up to date as it would any prefix.
+  if [ ! -d "$WINEPREFIX" ]; then
+    templates=$(cd "$(dirname "$0")/.." && pwd)/build/wine-templates
+    mkdir -p "$templates"
+    template=$templates/$(wine --version | tr -c 'A-Za-z0-9.+\n-' _)
+    (
+      flock 9
+      if [ ! -d "$template" ]; then
+        rm -rf "$template.new"
+        WINEPREFIX=$template.new wine wineboot --init </dev/null >>"$log" 2>&1 &&
+          WINEPREFIX=$template.new wineserver -w &&
+          mv "$template.new" "$template"
+      fi
+    ) 9>"$templates/lock"
+    [ -d "$template" ] && cp -a "$template" "$WINEPREFIX"
+  fi
+  mkdir -p "$WINEPREFIX"
   # Exit status 2: a server is up already.
   status=0
   wineserver -p900 </dev/null >>"$log" 2>&1 || status=$?

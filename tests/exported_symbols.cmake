@@ -1,9 +1,9 @@
 # Fails unless the library's dynamic symbol table defines exactly the sixteen
 # entry points. Run as: cmake -DNM=... -DLIBRARY=... -P exported_symbols.cmake
 execute_process(COMMAND ${NM} -D --defined-only --format=posix ${LIBRARY}
-                OUTPUT_VARIABLE table RESULT_VARIABLE failed)
+                OUTPUT_VARIABLE table ERROR_VARIABLE err RESULT_VARIABLE failed)
 if(failed)
-  message(FATAL_ERROR "nm failed on ${LIBRARY}")
+  message(FATAL_ERROR "${NM} -D --defined-only --format=posix ${LIBRARY}: exit status ${failed}\n${table}${err}")
 endif()
 string(REGEX REPLACE "\n$" "" table "${table}")
 string(REPLACE "\n" ";" lines "${table}")

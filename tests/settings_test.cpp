@@ -72,8 +72,6 @@ protected:
     }
 };
 
-}  // namespace
-
 TEST(SettingsRecord, DefaultsAndPaths) {
     TempDir empty;
     const CurrentDir in(empty.path());
@@ -220,3 +218,5 @@ TEST(SettingsPath, ExtensionOfTheFileNameBecomesIni) {
     };
     for (const auto& [library, expected] : cases) EXPECT_EQ(settingsPathFor(library), expected);
 }
+
+}  // namespace

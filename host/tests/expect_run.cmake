@@ -8,9 +8,9 @@
 # in MATCH (validate --list, for the number of checks a full run reports).
 if(COUNT)
   string(REPLACE "|" ";" count_command "${COUNT}")
-  execute_process(COMMAND ${count_command} RESULT_VARIABLE count_rc OUTPUT_VARIABLE count_out)
+  execute_process(COMMAND ${count_command} RESULT_VARIABLE count_rc OUTPUT_VARIABLE count_out ERROR_VARIABLE count_err)
   if(NOT count_rc EQUAL 0)
-    message(FATAL_ERROR "${COUNT}: exit status ${count_rc}")
+    message(FATAL_ERROR "${COUNT}: exit status ${count_rc}\n${count_out}${count_err}")
   endif()
   string(REGEX MATCHALL "\n" count_lines "${count_out}")
   list(LENGTH count_lines count)

@@ -2,9 +2,9 @@
 # prints: the block after its "The checks" line, with its indentation.
 #   cmake -DCOMMAND=a|b|c -DREADME=path -P readme_checks.cmake
 string(REPLACE "|" ";" command "${COMMAND}")
-execute_process(COMMAND ${command} RESULT_VARIABLE rc OUTPUT_VARIABLE listed)
+execute_process(COMMAND ${command} RESULT_VARIABLE rc OUTPUT_VARIABLE listed ERROR_VARIABLE err)
 if(NOT rc EQUAL 0)
-  message(FATAL_ERROR "validate --list: exit status ${rc}")
+  message(FATAL_ERROR "${command}: exit status ${rc}\n${listed}${err}")
 endif()
 file(READ "${README}" readme)
 string(FIND "${readme}" "The checks (`atshost validate --list`):\n\n  ```\n" at)

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdint>
 #include <filesystem>
@@ -12,6 +13,7 @@
 #include <random>
 #include <stdexcept>
 #include <string>
+#include <vector>
 
 #include "controller/draws.h"
 #include "controller/run_state.h"
@@ -23,6 +25,15 @@ inline void restoreLoadTimeState() {
     settings().setDefaults();
     settings().lastPath = "./ATS.ini";
     drawGenerator().seed();
+}
+
+// The names in a folder, sorted.
+inline std::vector<std::string> entries(const std::string& dir) {
+    std::vector<std::string> names;
+    for (const auto& e : std::filesystem::directory_iterator(dir))
+        names.push_back(e.path().filename().string());
+    std::sort(names.begin(), names.end());
+    return names;
 }
 
 class Reliability : public ::testing::Test {

@@ -67,13 +67,6 @@ private:
     fs::path old_;
 };
 
-std::vector<std::string> entries(const std::string& dir) {
-    std::vector<std::string> names;
-    for (const auto& e : fs::directory_iterator(dir)) names.push_back(e.path().filename().string());
-    std::sort(names.begin(), names.end());
-    return names;
-}
-
 // A copy of the built plugin, loaded from its own folder as a host loads it:
 // its entry runs the settings step for that folder, in its own copy of the
 // settings and run state.

@@ -14,13 +14,6 @@ namespace {
 
 namespace fs = std::filesystem;
 
-std::vector<std::string> entries(const std::string& dir) {
-    std::vector<std::string> names;
-    for (const auto& e : fs::directory_iterator(dir)) names.push_back(e.path().filename().string());
-    std::sort(names.begin(), names.end());
-    return names;
-}
-
 using SettingsPaths = Reliability;
 
 TEST_F(SettingsPaths, ADirectoryInPlaceOfTheFileCountsAsFoundAndIsNeverWrittenInto) {

@@ -5,9 +5,9 @@
 # its symbol shows as Name@bytes: in OBJECTS, the objects the entry points
 # are compiled into, since the DLL is linked stripped, as it ships.
 # Run as: cmake -DOBJDUMP=... -DNM=... -DDLL=... [-DSTDCALL=ON -DOBJECTS=a.obj;...] -P pe_tables.cmake
-execute_process(COMMAND ${OBJDUMP} -p ${DLL} OUTPUT_VARIABLE dump RESULT_VARIABLE failed)
+execute_process(COMMAND ${OBJDUMP} -p ${DLL} OUTPUT_VARIABLE dump ERROR_VARIABLE err RESULT_VARIABLE failed)
 if(failed)
-  message(FATAL_ERROR "${OBJDUMP} -p failed on ${DLL}")
+  message(FATAL_ERROR "${OBJDUMP} -p ${DLL}: exit status ${failed}\n${dump}${err}")
 endif()
 string(REPLACE "\n" ";" lines "${dump}")
 
@@ -51,9 +51,9 @@ if(STDCALL)
     message(FATAL_ERROR "STDCALL=ON needs OBJECTS, the objects of the entry points")
   endif()
   string(REPLACE "|" ";" OBJECTS "${OBJECTS}")
-  execute_process(COMMAND ${NM} --defined-only ${OBJECTS} OUTPUT_VARIABLE symbols RESULT_VARIABLE failed)
+  execute_process(COMMAND ${NM} --defined-only ${OBJECTS} OUTPUT_VARIABLE symbols ERROR_VARIABLE err RESULT_VARIABLE failed)
   if(failed)
-    message(FATAL_ERROR "${NM} failed on ${OBJECTS}")
+    message(FATAL_ERROR "${NM} --defined-only ${OBJECTS}: exit status ${failed}\n${symbols}${err}")
   endif()
   foreach(name IN LISTS expected)
     if(NOT symbols MATCHES " T _${name}@[0-9]+\n")
