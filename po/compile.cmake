@@ -1,9 +1,24 @@
-# cmake -DMSGFMT=msgfmt -DINPUT=ja.po -DOUTPUT=ja.cpp -DNAME=japanese -P compile.cmake
+# cmake -DMSGFMT=msgfmt -DINPUT=ja.po -DOUTPUT=ja.cpp -DNAME=japanese
+#   [-DMSGGREP=msggrep "-DKEEP=web/page/*;host/lint/*"] -P compile.cmake
 # Compiles a translation with msgfmt, which checks its placeholders against
 # the English ones (--check), and writes the compiled catalogue as the bytes
 # of a C++ array for messages::catalogues (po/catalogues.h).
+# With KEEP, only the texts from the sources it names (patterns as msggrep's
+# --location takes them) are compiled.
 set(mo ${OUTPUT}.mo)
-execute_process(COMMAND ${MSGFMT} --check -o ${mo} ${INPUT} RESULT_VARIABLE failed)
+if(KEEP)
+  set(locations)
+  foreach(pattern IN LISTS KEEP)
+    list(APPEND locations --location=${pattern})
+  endforeach()
+  execute_process(COMMAND ${MSGGREP} ${locations} -o ${OUTPUT}.po ${INPUT} RESULT_VARIABLE failed)
+  if(failed)
+    message(FATAL_ERROR "${INPUT}: msggrep failed")
+  endif()
+  set(INPUT ${OUTPUT}.po)
+endif()
+# No hash table: the reader searches the sorted originals.
+execute_process(COMMAND ${MSGFMT} --check --no-hash -o ${mo} ${INPUT} RESULT_VARIABLE failed)
 if(failed)
   message(FATAL_ERROR "${INPUT}: msgfmt --check failed")
 endif()

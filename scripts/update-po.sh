@@ -39,6 +39,22 @@ xgettext --language=C++ --from-code=UTF-8 --add-location=file --join-existing \
   --keyword=offWithoutKey:1 --flag=integer:5:no-c-format --flag=binding:5:no-c-format \
   --flag=positive:1:no-c-format --flag=offWithoutKey:1:no-c-format \
   -o "$scratch/doorctl.pot" settings/keys.h
+# The slots' and beacons' meanings, which the desk cab shows.
+xgettext --language=C++ --from-code=UTF-8 --add-location=file --join-existing \
+  --keyword= --keyword=meaningText --flag=meaningText:1:no-c-format \
+  -o "$scratch/doorctl.pot" abi/slots.h
+# The desk cab's scripts, with the same markers, and the texts written in its
+# page, which it takes as keys as they stand (web/page/words.js says which):
+# those as N_ lines, under the page's name.
+mkdir -p "$scratch/web/page"
+python3 scripts/page-texts.py web/page/cab.html >"$scratch/web/page/cab.html"
+xgettext --language=JavaScript --from-code=UTF-8 --add-location=file --join-existing \
+  --keyword= --keyword=tr --keyword=trf --keyword=trc:1c,2 --keyword=N_ \
+  --flag=tr:1:no-c-format --flag=trc:2:no-c-format --flag=N_:1:no-c-format \
+  --flag=trf:1:c-format -o "$scratch/doorctl.pot" web/page/*.js
+xgettext --language=JavaScript --from-code=UTF-8 --add-location=file --join-existing \
+  --keyword= --keyword=N_ --flag=N_:1:no-c-format -D "$scratch" \
+  -o "$scratch/doorctl.pot" web/page/cab.html
 # The creation time is the one line that differs between two runs; the
 # texts are ASCII, the translations UTF-8.
 sed -i -e '/^"POT-Creation-Date:/d' -e 's/charset=CHARSET/charset=UTF-8/' \

@@ -2,8 +2,16 @@
 // over the core's vocabulary, and what it shows to tests.
 "use strict";
 
-// The vocabulary from a module of its own, once: it is the same in every load.
+// The markup's English, before any script writes the page; the page speaks
+// the first of the browser's languages it has.
+readMarkup(document.documentElement);
+words.language = languageAsked(navigator.languages);
+
+// The vocabulary from a module of its own, once: it is the same in every
+// load. Its catalogue gives the page its words.
 const ready = instantiate(null, "", "").then((M) => {
+  words.module = M;
+  useLanguage(words.language);
   const vocabulary = JSON.parse(M.UTF8ToString(M._cab_vocabulary_json()));
   const cab = new Cab(vocabulary);
   cab.wire();
@@ -52,6 +60,9 @@ function expose(cab) {
     sounds: () => Object.fromEntries(cab.audio.asked),
     audio: () => cab.audio.state(),
     vocabulary: cab.vocabulary,
+    // The page's language, and the texts it looked up in Japanese and did not find.
+    language: () => words.language,
+    untranslated: () => [...words.missing],
     host: cab,
   });
 }

@@ -194,6 +194,7 @@ Object.assign(Cab.prototype, {
     on("#host-doors-button", () => this.setHostDoors(this.hostDoors === "open" ? "closed" : "open"));
     on("#mute", () => this.toggleMute());
     on("#pause", () => this.togglePause());
+    for (const b of document.querySelectorAll("#language button")) b.addEventListener("click", () => this.setLanguage(b.dataset.language));
     on("#reload", () => this.reload());
     on("#save-scenario", () => this.save(SAVED_AS, "text/plain", this.scenario()));
     on("#save-picture", () => this.save("cab-drive.svg", "image/svg+xml", this.picture(WHOLE_DRIVE, TITLE)));

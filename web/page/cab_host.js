@@ -14,17 +14,24 @@ const TIMELINE_EVERY = 500; // ms between redraws of the live timeline
 
 const $ = (sel) => document.querySelector(sel);
 
-// The WebAssembly the page carries (CAB_WASM_GZ), unpacked and compiled once;
-// every load of the plugin instantiates it afresh.
+// Bytes the page carries gzip-compressed and base64-encoded, unpacked.
+function unpack(encoded) {
+  // A plain loop: a callback per byte costs more than the rest of the start.
+  const text = atob(encoded);
+  const gz = new Uint8Array(text.length);
+  for (let i = 0; i < text.length; ++i) gz[i] = text.charCodeAt(i);
+  const stream = new Blob([gz]).stream().pipeThrough(new DecompressionStream("gzip"));
+  return new Response(stream).arrayBuffer();
+}
+
+// The WebAssembly the page carries (CAB_WASM_GZ), unpacked and compiled
+// once, and its loader (CAB_LOADER_GZ), which defines createDoorctl in the
+// page's global scope; every load of the plugin instantiates it afresh.
 let compiling = null;
 function compiledModule() {
   if (!compiling) {
-    // A plain loop: a callback per byte costs more than the rest of the start.
-    const text = atob(CAB_WASM_GZ);
-    const gz = new Uint8Array(text.length);
-    for (let i = 0; i < text.length; ++i) gz[i] = text.charCodeAt(i);
-    const stream = new Blob([gz]).stream().pipeThrough(new DecompressionStream("gzip"));
-    compiling = new Response(stream).arrayBuffer().then((bytes) => WebAssembly.compile(bytes));
+    const loader = unpack(CAB_LOADER_GZ).then((bytes) => (0, eval)(new TextDecoder().decode(bytes)));
+    compiling = Promise.all([unpack(CAB_WASM_GZ).then((bytes) => WebAssembly.compile(bytes)), loader]).then(([compiled]) => compiled);
   }
   return compiling;
 }
@@ -32,7 +39,7 @@ function compiledModule() {
 // `plugin` and `ats`: the settings files' bytes (Uint8Array), empty for none.
 async function instantiate(files, plugin, ats) {
   const compiled = await compiledModule();
-  return createDoorctl({
+  const M = await createDoorctl({
     // The binary travels inside the page; nothing is fetched.
     instantiateWasm: (imports, done) => {
       WebAssembly.instantiate(compiled, imports).then((instance) => done(instance, compiled));
@@ -51,6 +58,9 @@ async function instantiate(files, plugin, ats) {
     print: (s) => console.log(s),
     printErr: (s) => console.warn(s),
   });
+  // The lint speaks the page's language.
+  M._cab_use_language(LANGUAGES[words.language]);
+  return M;
 }
 
 // The vocabulary's panel and sound meanings, each with the slot a load
@@ -110,7 +120,7 @@ class Cab {
     M._cab_load();
     // The file the plugin writes when it finds none, shown as it wrote it.
     if (plugin.length === 0 && M.FS.analyzePath(files.plugin).exists)
-      this.editor.setPluginBytes(M.FS.readFile(files.plugin), "as the plugin wrote it");
+      this.editor.setPluginBytes(M.FS.readFile(files.plugin), () => tr("as the plugin wrote it"));
     this.settings = JSON.parse(M.UTF8ToString(M._cab_settings_json()));
     // The slots this load writes, as its settings file's [Panel] and [Sound] put them.
     this.slots = slotsInForce(this.vocabulary, JSON.parse(M.UTF8ToString(M._cab_slots_json())));
@@ -267,13 +277,15 @@ class Cab {
     const M = this.M;
     const at = M.ccall("cab_ini_set", "number", ["number", "string", "string", "string"],
       [this.handIn(this.editor.bytes().plugin), section, binding, key]);
-    this.editor.setPluginBytes(M.HEAPU8.slice(at, at + M._cab_handed_length()), `with ${binding}=${key}`);
-    await this.reload(`${binding}=${key} set in doorctl.ini; the plugin was reloaded with it`);
+    this.editor.setPluginBytes(M.HEAPU8.slice(at, at + M._cab_handed_length()), () => trf("with %1$s=%2$s", binding, key));
+    await this.reload(() => trf("%1$s=%2$s set in doorctl.ini; the plugin was reloaded with it", binding, key));
   }
 
-  async reload(note = "The plugin was reloaded with the files as edited") {
+  // `note`: what the page says of it, in the language in use when called.
+  async reload(note = () => tr("The plugin was reloaded with the files as edited")) {
     await this.load();
-    $("#reloaded").textContent = note;
+    this.reloaded = note;
+    $("#reloaded").textContent = note();
     // Back to the desk, where the reload shows.
     $("#cab").scrollIntoView({ block: "start" });
     this.focusDesk();

@@ -23,10 +23,11 @@ Object.assign(Cab.prototype, {
       rolling: this.train.speed !== 0,
     });
     $("#clock").textContent = `${(this.t / 1000).toFixed(3)} s`;
-    $("#host-doors").textContent = this.hostDoors;
-    $("#host-doors-button").textContent = this.hostDoors === "open" ? "Close platform doors (M)" : "Open platform doors (N)";
+    const open = this.hostDoors === "open";
+    $("#host-doors").textContent = open ? tr("open") : tr("closed");
+    $("#host-doors-button").textContent = open ? tr("Close platform doors (M)") : tr("Open platform doors (N)");
     const st = this.train.station();
-    $("#where").textContent = st ? `at ${st.name}` : "between stations";
+    $("#where").textContent = st ? trf("at %s", st.name) : tr("between stations");
     for (const [id, v] of [["#rev-r", -1], ["#rev-n", 0], ["#rev-f", 1]])
       $(id).setAttribute("aria-pressed", String(this.asked.reverser === v));
   },
@@ -39,7 +40,7 @@ Object.assign(Cab.prototype, {
     const start = performance.now();
     this.lastPicture = start;
     if (this.M._cab_frame_count() === 0) return;
-    const svg = this.picture(this.t - 60000, "The last minute (0 s is now)", "the desk cab's drive", "the WebAssembly core", true);
+    const svg = this.picture(this.t - 60000, tr("The last minute (0 s is now)"), tr("the desk cab's drive"), tr("the WebAssembly core"), true);
     const img = $("#timeline-picture");
     img.src = `data:image/svg+xml;charset=utf-8,${encodeURIComponent(svg)}`;
     img.hidden = false;
@@ -51,14 +52,14 @@ Object.assign(Cab.prototype, {
   // How far back the drawn and saved drive reaches.
   showHistory() {
     const h = this.history();
-    const keep = `${h.keep / 60000} min`;
-    $("#save-scenario").title =
-      `The drive since the plugin was loaded, for atshost run, with what the page saw over the last ${keep} as expectations`;
+    const minutes = String(h.keep / 60000);
+    $("#save-scenario").title = trf(
+      "The drive since the plugin was loaded, for atshost run, with what the page saw over the last %s min as expectations", minutes);
     $("#history").textContent =
       h.dropped === 0
-        ? `The page keeps the last ${keep} of a drive; the saved scenario and picture reach back to the load.`
-        : `The page keeps the last ${keep} of a drive, from t = ${(h.from / 1000).toFixed(3)} s: the saved picture starts there, ` +
-          "the saved scenario replays the earlier calls and speeds unchecked and checks every frame from there.";
+        ? trf("The page keeps the last %s min of a drive; the saved scenario and picture reach back to the load.", minutes)
+        : trf("The page keeps the last %1$s min of a drive, from t = %2$s s: the saved picture starts there, the saved scenario replays the earlier calls and speeds unchecked and checks every frame from there.",
+          minutes, (h.from / 1000).toFixed(3));
   },
 
   picture(from, title, scenario = SAVED_AS, plugin = "doorctl.so", live = false) {
@@ -69,8 +70,8 @@ Object.assign(Cab.prototype, {
   // text field holds it.
   showKeysOwner() {
     const el = document.activeElement;
-    const name = el?.labels?.[0]?.textContent || el?.getAttribute?.("aria-label") || el?.id || "a field";
-    $("#keys-owner").textContent = isTextField(el) ? `⌨ typing in ${name}: Esc gives the keys back to the desk` : "";
+    const name = el?.labels?.[0]?.textContent || el?.getAttribute?.("aria-label") || el?.id || tr("a field");
+    $("#keys-owner").textContent = isTextField(el) ? trf("⌨ typing in %s: Esc gives the keys back to the desk", name) : "";
     // The header may have grown by that line: the focused control stays clear of it.
     const header = $("header").getBoundingClientRect();
     document.documentElement.style.scrollPaddingTop = `${Math.ceil(header.height) + 8}px`;
@@ -81,11 +82,11 @@ Object.assign(Cab.prototype, {
   // The button says what a click will do.
   showMute() {
     const a = this.audio;
-    $("#mute").innerHTML = `${!a.context ? "Turn sound on" : a.muted ? "Unmute" : "Mute"}<span class="wide"> (U)</span>`;
+    $("#mute").innerHTML = `${!a.context ? tr("Turn sound on") : a.muted ? tr("Unmute") : tr("Mute")}<span class="wide"> (U)</span>`;
   },
 
   showPause() {
-    $("#pause").innerHTML = `${this.paused ? "Run" : "Pause"}<span class="wide"> (P)</span>`;
+    $("#pause").innerHTML = `${this.paused ? tr("Run") : tr("Pause")}<span class="wide"> (P)</span>`;
   },
 
   // The door keys as buttons, each with the key it is bound to now, and the
@@ -98,17 +99,18 @@ Object.assign(Cab.prototype, {
       const bound = this.settings[k.name];
       const code = this.keyCode(bound);
       const cap = code >= 0 ? keyCap(this.keyboard[bound]) : null;
+      const purpose = tr(k.purpose);
       const b = document.createElement("button");
       b.dataset.binding = k.name;
       if (code >= 0) {
         b.dataset.code = String(code);
-        b.innerHTML = `${k.purpose} <kbd>${cap}</kbd>`;
+        b.innerHTML = `${purpose} <kbd>${cap}</kbd>`;
         b.setAttribute("aria-keyshortcuts", cap);
         // Held down while pressed: a screen reader is told it is down.
         b.setAttribute("aria-pressed", "false");
         this.wireKeyButton(b, code);
       } else {
-        b.textContent = `${k.purpose}: no key`;
+        b.textContent = trf("%s: no key", purpose);
         b.disabled = true;
       }
       box.append(b);
@@ -116,18 +118,18 @@ Object.assign(Cab.prototype, {
       // The author's own text: shown as text, whatever it holds.
       const shown = escapeHtml(bound === "" ? '""' : bound);
       rows.push(
-        `<tr data-binding="${k.name}"><td><kbd>${cap ?? "—"}</kbd></td><td>${k.name} = ${shown}</td><td>${k.purpose}` +
-          (code < 0 ? ` <span class="off">(“${shown}” names no key: ${k.purpose} is off)</span> <span class="offer"></span>` : "") +
+        `<tr data-binding="${k.name}"><td><kbd>${cap ?? "—"}</kbd></td><td translate="no">${k.name} = ${shown}</td><td>${purpose}` +
+          (code < 0 ? ` <span class="off">${trf("(“%1$s” names no key: %2$s is off)", shown, purpose)}</span> <span class="offer"></span>` : "") +
           "</td></tr>",
       );
     }
     $("#legend-bindings").innerHTML = rows.join("");
     for (const span of document.querySelectorAll("#legend-bindings .offer"))
       span.append(this.bindOffer(span.closest("tr").dataset.binding));
-    const names = this.vocabulary.keys.map((n) => `${n} on ${keyCap(this.keyboard[n])}`).join(", ");
-    $("#key-names").textContent = `The plugin's ${this.vocabulary.keys.length} keys: ${names}.`;
-    $("#in-effect").textContent =
-      "In effect: " + this.vocabulary.settings.filter((k) => k.isInt).map((k) => `${k.name} ${this.settings[k.name]}`).join(" · ");
+    const names = this.vocabulary.keys.map((n) => trf("%1$s on %2$s", n, keyCap(this.keyboard[n]))).join(tr(", "));
+    $("#key-names").textContent = trf("The plugin's %1$d keys: %2$s.", this.vocabulary.keys.length, names);
+    $("#in-effect").textContent = trf(
+      "In effect: %s", this.vocabulary.settings.filter((k) => k.isInt).map((k) => `${k.name} ${this.settings[k.name]}`).join(" · "));
   },
 
   // The first of the plugin's keys no binding uses.
@@ -142,8 +144,8 @@ Object.assign(Cab.prototype, {
     b.className = "bind";
     b.dataset.bind = binding;
     const cap = keyCap(this.keyboard[free]);
-    b.textContent = `Bind ${binding} to ${free}${cap !== free ? ` (the ${cap} key)` : ""}`;
-    b.title = `Sets ${binding}=${free} in doorctl.ini and reloads the plugin`;
+    b.textContent = cap !== free ? trf("Bind %1$s to %2$s (the %3$s key)", binding, free, cap) : trf("Bind %1$s to %2$s", binding, free);
+    b.title = trf("Sets %1$s=%2$s in doorctl.ini and reloads the plugin", binding, free);
     b.addEventListener("click", () => this.bind(binding, free));
     return b;
   },
@@ -156,9 +158,9 @@ Object.assign(Cab.prototype, {
       const tr = document.createElement("tr");
       const n = i + 1;
       tr.innerHTML =
-        `<td><input type="number" step="10" data-i="${i}" data-f="at" value="${b.at}" aria-label="beacon ${n}: place in m"></td>` +
-        `<td><select data-i="${i}" data-f="type" aria-label="beacon ${n}: type">${types.map((t) => `<option${t.type === b.type ? " selected" : ""}>${t.type}</option>`).join("")}</select></td>` +
-        `<td><input type="number" data-i="${i}" data-f="value" value="${b.value}" aria-label="beacon ${n}: value"></td>`;
+        `<td><input type="number" step="10" data-i="${i}" data-f="at" value="${b.at}" aria-label="${trf("beacon %d: place in m", n)}"></td>` +
+        `<td><select data-i="${i}" data-f="type" aria-label="${trf("beacon %d: type", n)}">${types.map((t) => `<option${t.type === b.type ? " selected" : ""}>${t.type}</option>`).join("")}</select></td>` +
+        `<td><input type="number" data-i="${i}" data-f="value" value="${b.value}" aria-label="${trf("beacon %d: value", n)}"></td>`;
       body.append(tr);
     });
     body.onchange = (e) => {
@@ -167,7 +169,23 @@ Object.assign(Cab.prototype, {
       if (!Number.isNaN(v)) this.beacons[+el.dataset.i][el.dataset.f] = v;
       this.render();
     };
-    $("#beacon-types").textContent = types.map((t) => `${t.type}: ${t.meaning}`).join("; ") + ".";
+    $("#beacon-types").textContent = types.map((t) => `${t.type}: ${tr(t.meaning)}`).join(tr("; ")) + tr(".");
+  },
+
+  // Every word on the page again, in `language`, without a reload: the drive
+  // goes on as it was.
+  setLanguage(language) {
+    useLanguage(language, this.M);
+    this.panel = new Panel(document, this.slots);
+    this.showBindings();
+    this.showBeacons();
+    this.showMute();
+    this.showPause();
+    this.editor.checkAll();
+    if (this.reloaded) $("#reloaded").textContent = this.reloaded();
+    this.render();
+    this.showKeysOwner();
+    if (this.M._cab_frame_count() > 0) this.drawTimeline();
   },
 
   save(name, type, text) {

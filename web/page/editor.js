@@ -8,13 +8,13 @@
 // Text for the editor from a file's bytes, and what encoding was taken.
 function shownText(bytes) {
   const [a, b] = [bytes[0], bytes[1]];
-  if (a === 0xff && b === 0xfe) return { text: new TextDecoder("utf-16le").decode(bytes.subarray(2)), encoding: "UTF-16 LE with a mark" };
-  if (a === 0xfe && b === 0xff) return { text: new TextDecoder("utf-16be").decode(bytes.subarray(2)), encoding: "UTF-16 BE with a mark" };
+  if (a === 0xff && b === 0xfe) return { text: new TextDecoder("utf-16le").decode(bytes.subarray(2)), encoding: N_("UTF-16 LE with a mark") };
+  if (a === 0xfe && b === 0xff) return { text: new TextDecoder("utf-16be").decode(bytes.subarray(2)), encoding: N_("UTF-16 BE with a mark") };
   // UTF-16 without a mark: a NUL in every other byte of the first few.
   const head = bytes.subarray(0, 64);
   let odd = 0;
   for (let i = 1; i < head.length; i += 2) if (head[i] === 0 && head[i - 1] !== 0) odd += 1;
-  if (head.length >= 4 && odd * 2 >= head.length / 2) return { text: new TextDecoder("utf-16le").decode(bytes), encoding: "UTF-16 LE, no mark" };
+  if (head.length >= 4 && odd * 2 >= head.length / 2) return { text: new TextDecoder("utf-16le").decode(bytes), encoding: N_("UTF-16 LE, no mark") };
   return { text: new TextDecoder("utf-8").decode(bytes), encoding: "UTF-8" };
 }
 
@@ -50,7 +50,8 @@ class SettingsEditor {
       });
       const open = root.querySelector(`#open-${f.id}`);
       open.addEventListener("change", async () => {
-        if (open.files[0]) this.setBytes(f, new Uint8Array(await open.files[0].arrayBuffer()), open.files[0].name);
+        const file = open.files[0];
+        if (file) this.setBytes(f, new Uint8Array(await file.arrayBuffer()), () => file.name);
         open.value = "";
       });
       // Many lines go in at once. The browser's own insertion of typed text
@@ -74,7 +75,7 @@ class SettingsEditor {
         const file = e.dataTransfer?.files?.[0];
         if (!file) return;
         e.preventDefault();
-        this.setBytes(f, new Uint8Array(await file.arrayBuffer()), file.name);
+        this.setBytes(f, new Uint8Array(await file.arrayBuffer()), () => file.name);
       });
     }
   }
@@ -89,7 +90,7 @@ class SettingsEditor {
     if (bytes.length === 0) {
       const li = document.createElement("li");
       li.className = "none";
-      li.textContent = f.name === "doorctl.ini" ? "no file: the plugin writes one at load" : "no file";
+      li.textContent = f.name === "doorctl.ini" ? tr("no file: the plugin writes one at load") : tr("no file");
       f.out.append(li);
       return;
     }
@@ -97,7 +98,7 @@ class SettingsEditor {
     if (findings.length === 0) {
       const li = document.createElement("li");
       li.className = "clean";
-      li.textContent = "lint: clean";
+      li.textContent = tr("lint: clean");
       f.out.append(li);
     }
     // One node for all of them: a file of thousands of bad lines is one
@@ -106,14 +107,19 @@ class SettingsEditor {
     for (const x of findings) {
       const li = document.createElement("li");
       li.className = x.severity;
-      li.textContent = `${x.line > 0 ? `line ${x.line}: ` : ""}${x.severity}: ${x.message}`;
+      const severity = trc("severity", x.severity);
+      li.textContent = x.line > 0 ? trf("line %1$d: %2$s: %3$s", x.line, severity, x.message) : trf("%1$s: %2$s", severity, x.message);
       lines.push(li);
     }
     f.out.append(...lines);
   }
 
+  // The findings and the notes again, in the language in use now.
   checkAll() {
-    for (const f of this.files) this.check(f);
+    for (const f of this.files) {
+      this.check(f);
+      this.showNote(f);
+    }
   }
 
   // What the load step will find: no bytes is no file at all.
@@ -122,12 +128,20 @@ class SettingsEditor {
   }
 
   // A file's own bytes, kept as they are; the editor shows them as text.
+  // `from`: where they came from, in words (a function of the language).
   setBytes(f, bytes, from) {
     const { text, encoding } = shownText(bytes);
     f.area.value = text;
     f.bytes = bytes;
-    f.note.textContent = `${from}: ${bytes.length} bytes, read as ${encoding}; the lint and the plugin get them as they are until you edit the text (then UTF-8)`;
+    f.from = { from, encoding };
+    this.showNote(f);
     this.check(f);
+  }
+
+  showNote(f) {
+    if (f.bytes === null) return;
+    const { from, encoding } = f.from;
+    f.note.textContent = trf("%1$s: %2$d bytes, read as %3$s; the lint and the plugin get them as they are until you edit the text (then UTF-8)", from(), f.bytes.length, tr(encoding));
   }
 
   setPluginBytes(bytes, from) {

@@ -31,16 +31,16 @@ class Panel {
       lamp.className = `lamp ${LAMP_COLOURS[s.alias] || "white"}`;
       lamp.dataset.slot = String(s.slot);
       lamp.dataset.alias = s.alias;
-      lamp.title = written ? `panel ${s.slot}: ${s.alias}` : `${s.alias}: not written (${s.key}=-1)`;
+      lamp.title = written ? trf("panel %1$d: %2$s", s.slot, s.alias) : trf("%1$s: not written (%2$s=-1)", s.alias, s.key);
       const bulb = document.createElement("span");
       bulb.className = "bulb";
       bulb.setAttribute("aria-hidden", "true");
       const label = document.createElement("span");
       label.className = "label";
-      label.textContent = s.meaning;
+      label.textContent = tr(s.meaning);
       const state = document.createElement("span");
       state.className = "state";
-      state.textContent = written ? "off" : "not written";
+      state.textContent = written ? tr("off") : tr("not written");
       const number = document.createElement("span");
       number.className = "number";
       number.textContent = written ? String(s.slot) : "–";
@@ -66,7 +66,7 @@ class Panel {
       if (on === l.on) continue;
       l.on = on;
       l.lamp.classList.toggle("lit", on);
-      l.state.textContent = on ? "on" : "off";
+      l.state.textContent = on ? tr("on") : tr("off");
     }
   }
 
@@ -74,15 +74,17 @@ class Panel {
   // states, each with its own colour too.
   showState(s) {
     const items = [];
-    if (s.closing) items.push(["closing", `Closing the ${s.side} side`]);
-    else if (s.reopenHeld) items.push(["reopen", `Re-open held: the ${s.side} side waits for the key to come up`]);
-    else if (s.side) items.push(["released", `${s.side[0].toUpperCase()}${s.side.slice(1)} side released`]);
-    else items.push(s.shut ? ["shut", "Doors shut"] : ["not-shut", "Doors not shut"]);
+    const left = s.side === "left";
+    if (s.closing) items.push(["closing", left ? tr("Closing the left side") : tr("Closing the right side")]);
+    else if (s.reopenHeld)
+      items.push(["reopen", left ? tr("Re-open held: the left side waits for the key to come up") : tr("Re-open held: the right side waits for the key to come up")]);
+    else if (s.side) items.push(["released", left ? tr("Left side released") : tr("Right side released")]);
+    else items.push(s.shut ? ["shut", tr("Doors shut")] : ["not-shut", tr("Doors not shut")]);
     // The interlock cuts a notch asked for; with no notch there is nothing to hold.
-    if (s.interlock && s.notch > 0) items.push(["interlock", `Interlock: traction held at P0 (notch P${s.notch})`]);
-    items.push([s.hostOpen ? "host-open" : "host-closed", s.hostOpen ? "Host doors open" : "Host doors closed"]);
+    if (s.interlock && s.notch > 0) items.push(["interlock", trf("Interlock: traction held at P0 (notch P%d)", s.notch)]);
+    items.push(s.hostOpen ? ["host-open", tr("Host doors open")] : ["host-closed", tr("Host doors closed")]);
     // The plugin's "moving" starts above 5 km/h; below it the train may still roll.
-    items.push(["motion", s.moving ? "Moving" : s.rolling ? "Rolling below 5 km/h" : "Standing"]);
+    items.push(["motion", s.moving ? tr("Moving") : s.rolling ? tr("Rolling below 5 km/h") : tr("Standing")]);
     const key = items.map((i) => i.join(":")).join("|");
     if (key !== this.shownWords) {
       this.shownWords = key;
@@ -96,7 +98,7 @@ class Panel {
     }
     // The time left counts down every frame; it stays out of the words a
     // screen reader is told of as they change.
-    this.closingLeft.textContent = s.closing ? `${(Math.max(0, s.left) / 1000).toFixed(1)} s left` : "";
+    this.closingLeft.textContent = s.closing ? trf("%s s left", (Math.max(0, s.left) / 1000).toFixed(1)) : "";
   }
 
   // The driver's handles against what the plugin handed back.
@@ -106,10 +108,10 @@ class Panel {
     this.needle.style.width = `${Math.min(100, (Math.abs(speed) / 80) * 100)}%`;
     const cut = asked.power > given.power;
     this.handles.innerHTML =
-      `<div class="handle"><b>Power</b> P${asked.power}` +
+      `<div class="handle"><b>${tr("Power")}</b> P${asked.power}` +
       (cut ? ` <span class="cut">→ P${given.power}</span>` : "") +
-      `</div><div class="handle"><b>Brake</b> B${asked.brake}</div>` +
-      `<div class="handle"><b>Reverser</b> ${rev(asked.reverser)}</div>`;
+      `</div><div class="handle"><b>${tr("Brake")}</b> B${asked.brake}</div>` +
+      `<div class="handle"><b>${tr("Reverser")}</b> ${rev(asked.reverser)}</div>`;
     this.handles.dataset.power = String(given.power);
   }
 
@@ -124,7 +126,7 @@ class Panel {
     const key = `${W}|${where}|${hostDoors}|${beacons.map((b) => `${b.at}:${b.type}:${b.value}`).join(",")}`;
     if (key === this.shownTrack) return;
     this.shownTrack = key;
-    let svg = `<svg viewBox="0 0 ${W} 96" width="${W}" height="96" xmlns="http://www.w3.org/2000/svg" aria-hidden="true">`;
+    let svg = `<svg viewBox="0 0 ${W} 96" width="${W}" height="96" xmlns="http://www.w3.org/2000/svg" aria-hidden="true" translate="no">`;
     svg += `<line x1="${x(0)}" x2="${x(LINE.length)}" y1="50" y2="50" stroke="#9aa4b2" stroke-width="4"/>`;
     for (const s of LINE.stations) {
       svg += `<rect x="${x(s.from)}" y="54" width="${x(s.to) - x(s.from)}" height="10" fill="#c9d3e0"/>`;
@@ -140,7 +142,9 @@ class Panel {
     svg += "</svg>";
     this.track.innerHTML = svg;
     const st = train.station();
-    this.track.setAttribute("aria-label",
-      `The line, ${LINE.length} m: the train at ${where}${st ? `, at ${st.name}` : ", between stations"}; host doors ${hostDoors}`);
+    const doors = hostDoors === "open" ? tr("open") : tr("closed");
+    this.track.setAttribute("aria-label", st
+      ? trf("The line, %1$d m: the train at %2$s, at %3$s; host doors %4$s", LINE.length, where, st.name, doors)
+      : trf("The line, %1$d m: the train at %2$s, between stations; host doors %3$s", LINE.length, where, doors));
   }
 }

@@ -1108,3 +1108,127 @@ test("readable on every screen: timeline and line text at 11 px or more, no word
     await page.closeAll();
   }
 });
+
+// Every text a person reads on the page, with where it is: the text nodes
+// and the labels, outside what the page writes as it stands (key caps, file
+// names, the settings texts: <kbd>, translate="no", the editors).
+function textsOnPage(page) {
+  return page.evaluate(() => {
+    const out = [];
+    const skip = (el) => !!el.closest("kbd, script, style, textarea, [translate=no]");
+    const walker = document.createTreeWalker(document.documentElement, NodeFilter.SHOW_TEXT | NodeFilter.SHOW_ELEMENT);
+    for (let n = walker.nextNode(); n; n = walker.nextNode()) {
+      if (n.nodeType === Node.TEXT_NODE) {
+        if (!skip(n.parentElement) && n.data.trim()) out.push([n.parentElement.id || n.parentElement.tagName, n.data.trim()]);
+      } else if (!skip(n)) {
+        for (const a of ["aria-label", "title", "alt"]) if (n.getAttribute(a)) out.push([`${n.id || n.tagName}@${a}`, n.getAttribute(a)]);
+      }
+    }
+    return out;
+  });
+}
+
+// The page at its fullest for words: a side released with the host's doors
+// open, a binding that names no key (the offer to bind one), findings in the
+// editor, a file opened with a mark, a field holding the keyboard.
+const WORDY_INI = "[DATA]\nclosetme=9\nDoorNum=abc\n[Key]\nReOpen=\n";
+async function wordyPage(page) {
+  await page.fill("#ini-plugin", WORDY_INI);
+  await page.click("#reload");
+  await page.setInputFiles("#open-ats", { name: "ATS.ini", mimeType: "text/plain", buffer: Buffer.from("\ufeff[DATA]\nDIR=1\n", "utf8") });
+  const d = await standReleased(page);
+  await d.until("host doors open", (s) => s.hostDoors === "open");
+  await page.keyboard.press("Q");
+  await d.step(2);
+  await page.focus("#dwell");
+  return d;
+}
+
+test("the page speaks the browser's language: Japanese from the catalogue, nothing bypasses it, the switch redraws in place", async () => {
+  const started = performance.now();
+  // The pseudo-translation marks every text from the catalogue: English left
+  // outside the marks bypassed it.
+  {
+    const { page, messages } = await open("?paused", { locale: "qps-ploc" });
+    assert.equal(await page.evaluate(() => window.cab.language()), "qps");
+    await wordyPage(page);
+    const bare = (await textsOnPage(page))
+      .map(([where, text]) => {
+        let t = text;
+        for (let last = ""; last !== t; ) [last, t] = [t, t.replace(/⟦[^⟦⟧]*⟧/g, "")];
+        return [where, t];
+      })
+      .filter(([, rest]) => /[A-Za-z]{2}/.test(rest));
+    assert.deepEqual(bare, [], "texts outside the catalogue");
+    assert.deepEqual(messages, []);
+    await page.closeAll();
+  }
+
+  const { page, messages } = await open("?paused", { locale: "ja-JP", viewport: { width: 1280, height: 900 } });
+  assert.equal(await page.evaluate(() => [window.cab.language(), document.documentElement.lang].join()), "ja,ja");
+  const d = await wordyPage(page);
+  // Every text the page asked for has its Japanese, and no English sentence
+  // (two words in a row) is left.
+  assert.deepEqual(await page.evaluate(() => window.cab.untranslated()), []);
+  const english = (await textsOnPage(page)).filter(([, t]) => /[a-z]{2,} [a-z]{2,}/i.test(t.replace(/doorctl\.ini|ATS\.ini|atshost run( --svg)?|door-car/g, "")));
+  assert.deepEqual(english, [], "English left on the Japanese page");
+  assert.deepEqual(await page.evaluate(() => [...document.querySelectorAll("#state-words li")].map((li) => li.textContent)), [
+    "左側開扉",
+    "インターロック: 力行を P0 に保持 (ノッチ P1)",
+    "ホストのドア開",
+    "停車中",
+  ]);
+  // The lint's findings in the words atshost lint gives in Japanese.
+  const dir = fs.mkdtempSync(path.join(OUT, "japanese-"));
+  const file = path.join(dir, "doorctl.ini");
+  fs.writeFileSync(file, WORDY_INI);
+  const lint = spawnSync(atshost, ["lint", file], { encoding: "utf8", env: { ...process.env, LC_ALL: "ja_JP.UTF-8", LANGUAGE: "ja" } });
+  const findings = lint.stdout.split("\n").filter((l) => l.startsWith(`${file}:`) && !/: エラー \d+ 件、/.test(l));
+  assert.ok(findings.length >= 3, lint.stdout);
+  assert.deepEqual(
+    await page.evaluate(() => [...document.querySelectorAll("#lint-plugin li")].map((li) => li.textContent)),
+    findings.map((l) => l.slice(file.length).replace(/^:(\d+): /, "$1 行目: ").replace(/^: /, "")),
+  );
+  await page.screenshot({ path: path.join(OUT, "cab-ja-1280x900.png") });
+  await page.locator("#settings").screenshot({ path: path.join(OUT, "cab-ja-settings-1280x900.png") });
+  assert.deepEqual(await axe(page, "in Japanese, mid-stop"), []);
+
+  // The switch: keyboard-reachable, named in both languages, and it redraws
+  // every word in place: the drive goes on from where it was.
+  const group = page.locator("#language");
+  assert.equal(await group.getAttribute("aria-label"), "Language / 言語");
+  const before = await d.state();
+  const frames = await page.evaluate(() => window.cab.log().length);
+  await page.focus('#language button[data-language="en"]');
+  await page.keyboard.press("Enter");
+  assert.equal(await page.evaluate(() => [window.cab.language(), document.documentElement.lang].join()), "en,en");
+  assert.deepEqual(await page.evaluate(() => [...document.querySelectorAll("#state-words li")].map((li) => li.textContent)), [
+    "Left side released",
+    "Interlock: traction held at P0 (notch P1)",
+    "Host doors open",
+    "Standing",
+  ]);
+  assert.deepEqual(await page.evaluate(() => [...document.querySelectorAll("#lint-plugin li")].map((li) => li.textContent)), atshostLint(file));
+  assert.equal(await page.textContent("#host-doors-button"), "Close platform doors (M)");
+  assert.equal(await page.getAttribute('#language button[data-language="en"]', "aria-pressed"), "true");
+  const after = await d.state();
+  assert.deepEqual({ ...after, t: before.t }, before, "the drive is as it was");
+  assert.equal(await page.evaluate(() => window.cab.log().length), frames, "no reload: the record goes on");
+  await d.step(10);
+  assert.equal((await d.state()).t, before.t + 160);
+  await page.keyboard.press("Tab");
+  await page.keyboard.press("Enter");
+  assert.equal(await page.evaluate(() => window.cab.language()), "ja");
+  assert.equal(await page.textContent("#host-doors-button"), "ホームのドアを閉める (M)");
+  assert.deepEqual(await page.evaluate(() => window.cab.untranslated()), []);
+  assert.deepEqual(messages, []);
+  await page.closeAll();
+
+  // A phone, in Japanese.
+  const phone = await open("?paused", { locale: "ja-JP", viewport: { width: 360, height: 740 } });
+  await standReleased(phone.page);
+  await phone.page.screenshot({ path: path.join(OUT, "cab-ja-360x740.png") });
+  assert.deepEqual(phone.messages, []);
+  await phone.page.closeAll();
+  console.log(`Japanese and the pseudo-translation: ${((performance.now() - started) / 1000).toFixed(1)} s`);
+});
