@@ -74,8 +74,11 @@ cases += [
     ["lint", scratch],
     ["run", plugin, f"{scratch}/no-such.scn"],
 ]
-# validate's findings: every check passed, then the plugins built to fail.
-cases += [["validate", p, "--frames", "2000", "--seed", "1"] for p in [plugin] + broken]
+# validate's findings: every check passed, then the plugins built to fail
+# (none of which crashes), in one process each, as a child per check would
+# take half a minute under Wine.
+cases += [["validate", p, "--frames", "2000", "--seed", "1", "--in-process"]
+          for p in [plugin] + broken]
 # The timeline and its picture, then the proxy's log of a recorded run.
 cases.append(["run", plugin, scenario, "--svg", svg])
 cases.append(["run", beside, scenario, "--record", f"{scratch}/stop.atsrec"])
