@@ -5,6 +5,7 @@
 #include <utility>
 
 #include "os/utf8_path.h"
+#include "po/messages.h"
 
 namespace os {
 namespace {
@@ -19,28 +20,37 @@ std::string megabytes(std::uintmax_t bytes) {
 }
 
 // What a path that is not a regular file is, in the author's words.
-std::string_view kindOf(std::filesystem::file_type type) {
+std::string kindOf(std::filesystem::file_type type) {
     switch (type) {
         case std::filesystem::file_type::directory:
-            return "a directory";
+            return messages::tr("a directory");
         case std::filesystem::file_type::fifo:
-            return "a FIFO (named pipe)";
+            return messages::tr("a FIFO (named pipe)");
         case std::filesystem::file_type::character:
-            return "a character device";
+            return messages::tr("a character device");
         case std::filesystem::file_type::block:
-            return "a block device";
+            return messages::tr("a block device");
         case std::filesystem::file_type::socket:
-            return "a socket";
+            return messages::tr("a socket");
         default:
-            return "a special file";
+            return messages::tr("a special file");
     }
 }
 
+// The file's kind, marked where it is named with NC_("file kind", ...).
+std::string noun(std::string_view what) { return messages::trc("file kind", what); }
+
 std::string tooBig(const std::string& name, std::string_view what, std::uintmax_t bytes,
                    bool atLeast, std::uintmax_t limit) {
-    return name + ": " + (atLeast ? "is more than " : "is ") + megabytes(bytes) + " (" +
-           std::to_string(bytes) + " bytes); a " + std::string(what) + " may be at most " +
-           megabytes(limit) + " (" + std::to_string(limit) + " bytes)";
+    return atLeast
+               ? messages::trf("%s: is more than %s (%d bytes); a %s may be at most %s (%d bytes)",
+                               name, megabytes(bytes), bytes, noun(what), megabytes(limit), limit)
+               : messages::trf("%s: is %s (%d bytes); a %s may be at most %s (%d bytes)", name,
+                               megabytes(bytes), bytes, noun(what), megabytes(limit), limit);
+}
+
+std::string cannotRead(const std::string& name, std::string_view what) {
+    return messages::trf("%s: cannot read the %s", name, noun(what));
 }
 
 std::function<void(const std::filesystem::path&)>& beforeRead() {
@@ -59,10 +69,10 @@ std::string irregularFile(const std::filesystem::path& path, std::string_view wh
     std::error_code ec;
     const std::filesystem::file_status status = std::filesystem::status(path, ec);
     if (status.type() == std::filesystem::file_type::not_found)
-        return name + ": cannot read the " + std::string(what) + " (no such file)";
-    if (ec) return name + ": cannot read the " + std::string(what) + " (" + ec.message() + ")";
+        return messages::trf("%s: cannot read the %s (no such file)", name, noun(what));
+    if (ec) return messages::trf("%s: cannot read the %s (%s)", name, noun(what), ec.message());
     if (status.type() != std::filesystem::file_type::regular)
-        return name + ": is " + std::string(kindOf(status.type())) + ", not a " + std::string(what);
+        return messages::trf("%s: is %s, not a %s", name, kindOf(status.type()), noun(what));
     return {};
 }
 
@@ -71,7 +81,7 @@ std::string unreadableInput(const std::filesystem::path& path, std::string_view 
     if (std::string irregular = irregularFile(path, what); !irregular.empty()) return irregular;
     std::error_code ec;
     const std::uintmax_t size = std::filesystem::file_size(path, ec);
-    if (ec) return utf8Of(path) + ": cannot read the " + std::string(what);
+    if (ec) return cannotRead(utf8Of(path), what);
     if (size > limit) return tooBig(utf8Of(path), what, size, false, limit);
     return {};
 }
@@ -93,7 +103,7 @@ InputFile readInputFile(const std::filesystem::path& path, std::string_view what
     if (beforeRead()) beforeRead()(path);
     std::ifstream in(path, std::ios::binary);
     if (!in) {
-        out.error = name + ": cannot read the " + std::string(what);
+        out.error = cannotRead(name, what);
         return out;
     }
     // Read no more than the limit allows even if the file grew since its size
@@ -102,7 +112,7 @@ InputFile readInputFile(const std::filesystem::path& path, std::string_view what
     in.read(bytes.data(), static_cast<std::streamsize>(bytes.size()));
     const auto got = static_cast<std::size_t>(in.gcount());
     if (in.bad()) {
-        out.error = name + ": cannot read the " + std::string(what);
+        out.error = cannotRead(name, what);
         return out;
     }
     if (got > limit) {
@@ -120,14 +130,15 @@ InputFile readInputFile(const std::filesystem::path& path, std::string_view what
         const bool sameTime = timeError || timeAfterError || changedAfter == changedAt;
         if (got != size || after || sizeAfter != size || !sameTime) {
             const std::string how =
-                got != size || after || sizeAfter != size
-                    ? std::to_string(size) + " bytes when it was opened, " + std::to_string(got) +
-                          " read, " +
-                          (after ? std::string("gone") : std::to_string(sizeAfter) + " bytes") +
-                          " after"
-                    : "written to while it was read";
-            out.error = name + ": changed while being read (" + how + "); read the " +
-                        std::string(what) + " again once nothing writes it";
+                !(got != size || after || sizeAfter != size)
+                    ? messages::tr("written to while it was read")
+                : after
+                    ? messages::trf("%d bytes when it was opened, %d read, gone after", size, got)
+                    : messages::trf("%d bytes when it was opened, %d read, %d bytes after", size,
+                                    got, sizeAfter);
+            out.error = messages::trf(
+                "%s: changed while being read (%s); read the %s again once nothing writes it", name,
+                how, noun(what));
             return out;
         }
     }

@@ -43,7 +43,8 @@ std::string unreadableInput(const std::filesystem::path& path, std::string_view 
                             std::uintmax_t limit);
 
 // The whole file, or one line that says why not. `what` names the file for
-// the message ("scenario", "settings file", "recording"). A file whose size
+// the message, marked NC_("file kind", "scenario") where it is named and
+// translated here ("settings file", "recording"). A file whose size
 // or time of change is not the same after the read as before it, or that
 // gave fewer or more bytes than its size, changed while it was read: that
 // is an error too ("PATH: changed while being read ..."), never a part of it.

@@ -4,6 +4,7 @@
 
 #include "ini/encoding.h"
 #include "os/utf8_path.h"
+#include "po/messages.h"
 
 namespace os {
 namespace {
@@ -94,9 +95,10 @@ DecodedText utf16(std::string_view bytes, bool bigEndian) {
                 char unit[8];
                 std::snprintf(unit, sizeof unit, "%04X", static_cast<unsigned>(c));
                 return failed(d, lineAt(out, out.size()),
-                              d.encoding + " (it starts with that byte-order mark), but " +
-                                  "the unit " + unit + " at byte " + std::to_string(i + 2) +
-                                  " is half a character with no other half");
+                              messages::trf("%s (it starts with that byte-order mark), but the "
+                                            "unit %s at byte %d is half a character with no "
+                                            "other half",
+                                            d.encoding, unit, i + 2));
             }
             c = 0x10000 + ((c - 0xD800) << 10) + (unitAt(i + 2) - 0xDC00);
             i += 2;
@@ -105,8 +107,9 @@ DecodedText utf16(std::string_view bytes, bool bigEndian) {
     }
     if (body.size() % 2 != 0)
         return failed(d, lineAt(out, out.size()),
-                      d.encoding + " (it starts with that byte-order mark), but it ends in half " +
-                          "a character (an odd number of bytes): was it cut short?");
+                      messages::trf("%s (it starts with that byte-order mark), but it ends in "
+                                    "half a character (an odd number of bytes): was it cut short?",
+                                    d.encoding));
     d.text = std::move(out);
     return d;
 }
@@ -114,13 +117,14 @@ DecodedText utf16(std::string_view bytes, bool bigEndian) {
 // A file without a mark that is not UTF-8, in the code page given.
 DecodedText ansi(std::string_view bytes, unsigned codePage) {
     DecodedText d;
-    d.encoding = "ANSI code page " + std::to_string(codePage);
+    d.encoding = messages::trf("ANSI code page %d", codePage);
     const std::size_t bad = firstNonUtf8(bytes);
     if (codePage == kUtf8CodePage)
         return failed(d, lineAt(bytes, bad),
-                      "byte " + hexByte(static_cast<unsigned char>(bytes[bad])) +
-                          " is not UTF-8, and the file starts with no byte-order mark; this " +
-                          "system reads no ANSI code page: save the file as UTF-8");
+                      messages::trf("byte %s is not UTF-8, and the file starts with no "
+                                    "byte-order mark; this system reads no ANSI code page: save "
+                                    "the file as UTF-8",
+                                    hexByte(static_cast<unsigned char>(bytes[bad]))));
     std::string out;
     const AnsiConversion whole = ansiToUtf8(bytes, codePage, out);
     if (whole == AnsiConversion::done) {
@@ -129,10 +133,11 @@ DecodedText ansi(std::string_view bytes, unsigned codePage) {
     }
     if (whole == AnsiConversion::unknownCodePage)
         return failed(d, 0,
-                      "it is not UTF-8 and starts with no byte-order mark, and the ANSI code " +
-                          ("page " + std::to_string(codePage)) + " is not known on this system");
-    const std::string notText = "neither UTF-8 nor text in the " + d.encoding +
-                                " (the file starts with no byte-order mark)";
+                      messages::trf("it is not UTF-8 and starts with no byte-order mark, and "
+                                    "the ANSI code page %d is not known on this system",
+                                    codePage));
+    const std::string notText = messages::trf(
+        "neither UTF-8 nor text in the %s (the file starts with no byte-order mark)", d.encoding);
     // Which line: no line break is part of a character in any ANSI code page
     // (their trail bytes are 0x40 and up), so each line converts alone.
     std::size_t line = 1;
@@ -166,7 +171,7 @@ std::string codePageName(unsigned codePage) {
                   {1251, "Windows-1251"}, {1252, "Windows-1252"}, {1253, "Windows-1253"},
                   {1254, "Windows-1254"}, {1255, "Windows-1255"}, {1256, "Windows-1256"},
                   {1257, "Windows-1257"}, {1258, "Windows-1258"}};
-    const std::string number = "code page " + std::to_string(codePage);
+    const std::string number = messages::trf("code page %d", codePage);
     for (const auto& n : kNames) {
         if (n.number == codePage) return std::string(n.name) + " (" + number + ")";
     }
@@ -178,13 +183,13 @@ DecodedText decodeText(std::string_view bytes, std::optional<unsigned> codePage)
     if (bytes.substr(0, 2) == kBeMark) return utf16(bytes, true);
     DecodedText d;
     if (bytes.substr(0, 3) == kUtf8Mark) {
-        d.encoding = "UTF-8 with a byte-order mark";
+        d.encoding = messages::tr("UTF-8 with a byte-order mark");
         const std::string_view body = bytes.substr(3);
         if (const std::size_t bad = firstNonUtf8(body); bad != std::string_view::npos)
             return failed(d, lineAt(body, bad),
-                          "byte " + hexByte(static_cast<unsigned char>(body[bad])) +
-                              " is not UTF-8, though the file starts with UTF-8's byte-order " +
-                              "mark");
+                          messages::trf("byte %s is not UTF-8, though the file starts with "
+                                        "UTF-8's byte-order mark",
+                                        hexByte(static_cast<unsigned char>(body[bad]))));
         d.text = std::string(body);
         return d;
     }
@@ -206,8 +211,9 @@ DecodedText readTextFile(const std::filesystem::path& path, std::string_view wha
     }
     DecodedText d = decodeText(*in.bytes, codePage);
     if (!d.text)
-        d.error = utf8Of(path) + (d.line > 0 ? ":" + std::to_string(d.line) : std::string()) +
-                  ": cannot read the " + std::string(what) + ": " + d.error;
+        d.error =
+            utf8Of(path) + (d.line > 0 ? ":" + std::to_string(d.line) : std::string()) +
+            messages::trf(": cannot read the %s: %s", messages::trc("file kind", what), d.error);
     return d;
 }
 

@@ -5,6 +5,7 @@
 
 #include "ini/ini.h"
 #include "os/text_file.h"
+#include "po/messages.h"
 #include "recorder/log.h"
 
 namespace rec {
@@ -54,7 +55,7 @@ Config parseConfig(std::string_view text) {
     ini::scan(text, [&](const ini::Line& line) {
         auto warn = [&](const std::string& why) {
             if (c.warnings.size() < kWarningsShown)
-                c.warnings.push_back("atsrec.ini:" + std::to_string(line.number) + ": " + why);
+                c.warnings.push_back(messages::trf("atsrec.ini:%d: %s", line.number, why));
             else
                 ++unshown;
         };
@@ -63,17 +64,18 @@ Config parseConfig(std::string_view text) {
             line.kind == ini::Kind::section)
             return;
         if (line.kind == ini::Kind::key && !line.name.empty() && line.name.front() == '#') {
-            warn("'#' does not start a comment (';' does), ignored: " + quoted(line.text));
+            warn(messages::trf("'#' does not start a comment (';' does), ignored: %s",
+                               quoted(line.text)));
             return;
         }
         if (line.kind == ini::Kind::other || !line.value) {
-            warn("not a KEY=VALUE line, ignored: " + quoted(line.text));
+            warn(messages::trf("not a KEY=VALUE line, ignored: %s", quoted(line.text)));
             return;
         }
         std::size_t k = kPlugin;
         while (k < std::size(kKeys) && !ini::sameName(line.name, kKeys[k])) ++k;
         if (k == std::size(kKeys)) {
-            warn("unknown key " + quoted(line.name) + ", ignored");
+            warn(messages::trf("unknown key %s, ignored", quoted(line.name)));
             return;
         }
         const std::string_view value = *line.value;
@@ -89,8 +91,8 @@ Config parseConfig(std::string_view text) {
                 if (number(value, 1, 1u << 20, n))
                     c.maxBytes = n << 20;
                 else
-                    warn("MaxSizeMB takes 1 to 1048576, not " + quoted(value) + "; kept " +
-                         std::to_string(defaults.maxBytes >> 20));
+                    warn(messages::trf("MaxSizeMB takes 1 to 1048576, not %s; kept %d",
+                                       quoted(value), defaults.maxBytes >> 20));
                 break;
             case kCapture:
                 c.capture = commaList(value);
@@ -100,30 +102,31 @@ Config parseConfig(std::string_view text) {
                 if (number(value, 1, 4096, n))
                     (k == kPanelSlots ? c.panelSlots : c.soundSlots) = static_cast<int>(n);
                 else
-                    warn(std::string(kKeys[k]) + " takes 1 to 4096, not " + quoted(value) +
-                         "; kept what the plugin's settings declare (" +
-                         std::to_string(k == kPanelSlots ? slot::kMinPanelSize
-                                                         : slot::kMinSoundSize) +
-                         " without a declaration)");
+                    warn(messages::trf(
+                        "%s takes 1 to 4096, not %s; kept what the plugin's settings "
+                        "declare (%d without a declaration)",
+                        kKeys[k], quoted(value),
+                        k == kPanelSlots ? slot::kMinPanelSize : slot::kMinSoundSize));
                 break;
             case kBuffer:
                 if (number(value, 64, 1u << 20, n))
                     c.bufferBytes = static_cast<std::size_t>(n) << 10;
                 else
-                    warn("BufferKB takes 64 to 1048576, not " + quoted(value) + "; kept " +
-                         std::to_string(defaults.bufferBytes >> 10));
+                    warn(messages::trf("BufferKB takes 64 to 1048576, not %s; kept %d",
+                                       quoted(value), defaults.bufferBytes >> 10));
                 break;
         }
     });
     if (unshown > 0)
-        c.warnings.push_back("atsrec.ini: " + std::to_string(unshown) +
-                             " more lines not taken (is it a text file?)");
+        c.warnings.push_back(
+            messages::trf("atsrec.ini: %d more lines not taken (is it a text file?)", unshown));
     return c;
 }
 
 ConfigFile readConfig(const std::filesystem::path& file) {
     ConfigFile out;
-    const os::DecodedText d = os::readTextFile(file, "settings file", os::kToolSettingsLimit);
+    const os::DecodedText d =
+        os::readTextFile(file, messages::NC_("file kind", "settings file"), os::kToolSettingsLimit);
     if (d.text)
         out.config = parseConfig(*d.text);
     else
@@ -133,19 +136,23 @@ ConfigFile readConfig(const std::filesystem::path& file) {
 
 std::vector<std::string> resolveArraySizes(Config& c, int declaredPanel, int declaredSound) {
     std::vector<std::string> lines;
-    const auto resolve = [&](int& stated, int declared, std::string_view key, const char* array) {
+    const auto resolve = [&](int& stated, int declared, std::string_view key, bool panel) {
         if (stated == 0) {
             stated = declared;
             return;
         }
         if (declared > stated)
-            lines.push_back("the plugin's settings declare " + std::to_string(declared) + " " +
-                            array + " slots, atsrec.ini " + std::string(key) + "=" +
-                            std::to_string(stated) + ": slots from " + std::to_string(stated) +
-                            " up are not recorded");
+            lines.push_back(panel ? messages::trf("the plugin's settings declare %d panel slots, "
+                                                  "atsrec.ini %s=%d: slots from %d up are not "
+                                                  "recorded",
+                                                  declared, key, stated, stated)
+                                  : messages::trf("the plugin's settings declare %d sound slots, "
+                                                  "atsrec.ini %s=%d: slots from %d up are not "
+                                                  "recorded",
+                                                  declared, key, stated, stated));
     };
-    resolve(c.panelSlots, declaredPanel, kKeys[kPanelSlots], "panel");
-    resolve(c.soundSlots, declaredSound, kKeys[kSoundSlots], "sound");
+    resolve(c.panelSlots, declaredPanel, kKeys[kPanelSlots], true);
+    resolve(c.soundSlots, declaredSound, kKeys[kSoundSlots], false);
     return lines;
 }
 

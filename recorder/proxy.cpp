@@ -10,7 +10,9 @@
 #include "ini/profile_text.h"
 #include "os/clock.h"
 #include "os/library.h"
+#include "os/ui_language.h"
 #include "os/utf8_path.h"
+#include "po/messages.h"
 #include "recorder/ring_record.h"
 #include "recorder/writer.h"
 #include "recording/encoder.h"
@@ -179,16 +181,20 @@ void Proxy::start() {
     // Nothing may leave an export: a setting that is no path, or memory that
     // runs out, ends in the log and a proxy that forwards what it can.
     auto outcome = [this] {
-        return library_ != nullptr ? "; the plugin runs unrecorded"
-                                   : "; no plugin loaded, every call does nothing";
+        return library_ != nullptr ? messages::tr("; the plugin runs unrecorded")
+                                   : messages::tr("; no plugin loaded, every call does nothing");
     };
     try {
+        // The log speaks the language of the system it runs on; chosen at
+        // the first call, as nothing is read while the library is loaded.
+        messages::useLanguage(
+            messages::languageOf(messages::processEnvironment(), os::userInterfaceLanguage()));
         startUp();
     } catch (const std::exception& e) {
-        log_.line(std::string("cannot start: ") + e.what() + outcome());
+        log_.line(messages::trf("cannot start: %s", e.what()) + outcome());
         if (channel_) channel_->recording.store(false);
     } catch (...) {
-        log_.line(std::string("cannot start") + outcome());
+        log_.line(messages::tr("cannot start") + outcome());
         if (channel_) channel_->recording.store(false);
     }
 }
@@ -202,8 +208,8 @@ std::string Proxy::loopThrough(const std::filesystem::path& plugin) const {
     for (int depth = 0; depth < 16; ++depth) {
         for (const std::filesystem::path& p : chain) {
             if (!sys::sameFile(next, p)) continue;
-            return depth == 0 ? way + " names this proxy itself"
-                              : way + " leads back to this proxy";
+            return depth == 0 ? messages::trf("%s names this proxy itself", way)
+                              : messages::trf("%s leads back to this proxy", way);
         }
         std::string bytes;
         if (!readFile(next, bytes) || !isProxy(bytes)) return {};
@@ -211,7 +217,8 @@ std::string Proxy::loopThrough(const std::filesystem::path& plugin) const {
         if (!peer.config) return {};
         const Config& other = *peer.config;
         if (other.plugin.empty()) return {};
-        way += " (another recording proxy), whose atsrec.ini names " + quoted(other.plugin, 160);
+        way = messages::trf("%s (another recording proxy), whose atsrec.ini names %s", way,
+                            quoted(other.plugin, 160));
         chain.push_back(next);
         next = next.parent_path() / os::pathFromUtf8(other.plugin);
     }
@@ -222,28 +229,27 @@ void Proxy::startUp() {
     const std::filesystem::path ini = folder_ / "atsrec.ini";
     std::error_code ec;
     if (!std::filesystem::exists(std::filesystem::symlink_status(ini, ec))) {
-        log_.line("no atsrec.ini in " + os::utf8Of(folder_) +
-                  ": no plugin named, every call does nothing");
+        log_.line(messages::trf("no atsrec.ini in %s: no plugin named, every call does nothing",
+                                os::utf8Of(folder_)));
         return;
     }
     // Its paths are the author's in any encoding an editor saves: bytes of
     // another code page would name other files, or none.
     ConfigFile file = readConfig(ini);
     if (!file.config) {
-        log_.line(file.error + "; no plugin loaded, every call does nothing");
+        log_.line(file.error + messages::tr("; no plugin loaded, every call does nothing"));
         return;
     }
     config_ = std::move(*file.config);
     for (const std::string& w : config_.warnings) log_.line(w);
     if (config_.plugin.empty()) {
-        log_.line("atsrec.ini names no Plugin=: every call does nothing");
+        log_.line(messages::tr("atsrec.ini names no Plugin=: every call does nothing"));
         return;
     }
     const std::filesystem::path plugin = folder_ / os::pathFromUtf8(config_.plugin);
     if (const std::string loop = loopThrough(plugin); !loop.empty()) {
-        log_.line(loop +
-                  ": refused, as the calls would go round without end; every call does "
-                  "nothing");
+        log_.line(messages::trf(
+            "%s: refused, as the calls would go round without end; every call does nothing", loop));
         return;
     }
 
@@ -270,16 +276,18 @@ void Proxy::startUp() {
         const std::uintmax_t size = captureFile(where, f);
         // Names and the rest of the header take well under the margin.
         if (captured + f.bytes.size() > kMaxBlockPayload - (1u << 20)) {
-            log_.line(quoted(f.name, 200) +
-                      " is not captured: the recording's header has no "
-                      "room left for it; the replay runs without it");
+            log_.line(
+                messages::trf("%s is not captured: the recording's header has no room "
+                              "left for it; the replay runs without it",
+                              quoted(f.name, 200)));
             f.present = false;
             f.bytes.clear();
         } else if (size > f.bytes.size()) {
-            log_.line(quoted(f.name, 200) + " is " + std::to_string(size) +
-                      " bytes, more than the plugin reads (" + std::to_string(ini::kMaxFileBytes) +
-                      "): its first " + std::to_string(f.bytes.size()) +
-                      " are captured, which the plugin refuses as it refuses the whole file");
+            log_.line(
+                messages::trf("%s is %d bytes, more than the plugin reads (%d): its "
+                              "first %d are captured, which the plugin refuses as it "
+                              "refuses the whole file",
+                              quoted(f.name, 200), size, ini::kMaxFileBytes, f.bytes.size()));
         }
         captured += f.bytes.size();
         header.files.push_back(std::move(f));
@@ -301,17 +309,18 @@ void Proxy::startUp() {
     std::string error;
     library_ = os::openLibrary(plugin, error);
     if (library_ == nullptr) {
-        log_.line("cannot load the plugin " + quoted(os::utf8Of(plugin), 200) + ": " + error +
-                  "; every call does nothing");
+        log_.line(messages::trf("cannot load the plugin %s: %s; every call does nothing",
+                                quoted(os::utf8Of(plugin), 200), error));
         return;
     }
     if (os::isOwnModule(library_)) {
         // The system handed back this very library under another name.
         os::closeLibrary(library_);
         library_ = nullptr;
-        log_.line("Plugin=" + quoted(config_.plugin, 160) +
-                  " loads this proxy itself: refused, as the calls would go round without end; "
-                  "every call does nothing");
+        log_.line(
+            messages::trf("Plugin=%s loads this proxy itself: refused, as the calls "
+                          "would go round without end; every call does nothing",
+                          quoted(config_.plugin, 160)));
         return;
     }
     std::string missing;
@@ -321,10 +330,11 @@ void Proxy::startUp() {
     DOORCTL_FOR_EACH_EXPORT(REC_BIND)
 #undef REC_BIND
     if (!missing.empty())
-        log_.line(quoted(os::utf8Of(plugin), 200) + " lacks " + missing +
-                  ": those calls do nothing");
+        log_.line(messages::trf("%s lacks %s: those calls do nothing",
+                                quoted(os::utf8Of(plugin), 200), missing));
     if (!openRecording(header)) return;
-    log_.line("recording " + os::utf8Of(plugin.filename()) + " to " + os::utf8Of(recordingFile_));
+    log_.line(messages::trf("recording %s to %s", os::utf8Of(plugin.filename()),
+                            os::utf8Of(recordingFile_)));
 }
 
 bool Proxy::openRecording(const Header& header) {
@@ -345,17 +355,17 @@ bool Proxy::openRecording(const Header& header) {
             break;
     }
     if (!file.isOpen()) {
-        log_.line("cannot create a recording in " + quoted(os::utf8Of(dir), 200) + ": " + error +
-                  "; the plugin runs unrecorded");
+        log_.line(messages::trf("cannot create a recording in %s: %s; the plugin runs unrecorded",
+                                quoted(os::utf8Of(dir), 200), error));
         return false;
     }
     std::vector<std::uint8_t> start = preamble();
     const std::vector<std::uint8_t> payload = headerPayload(header);
     appendBlock(start, BlockType::header, payload.data(), payload.size());
     if (start.size() > config_.maxBytes || !file.write(start.data(), start.size(), error)) {
-        log_.line("cannot write " + os::utf8Of(recordingFile_) + ": " +
-                  (error.empty() ? "its header alone exceeds MaxSizeMB" : error) +
-                  "; the plugin runs unrecorded");
+        log_.line(messages::trf(
+            "cannot write %s: %s; the plugin runs unrecorded", os::utf8Of(recordingFile_),
+            error.empty() ? messages::tr("its header alone exceeds MaxSizeMB") : error));
         return false;
     }
     panelModel_.assign(static_cast<std::size_t>(config_.panelSlots), 0);
@@ -366,7 +376,7 @@ bool Proxy::openRecording(const Header& header) {
                                                config_.soundSlots, config_.maxBytes, start.size());
     channel->recording.store(true);
     if (!thread_.start(&Writer::main, channel->writer.get())) {
-        log_.line("cannot start the writer thread; the plugin runs unrecorded");
+        log_.line(messages::tr("cannot start the writer thread; the plugin runs unrecorded"));
         return false;
     }
     channel_ = channel.release();

@@ -1,7 +1,9 @@
 #include "recorder/writer.h"
 
+#include <cstdio>
 #include <cstring>
 
+#include "po/messages.h"
 #include "recorder/ring_record.h"
 
 namespace rec {
@@ -9,6 +11,31 @@ namespace {
 // Bytes kept free under the size limit for the end block.
 constexpr std::uint64_t kEndReserve = 512;
 constexpr std::size_t kBlockTarget = 64u << 10;
+
+// xgettext:c-format
+constexpr const char* kEndedLine =
+    messages::N_("recording ended (%s): %d frames, %d calls, %d bytes%s");
+static_assert(std::string_view(kEndedLine) == kEndedLogText);
+
+std::string endedLine(const std::string& why, std::uint64_t frames, std::uint64_t calls,
+                      std::uint64_t bytes, const std::string& late) {
+    return messages::trf(kEndedLine, why, frames, calls, bytes, late);
+}
+
+// "the plugin crashed (signal 11) in Elapse", as the log says it.
+std::string crashedWhy(const Crash& c) {
+    const bool inCall = c.call < kExportCount;
+    const std::string call = inCall ? std::string(callName(static_cast<CallId>(c.call))) : "";
+    if (c.code > 0xffff) {
+        char hex[12];
+        std::snprintf(hex, sizeof hex, "%X", static_cast<unsigned>(c.code));
+        return inCall ? messages::trf("the plugin crashed (exception 0x%s) in %s", hex, call)
+                      : messages::trf("the plugin crashed (exception 0x%s) outside any call", hex);
+    }
+    const auto signal = static_cast<std::uint64_t>(c.code);
+    return inCall ? messages::trf("the plugin crashed (signal %d) in %s", signal, call)
+                  : messages::trf("the plugin crashed (signal %d) outside any call", signal);
+}
 }  // namespace
 
 Writer::Writer(Ring& ring, sys::AppendFile& file, const Log& log, std::atomic<bool>& recording,
@@ -100,9 +127,10 @@ void Writer::encode(const std::uint8_t* record) {
 void Writer::gap(std::uint64_t frames, std::uint64_t calls) {
     encoder_.gap(block_, frames, calls);
     if (gapsLogged_++ < 20)
-        log_.line("the recording fell behind (the disk stalled): " + std::to_string(frames) +
-                  " frames and " + std::to_string(calls) + " calls dropped after frame " +
-                  std::to_string(frames_));
+        log_.line(
+            messages::trf("the recording fell behind (the disk stalled): %d frames and %d "
+                          "calls dropped after frame %d",
+                          frames, calls, frames_));
 }
 
 void Writer::closeBlock() {
@@ -124,7 +152,11 @@ bool Writer::writeBlock(BlockType type, const std::vector<std::uint8_t>& payload
         appendBlock(framed_, BlockType::end, end.data(), end.size());
         std::string error;
         file_.write(framed_.data(), framed_.size(), error);
-        log_.line("recording stopped: " + note + "; the plugin keeps running");
+        // The note stays English in the recording, which is data; the log is read.
+        log_.line(
+            messages::trf("recording stopped: size limit of %d MB reached at frame %d; the "
+                          "plugin keeps running",
+                          maxBytes_ >> 20, frames_));
         failed_ = true;
         recording_.store(false);
         file_.close();
@@ -132,7 +164,7 @@ bool Writer::writeBlock(BlockType type, const std::vector<std::uint8_t>& payload
     }
     std::string error;
     if (!file_.write(framed_.data(), framed_.size(), error)) {
-        fail("cannot write the recording (" + error + ") at frame " + std::to_string(frames_));
+        fail(messages::trf("cannot write the recording (%s) at frame %d", error, frames_));
         return false;
     }
     written_ += framed_.size();
@@ -140,7 +172,7 @@ bool Writer::writeBlock(BlockType type, const std::vector<std::uint8_t>& payload
 }
 
 void Writer::fail(const std::string& why) {
-    log_.line(why + "; recording stopped, the plugin keeps running");
+    log_.line(messages::trf("%s; recording stopped, the plugin keeps running", why));
     failed_ = true;
     recording_.store(false);
     file_.close();
@@ -199,10 +231,7 @@ void Writer::finishCrashed() {
         file_.close();
         // The line allocates: should the crashed thread hold the heap's lock,
         // the crash goes on when the handler stops waiting, the end written.
-        if (written)
-            log_.line(std::string(kEndedLogLine) + std::string(note.view()) +
-                      "): " + std::to_string(frames_) + " frames, " + std::to_string(calls_) +
-                      " calls, " + std::to_string(written_) + " bytes");
+        if (written) log_.line(endedLine(crashedWhy(crash_), frames_, calls_, written_, ""));
     }
     ended_.open();
 }
@@ -219,11 +248,12 @@ void Writer::finish() {
     // Later than the host waited: the host went on without it.
     const std::uint64_t lateMs = (os::monotonicUs() - stopUs_) / 1000;
     const std::string late =
-        lateMs >= 2 ? ", written " + std::to_string(lateMs) + " ms after the host went on" : "";
+        lateMs >= 2 ? messages::trf(", written %d ms after the host went on", lateMs) : "";
     if (writeBlock(BlockType::end, end))
-        log_.line(std::string(kEndedLogLine) + std::string(why) + "): " + std::to_string(frames_) +
-                  " frames, " + std::to_string(calls_) + " calls, " + std::to_string(written_) +
-                  " bytes" + late);
+        log_.line(endedLine(reason_ == EndReason::disposed
+                                ? std::string(why)
+                                : messages::tr("unloaded without Dispose"),
+                            frames_, calls_, written_, late));
     file_.close();
 }
 

@@ -27,6 +27,10 @@ inline constexpr std::uint16_t kFormatVersion = 1;
 // end: a desk tool that waits for the end waits for this line too, since the
 // writer logs it just after the end reaches the file.
 inline constexpr std::string_view kEndedLogLine = "recording ended (";
+// The whole line, in English; the recorder writes it through the catalogue,
+// and a reader waiting for it looks for its translation's start too.
+inline constexpr std::string_view kEndedLogText =
+    "recording ended (%s): %d frames, %d calls, %d bytes%s";
 // Magic, u16 version, u16 reserved (0).
 inline constexpr std::size_t kPreambleSize = 12;
 // A block: u32 payload length, u8 type, the payload, u32 CRC-32 of type and

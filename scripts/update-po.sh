@@ -17,7 +17,7 @@ check=no
 [[ ${1:-} == --check ]] && check=yes
 
 # The sources a person's texts come from; their tests say nothing to a user.
-mapfile -t sources < <(find host recorder -name tests -prune -o \
+mapfile -t sources < <(find host recorder os -name tests -prune -o \
   \( -name '*.cpp' -o -name '*.h' \) -print | LC_ALL=C sort)
 
 scratch=$(mktemp -d)
@@ -55,6 +55,20 @@ xgettext --language=JavaScript --from-code=UTF-8 --add-location=file --join-exis
 xgettext --language=JavaScript --from-code=UTF-8 --add-location=file --join-existing \
   --keyword= --keyword=N_ --flag=N_:1:no-c-format -D "$scratch" \
   -o "$scratch/doorctl.pot" web/page/cab.html
+# The slots' meanings and their few letters, from the slot table
+# (abi/slots.h), which the timeline shows: its rows as calls of NC_, in a
+# file of the same name, so that xgettext reads them with their place.
+mkdir -p "$scratch/slots/abi"
+python3 - abi/slots.h > "$scratch/slots/abi/slots.h" <<'PYTHON'
+import re, sys
+text = open(sys.argv[1], encoding="utf-8").read()
+row = re.compile(r'\{k\w+,\s*"[^"]*",\s*(?:meaningText\()?("[^"]*")\)?,\s*(?:true|false),\s*("[^"]*"),\s*"[^"]*"\}')
+for meaning, label in row.findall(text):
+    print(f'NC_("slot meaning", {meaning}); NC_("slot label", {label});')
+PYTHON
+(cd "$scratch/slots" && xgettext --language=C++ --from-code=UTF-8 --add-location=file \
+  --join-existing --keyword= --keyword=NC_:1c,2 --flag=NC_:2:no-c-format \
+  -o "$scratch/doorctl.pot" abi/slots.h)
 # The creation time is the one line that differs between two runs; the
 # texts are ASCII, the translations UTF-8.
 sed -i -e '/^"POT-Creation-Date:/d' -e 's/charset=CHARSET/charset=UTF-8/' \

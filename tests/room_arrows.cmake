@@ -10,13 +10,15 @@ set(rules
   "settings|abi,ini,platform"
   "controller|abi,settings"
   "plugin|abi,controller,settings"
-  "os|abi,ini/encoding.h"
+  "os|abi,ini/encoding.h,po/messages.h"
   "recording|abi"
-  "recorder|abi,ini,os,recording,settings/keys.h,settings/slot_map.h,settings/slot_map_files.h"
+  # The message catalogue knows nothing of what it is used for.
+  "po|"
+  "recorder|abi,ini,os,po/messages.h,recording,settings/keys.h,settings/slot_map.h,settings/slot_map_files.h"
   # The desk's model is beneath every other room of the host.
-  "host/model|abi,settings/slot_map.h"
-  "host/report|abi,host/model,settings/slot_map.h"
-  "host/load|abi,os"
+  "host/model|abi,po/messages.h,settings/slot_map.h"
+  "host/report|abi,host/model,po/messages.h,settings/slot_map.h"
+  "host/load|abi,os,po/messages.h"
 )
 set(problems "")
 foreach(rule IN LISTS rules)

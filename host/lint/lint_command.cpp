@@ -17,7 +17,8 @@ namespace host {
 int handlers::lint(const ParsedArgs& parsed) {
     const std::string& file = parsed.positional[0];
     const unsigned codePage = codePageOf(parsed);
-    const os::InputFile text = os::readInputFile(os::pathFromUtf8(file), "settings file");
+    const os::InputFile text =
+        os::readInputFile(os::pathFromUtf8(file), messages::NC_("file kind", "settings file"));
     if (!text.bytes) {
         std::cerr << printable(text.error) << "\n";
         return 2;
@@ -32,7 +33,8 @@ int handlers::lint(const ParsedArgs& parsed) {
     }
     if (parsed.has("--against")) {
         const std::string other = parsed.value("--against");
-        const os::InputFile otherText = os::readInputFile(os::pathFromUtf8(other), "settings file");
+        const os::InputFile otherText =
+            os::readInputFile(os::pathFromUtf8(other), messages::NC_("file kind", "settings file"));
         if (!otherText.bytes) {
             std::cerr << printable(otherText.error) << "\n";
             return 2;

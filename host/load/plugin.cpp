@@ -5,6 +5,7 @@
 #include "host/load/binary_format.h"
 #include "os/input_file.h"
 #include "os/library.h"
+#include "po/messages.h"
 
 namespace host {
 namespace {
@@ -58,7 +59,8 @@ LoadResult loadPlugin(const std::filesystem::path& file) {
         result.error = file.string() + ": no such file";
         return result;
     }
-    if (std::string why = os::irregularFile(file, "library"); !why.empty()) {
+    if (std::string why = os::irregularFile(file, messages::NC_("file kind", "library"));
+        !why.empty()) {
         result.error = std::move(why);
         return result;
     }

@@ -1,5 +1,7 @@
 #include "host/model/slots.h"
 
+#include "po/messages.h"
+
 namespace host {
 std::span<const SlotInfo> documentedSlots(Array array) {
     if (array == Array::panel) return slot::kPanel;
@@ -53,11 +55,19 @@ std::string valueText(Array array, std::int32_t value) {
     return array == Array::panel ? panelValueText(value) : soundValueText(value);
 }
 
+std::string shownMeaning(const SlotInfo& info) {
+    return messages::trc("slot meaning", info.meaning);
+}
+
+std::string shownLabel(const SlotInfo& info) { return messages::trc("slot label", info.label); }
+
 std::string slotLabel(Array array, int slot, const SlotMap& map) {
-    std::string label = (array == Array::panel ? "panel " : "sound ") + std::to_string(slot);
-    if (const SlotInfo* info = slotInfo(array, slot, map))
-        label += " " + std::string(info->meaning);
-    return label;
+    const SlotInfo* info = slotInfo(array, slot, map);
+    if (array == Array::panel)
+        return info ? messages::trf("panel %d %s", slot, shownMeaning(*info))
+                    : messages::trf("panel %d", slot);
+    return info ? messages::trf("sound %d %s", slot, shownMeaning(*info))
+                : messages::trf("sound %d", slot);
 }
 
 std::vector<Unwritten> unwrittenMeanings(const SlotMap& map) {
@@ -73,8 +83,9 @@ std::vector<Unwritten> unwrittenMeanings(const SlotMap& map) {
 }
 
 std::string unwrittenText(const Unwritten& u) {
-    return std::string(u.array == Array::panel ? "panel " : "sound ") +
-           std::string(u.info->meaning) + " (" + std::string(u.info->key) + "=-1): not written";
+    return u.array == Array::panel
+               ? messages::trf("panel %s (%s=-1): not written", shownMeaning(*u.info), u.info->key)
+               : messages::trf("sound %s (%s=-1): not written", shownMeaning(*u.info), u.info->key);
 }
 
 }  // namespace host

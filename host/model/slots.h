@@ -43,6 +43,12 @@ std::string soundValueText(std::int32_t value);
 std::string panelValueText(std::int32_t value);
 std::string valueText(Array array, std::int32_t value);
 
+// A meaning and its few letters as a person reads them, in the language in
+// use (the table in abi/slots.h is English, and its words are keys of the
+// message catalogue).
+std::string shownMeaning(const SlotInfo& info);
+std::string shownLabel(const SlotInfo& info);
+
 // "panel 201 left side released" / "sound 155 release cue" / "panel 17",
 // with the meaning `map` writes at the slot.
 std::string slotLabel(Array array, int slot, const SlotMap& map);

@@ -7,6 +7,7 @@
 #include "host/report/trace.h"
 #include "os/input_file.h"
 #include "os/utf8_path.h"
+#include "po/messages.h"
 
 namespace host {
 namespace {
@@ -51,7 +52,8 @@ std::string crashText(const rec::Recording& r) {
 std::unique_ptr<rec::RecordingFile> openRecording(const std::string& command,
                                                   const std::filesystem::path& file) {
     const std::string where = "atshost " + command + ": " + file.string() + ": ";
-    std::string problem = os::unreadableInput(file, "recording", os::kRecordingInputLimit);
+    std::string problem = os::unreadableInput(file, messages::NC_("file kind", "recording"),
+                                              os::kRecordingInputLimit);
     if (problem.empty() && !std::ifstream(file, std::ios::binary))
         problem = os::utf8Of(file) + ": cannot read the recording";
     if (!problem.empty()) {

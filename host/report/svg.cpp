@@ -9,6 +9,7 @@
 #include <string>
 
 #include "host/report/svg_picture.h"
+#include "po/messages.h"
 
 namespace host {
 namespace svg {
@@ -44,7 +45,7 @@ void Picture::axis(double top, double bottom) {
            << "\" y2=\"" << num(bottom) << "\" stroke=\"#9ca3af\" stroke-opacity=\"0.35\"/>\n";
         s_ << "<text x=\"" << num(xx) << "\" y=\"" << num(bottom + 14)
            << "\" text-anchor=\"middle\" font-size=\"11\" fill=\"" << colour::kText << "\">"
-           << static_cast<long>(s) << " s</text>\n";
+           << messages::trf("%d s", static_cast<long>(s)) << "</text>\n";
     }
 }
 
@@ -57,21 +58,22 @@ void Picture::legend(std::ostream& out, double y) const {
         enum { box, line, dashed, dotted } kind;
     };
     const Entry entries[] = {
-        {colour::kLeft, nullptr, "left", Entry::box},
-        {colour::kRight, nullptr, "right", Entry::box},
-        {colour::kDoorsFill, colour::kDoors, "doors open", Entry::box},
-        {colour::kClosingFill, colour::kClosing, "closing", Entry::box},
-        {"url(#held)", colour::kClosing, "re-open held", Entry::box},
-        {"url(#interlock)", nullptr, "interlock", Entry::box},
-        {colour::kHostOpen, nullptr, "host doors open", Entry::box},
-        {colour::kLamp, nullptr, "lamp lit", Entry::box},
-        {nullptr, colour::kBeacon, "beacon", Entry::dotted},
-        {nullptr, colour::kPower, "power given, press acted", Entry::line},
-        {nullptr, colour::kBrake, "brake", Entry::dotted},
-        {nullptr, colour::kNeutral, "notch, press ignored, cue of no side", Entry::dashed},
-        {colour::kMet, nullptr, "met", Entry::box},
-        {colour::kFailed, nullptr, "not met", Entry::box},
-        {colour::kUnchecked, nullptr, "not checked", Entry::box},
+        {colour::kLeft, nullptr, messages::N_("left"), Entry::box},
+        {colour::kRight, nullptr, messages::N_("right"), Entry::box},
+        {colour::kDoorsFill, colour::kDoors, messages::N_("doors open"), Entry::box},
+        {colour::kClosingFill, colour::kClosing, messages::N_("closing"), Entry::box},
+        {"url(#held)", colour::kClosing, messages::N_("re-open held"), Entry::box},
+        {"url(#interlock)", nullptr, messages::N_("interlock"), Entry::box},
+        {colour::kHostOpen, nullptr, messages::N_("host doors open"), Entry::box},
+        {colour::kLamp, nullptr, messages::N_("lamp lit"), Entry::box},
+        {nullptr, colour::kBeacon, messages::N_("beacon"), Entry::dotted},
+        {nullptr, colour::kPower, messages::N_("power given, press acted"), Entry::line},
+        {nullptr, colour::kBrake, messages::N_("brake"), Entry::dotted},
+        {nullptr, colour::kNeutral, messages::N_("notch, press ignored, cue of no side"),
+         Entry::dashed},
+        {colour::kMet, nullptr, messages::N_("met"), Entry::box},
+        {colour::kFailed, nullptr, messages::N_("not met"), Entry::box},
+        {colour::kUnchecked, nullptr, messages::N_("not checked"), Entry::box},
     };
     // "Not checked" only where the picture has such an expectation.
     const bool unchecked = std::any_of(trace_.checks.begin(), trace_.checks.end(),
@@ -81,7 +83,8 @@ void Picture::legend(std::ostream& out, double y) const {
     for (const Entry& e : entries) {
         if (e.fill == colour::kUnchecked && !unchecked) continue;
         const double w = e.kind == Entry::box ? 14 : 17;
-        if (xx + w + textWidth(e.text, 10) > kRight) {
+        const std::string text = messages::tr(e.text);
+        if (xx + w + textWidth(text, 10) > kRight) {
             xx = kLeft;
             y += 14;
         }
@@ -98,8 +101,9 @@ void Picture::legend(std::ostream& out, double y) const {
                                               : "")
                 << "/>";
         }
-        out << "<text x=\"" << num(xx + w) << "\" y=\"" << num(y) << "\">" << e.text << "</text>";
-        xx += w + textWidth(e.text, 10) + 12;
+        out << "<text x=\"" << num(xx + w) << "\" y=\"" << num(y) << "\">" << escaped(text)
+            << "</text>";
+        xx += w + textWidth(text, 10) + 12;
     }
     out << "</g>\n";
 }
@@ -155,9 +159,10 @@ void Picture::write(std::ostream& out) {
         << "\" y=\"26\" font-size=\"18\" font-weight=\"bold\" fill=\"#111827\">" << escaped(title)
         << "</text>\n";
     out << "<text x=\"" << kLeft << "\" y=\"44\" font-size=\"12\" fill=\"#4b5563\">"
-        << escaped(trace_.scenarioFile) << " on " << escaped(trace_.pluginFile) << " \xC2\xB7 "
-        << trace_.frames.size() << " frames, "
-        << secondsText(trace_.frames.back().time - trace_.frames.front().time) << " s</text>\n";
+        << messages::trf("%s on %s \xC2\xB7 %d frames, %s s", escaped(trace_.scenarioFile),
+                         escaped(trace_.pluginFile), trace_.frames.size(),
+                         secondsText(trace_.frames.back().time - trace_.frames.front().time))
+        << "</text>\n";
     legend(out, 60);
     out << s_.str() << "</svg>\n";
 }
@@ -168,7 +173,7 @@ void writeSvg(std::ostream& out, const Trace& trace, const SvgOptions& options) 
     if (trace.frames.empty()) {
         out << "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"400\" height=\"40\"><text "
                "x=\"10\" y=\"25\">"
-               "no frames</text></svg>\n";
+            << messages::tr("no frames") << "</text></svg>\n";
         return;
     }
     svg::Picture(trace, options).write(out);

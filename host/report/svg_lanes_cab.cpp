@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "host/report/svg_picture.h"
+#include "po/messages.h"
 
 namespace host::svg {
 
@@ -24,6 +25,12 @@ struct Marker {
 
 constexpr std::size_t kKeyRows = 3;
 
+// "DoorL and 2 more", then "... (1 acted)": the presses a label stands for.
+std::string moreText(const std::string& label, int n, bool more) {
+    return more ? messages::trf("%s and %d more", label, n)
+                : messages::trf("%s (%d acted)", label, n);
+}
+
 }  // namespace
 
 double Picture::lampLane(double top, const std::vector<int>& rows) {
@@ -33,7 +40,8 @@ double Picture::lampLane(double top, const std::vector<int>& rows) {
     s_ << "<rect x=\"" << kLeft << "\" y=\"" << num(top) << "\" width=\"" << (kRight - kLeft)
        << "\" height=\"" << num(height) << "\" fill=\"#f7f8fa\" stroke=\"#d9dde3\"/>\n";
     s_ << "<text x=\"8\" y=\"" << num(top + 13)
-       << "\" font-size=\"13\" font-weight=\"bold\" fill=\"#1f2937\">Lamps</text>\n";
+       << "\" font-size=\"13\" font-weight=\"bold\" fill=\"#1f2937\">" << messages::tr("Lamps")
+       << "</text>\n";
     const auto& f = trace_.frames;
     for (std::size_t r = 0; r < rows.size(); ++r) {
         const int s = rows[r];
@@ -41,7 +49,7 @@ double Picture::lampLane(double top, const std::vector<int>& rows) {
         s_ << "<text x=\"" << kLeft - 4 << "\" y=\"" << num(yy + 9)
            << "\" text-anchor=\"end\" font-size=\"9\" fill=\"#4b5563\">";
         if (at(Array::panel, s) == slotmap::kOff)
-            s_ << shortName(Array::panel, s) << " (not written)</text>\n";
+            s_ << messages::trf("%s (not written)", shortName(Array::panel, s)) << "</text>\n";
         else
             s_ << at(Array::panel, s) << " " << shortName(Array::panel, s) << "</text>\n";
         std::vector<int> lit(f.size());
@@ -92,7 +100,7 @@ double Picture::soundLane(double top) {
             } else if (ch.after == sound::kStop && on) {
                 // Only a stop that can cut a sound short: one fired since the last stop.
                 markers.push_back({x(f[i].time),
-                                   std::string(shortName(Array::sound, cue->slot)) + " stopped",
+                                   messages::trf("%s stopped", shortName(Array::sound, cue->slot)),
                                    cue->colour, Marker::cross});
                 on = false;
             }
@@ -107,12 +115,13 @@ double Picture::soundLane(double top) {
         40, 6 + loopHeight +
                 rowHeight * static_cast<double>(std::max<std::size_t>(1, rows.count())) +
                 (delays.empty() ? 4 : 16));
-    laneFrame(top, height, "Sounds", "cues, looped, stopped");
+    laneFrame(top, height, messages::tr("Sounds"), messages::tr("cues, looped, stopped"));
     // A sound written nowhere has no mark to show: the lane names it.
     std::string offSounds;
     for (const Unwritten& u : unwrittenMeanings(trace_.slots)) {
         if (u.array == Array::sound)
-            offSounds += (offSounds.empty() ? "not written: " : ", ") + std::string(u.info->label);
+            offSounds +=
+                (offSounds.empty() ? messages::tr("not written: ") : ", ") + shownLabel(*u.info);
     }
     if (!offSounds.empty()) {
         s_ << "<text x=\"" << kRight - 4 << "\" y=\"" << num(top + 10)
@@ -135,9 +144,9 @@ double Picture::soundLane(double top) {
                << "\" rx=\"2\" fill=\"#cbd5e1\" stroke=\"" << colour::kNeutral << "\"/>\n";
         }
         const SlotInfo* info = slotInfo(Array::sound, s, kDefaultSlots);
-        const std::string label = std::to_string(at(Array::sound, s)) + " " +
-                                  (info != nullptr ? std::string(info->meaning) : std::string()) +
-                                  " (looped)";
+        const std::string label =
+            messages::trf("%d %s (looped)", at(Array::sound, s),
+                          info != nullptr ? shownMeaning(*info) : std::string());
         const bool flip = first + textWidth(label, 9) + 6 > kRight;
         s_ << "<text x=\"" << num(flip ? std::max(kLeft + 3, kRight - 3) : first + 3) << "\" y=\""
            << num(yy + 9) << "\"" << (flip ? " text-anchor=\"end\"" : "")
@@ -152,8 +161,8 @@ double Picture::soundLane(double top) {
            << "\" y2=\"" << num(yy) << "\" stroke=\"" << colour::kNeutral
            << "\" stroke-dasharray=\"2 2\" marker-end=\"url(#arrow)\"/>\n";
         s_ << "<text x=\"" << num((from + to) / 2) << "\" y=\"" << num(yy - 3)
-           << "\" text-anchor=\"middle\" font-size=\"10\" fill=\"" << colour::kNeutral
-           << "\">delayed cue " << duration(cueAt - shutAt) << " after shut</text>\n";
+           << "\" text-anchor=\"middle\" font-size=\"10\" fill=\"" << colour::kNeutral << "\">"
+           << messages::trf("delayed cue %s after shut", duration(cueAt - shutAt)) << "</text>\n";
     }
     for (const Marker& m : markers) {
         const double yy = cueTop + 12 + rowHeight * m.row;
@@ -220,10 +229,11 @@ double Picture::keyLane(double top) {
                 -1, -1};
         if (upAfter[k] < calls.size() && calls[upAfter[k]].beforeFrame > c.beforeFrame)
             p.barEnd = x(calls[upAfter[k]].time);
-        if (!p.acted) p.label += " (ignored)";
+        if (!p.acted) p.label = messages::trf("%s (ignored)", p.label);
         // What changed after a frame's presses cannot be told apart between
         // them: each is marked as sharing the credit.
-        if (p.acted && downsBefore[c.beforeFrame] > 1) p.label += " (same frame)";
+        if (p.acted && downsBefore[c.beforeFrame] > 1)
+            p.label = messages::trf("%s (same frame)", p.label);
         p.textWidth = textWidth(p.label);
         const bool flip = p.x + p.textWidth + 8 > kWidth;
         p.row = flip ? rows.within(p.x - p.textWidth - 8, p.x + 4, kKeyRows)
@@ -232,7 +242,9 @@ double Picture::keyLane(double top) {
             Press& host = presses[static_cast<std::size_t>(shown)];
             ++host.more;
             host.moreActed += p.acted ? 1 : 0;
-            rows.extend(host.row, host.x + textWidth(host.label + " and 99 more (99 acted)") + 10);
+            rows.extend(
+                host.row,
+                host.x + textWidth(moreText(moreText(host.label, 99, true), 99, false)) + 10);
         }
         if (p.row >= 0) shown = static_cast<int>(presses.size());
         presses.push_back(std::move(p));
@@ -240,7 +252,7 @@ double Picture::keyLane(double top) {
     const double row = 11;
     const double height =
         std::max(40.0, 22 + row * static_cast<double>(std::max<std::size_t>(1, rows.count())));
-    laneFrame(top, height, "Keys", "acted, ignored");
+    laneFrame(top, height, messages::tr("Keys"), messages::tr("acted, ignored"));
     for (const Press& p : presses) {
         const char* fill = p.acted ? colour::kPower : colour::kNeutral;
         if (p.barEnd >= 0) {
@@ -255,8 +267,8 @@ double Picture::keyLane(double top) {
            << "><title>" << escaped(p.label) << "</title></path>\n";
         if (p.row < 0) continue;
         std::string label = p.label;
-        if (p.more > 0) label += " and " + std::to_string(p.more) + " more";
-        if (p.moreActed > 0) label += " (" + std::to_string(p.moreActed) + " acted)";
+        if (p.more > 0) label = moreText(label, p.more, true);
+        if (p.moreActed > 0) label = moreText(label, p.moreActed, false);
         const double yy = top + 20 + row * p.row;
         const bool flip = p.x + p.textWidth + 8 > kWidth;
         s_ << "<text x=\"" << num(flip ? p.x - 6 : p.x + 6) << "\" y=\"" << num(yy) << "\""

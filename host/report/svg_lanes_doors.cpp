@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "host/report/svg_picture.h"
+#include "po/messages.h"
 
 namespace host::svg {
 
@@ -12,10 +13,11 @@ void Picture::sideLane(double top, double height) {
     // The slots the trace's mapping had the two lamps written at, left first.
     auto where = [&](int home) {
         const int s = at(Array::panel, home);
-        return s == slotmap::kOff ? std::string("not written") : std::to_string(s);
+        return s == slotmap::kOff ? messages::tr("not written") : std::to_string(s);
     };
-    laneFrame(top, height, "Released side",
-              "panel " + where(slot::kLeftReleased) + " / " + where(slot::kRightReleased));
+    laneFrame(
+        top, height, messages::tr("Released side"),
+        messages::trf("panel %s / %s", where(slot::kLeftReleased), where(slot::kRightReleased)));
     std::vector<int> side(trace_.frames.size());
     for (std::size_t i = 0; i < side.size(); ++i) {
         side[i] = panel(slot::kLeftReleased, i) != 0    ? -1
@@ -31,10 +33,11 @@ void Picture::sideLane(double top, double height) {
            << num(std::max(1.0, x1 - x0)) << "\" height=\"" << num(height - 8)
            << "\" rx=\"3\" fill=\"" << fill << "\"/>\n";
         if (x1 - x0 > 50) {
+            const std::int32_t held = trace_.frames[sp.last].time - trace_.frames[sp.first].time;
             s_ << "<text x=\"" << num(x0 + 6) << "\" y=\"" << num(top + height / 2 + 4)
                << "\" font-size=\"11\" font-weight=\"bold\" fill=\"white\">"
-               << (sp.value < 0 ? "LEFT" : "RIGHT") << " released, "
-               << duration(trace_.frames[sp.last].time - trace_.frames[sp.first].time)
+               << (sp.value < 0 ? messages::trf("LEFT released, %s", duration(held))
+                                : messages::trf("RIGHT released, %s", duration(held)))
                << "</text>\n";
         }
     }
@@ -45,7 +48,7 @@ void Picture::doorsLane(double top, double height) {
     const std::vector<int> open = doorsOpen();
     int most = 1;
     for (const int n : open) most = std::max(most, n);
-    laneFrame(top, height, "Doors open", "from the cues");
+    laneFrame(top, height, messages::tr("Doors open"), messages::tr("from the cues"));
     auto y = [&](double v) { return top + height - 3 - (height - 8) * v / most; };
     for (int k = 1; k <= most; ++k) {
         s_ << "<line x1=\"" << kLeft << "\" x2=\"" << kRight << "\" y1=\"" << num(y(k))
@@ -67,7 +70,7 @@ void Picture::doorsLane(double top, double height) {
 
 void Picture::closingLane(double top, double height) {
     const auto& f = trace_.frames;
-    laneFrame(top, height, "Closing", "cue to shut, re-open");
+    laneFrame(top, height, messages::tr("Closing"), messages::tr("cue to shut, re-open"));
     const std::vector<Closing> all = closings();
     const double barTop = top + 3;
     const double barHeight = 18;
@@ -84,15 +87,16 @@ void Picture::closingLane(double top, double height) {
             s_ << "<rect x=\"" << num(x0) << "\" y=\"" << num(barTop) << "\" width=\"" << num(w)
                << "\" height=\"" << num(barHeight) << "\" fill=\"url(#held)\" stroke=\""
                << colour::kClosing << "\" stroke-dasharray=\"3 2\"/>\n";
-            label = "re-open held " + duration(ms);
+            label = messages::trf("re-open held %s", duration(ms));
         } else {
             s_ << "<rect x=\"" << num(x0) << "\" y=\"" << num(barTop) << "\" width=\"" << num(w)
                << "\" height=\"" << num(barHeight) << "\" rx=\"3\" fill=\"" << colour::kClosingFill
                << "\" stroke=\"" << colour::kClosing << "\"/>\n";
-            label = c.ending == Closing::cut         ? "cut by re-open after " + duration(ms)
-                    : c.ending == Closing::restarted ? "restarted after " + duration(ms)
-                    : c.ending == Closing::shut      ? "closing " + duration(ms)
-                                                     : "closing";
+            label =
+                c.ending == Closing::cut ? messages::trf("cut by re-open after %s", duration(ms))
+                : c.ending == Closing::restarted ? messages::trf("restarted after %s", duration(ms))
+                : c.ending == Closing::shut      ? messages::trf("closing %s", duration(ms))
+                                                 : messages::tr("closing");
         }
         // Inside the bar when it fits; else after it when nothing follows too
         // soon; else under it, or nowhere: a label the next bar covers misleads.
@@ -123,7 +127,7 @@ void Picture::closingLane(double top, double height) {
 
 void Picture::hostLane(double top, double height) {
     const auto& f = trace_.frames;
-    laneFrame(top, height, "Host doors", "DoorOpen / DoorClose");
+    laneFrame(top, height, messages::tr("Host doors"), "DoorOpen / DoorClose");
     std::vector<int> state(f.size());
     int current = -1;  // no report yet
     std::size_t c = 0;
@@ -140,7 +144,9 @@ void Picture::hostLane(double top, double height) {
         const std::string fill = sp.value == 0   ? colour::kHostOpen
                                  : sp.value == 1 ? colour::kHostClosed
                                                  : "url(#unknown)";
-        const char* text = sp.value == 0 ? "open" : sp.value == 1 ? "closed" : "no report";
+        const std::string text = sp.value == 0   ? messages::tr("open")
+                                 : sp.value == 1 ? messages::tr("closed")
+                                                 : messages::tr("no report");
         s_ << "<rect x=\"" << num(x0) << "\" y=\"" << num(top + 5) << "\" width=\""
            << num(std::max(1.0, x1 - x0)) << "\" height=\"" << num(height - 10) << "\" fill=\""
            << fill << "\"/>\n";

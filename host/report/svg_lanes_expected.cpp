@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "host/report/svg_picture.h"
+#include "po/messages.h"
 
 namespace host::svg {
 
@@ -32,8 +33,11 @@ double Picture::expectationLane(double top) {
         const double x1 = std::max(x0 + 2, x(f[c.last].time));
         // Its text where there is room; a met one gives way to its line
         // number where there is not (the mark's title keeps the text).
-        const std::string full = (c.met || !c.checked ? "" : "line ") + std::to_string(c.line) +
-                                 ": " + c.text + (c.checked ? "" : " (not checked)");
+        const std::string full =
+            c.met || !c.checked
+                ? (c.checked ? messages::trf("%d: %s", c.line, c.text)
+                             : messages::trf("%d: %s (not checked)", c.line, c.text))
+                : messages::trf("line %d: %s", c.line, c.text);
         const bool flip = x1 + textWidth(full, 9) + 6 > kWidth;
         const double flippedStart = x0 - textWidth(full, 9) - 8;
         int r = !flip ? rows.within(x0 - 3, x1 + textWidth(full, 9) + 6, kExpectationRows)
@@ -61,21 +65,24 @@ double Picture::expectationLane(double top) {
         unchecked += c.checked ? 0 : 1;
         failed += c.checked && !c.met ? 1 : 0;
     }
-    laneFrame(top, height, "Expected",
-              std::to_string(trace_.checks.size() - failed - unchecked) + " met, " +
-                  std::to_string(failed) + " not" +
-                  (unchecked > 0 ? ", " + std::to_string(unchecked) + " not checked" : ""));
+    const std::size_t met = trace_.checks.size() - failed - unchecked;
+    laneFrame(top, height, messages::tr("Expected"),
+              unchecked > 0
+                  ? messages::trf("%d met, %d not, %d not checked", met, failed, unchecked)
+                  : messages::trf("%d met, %d not", met, failed));
     for (const Mark& m : marks) {
         const double yy = top + 4 + row * m.row;
         const char* c = !m.check->checked ? colour::kUnchecked
                         : m.check->met    ? colour::kMet
                                           : colour::kFailed;
-        const std::string title = "<title>line " + std::to_string(m.check->line) + ": " +
-                                  escaped(m.check->text) +
-                                  (!m.check->checked ? " (not checked: written nowhere)"
-                                   : m.check->met    ? " (met)"
-                                                     : " (not met)") +
-                                  "</title>";
+        const std::string title =
+            "<title>" +
+            (!m.check->checked ? messages::trf("line %d: %s (not checked: written nowhere)",
+                                               m.check->line, escaped(m.check->text))
+             : m.check->met
+                 ? messages::trf("line %d: %s (met)", m.check->line, escaped(m.check->text))
+                 : messages::trf("line %d: %s (not met)", m.check->line, escaped(m.check->text))) +
+            "</title>";
         if (m.check->first == m.check->last) {
             s_ << "<path d=\"M" << num(m.x0) << "," << num(yy)
                << " l3.5,4.5 l-3.5,4.5 l-3.5,-4.5 z\" fill=\"" << c << "\">" << title

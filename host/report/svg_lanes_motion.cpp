@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "host/report/svg_picture.h"
+#include "po/messages.h"
 
 namespace host::svg {
 
@@ -15,7 +16,7 @@ void Picture::speedLane(double top, double height) {
     for (const TraceFrame& fr : f)
         topSpeed = std::max(topSpeed, std::abs(static_cast<double>(fr.speed)));
     topSpeed = std::ceil(topSpeed / 10) * 10;
-    laneFrame(top, height, "Speed", "km/h, beacons");
+    laneFrame(top, height, messages::tr("Speed"), messages::tr("km/h, beacons"));
     // The upper rows carry the beacons' labels.
     const double bottom = top + height - 4;
     const double plot = height - 32;
@@ -45,7 +46,8 @@ void Picture::speedLane(double top, double height) {
     s_ << "<line x1=\"" << kLeft << "\" x2=\"" << kRight << "\" y1=\"" << num(y(5)) << "\" y2=\""
        << num(y(5)) << "\" stroke=\"#6b7280\" stroke-dasharray=\"4 3\"/>\n";
     s_ << "<text x=\"" << kRight - 4 << "\" y=\"" << num(y(5) - 3)
-       << "\" text-anchor=\"end\" font-size=\"10\" fill=\"#4b5563\">5 km/h: moving above</text>\n";
+       << "\" text-anchor=\"end\" font-size=\"10\" fill=\"#4b5563\">"
+       << messages::tr("5 km/h: moving above") << "</text>\n";
     // Beacons: a tick with the type and the value, in rows where they crowd.
     Rows rows;
     for (const TraceCall& c : trace_.calls) {
@@ -80,7 +82,7 @@ void Picture::handlesLane(double top, double height) {
         brake[i] = f[i].handles.brake;
         most = std::max({most, notch[i], given[i], brake[i]});
     }
-    laneFrame(top, height, "Handles", "power, notch, brake");
+    laneFrame(top, height, messages::tr("Handles"), messages::tr("power, notch, brake"));
     auto y = [&](double v) { return top + height - 4 - (height - 10) * v / most; };
     // Where the driver asks for power and the plugin gives less: the interlock.
     bool labelled = false;
@@ -102,7 +104,8 @@ void Picture::handlesLane(double top, double height) {
                << "\" width=\"150\" height=\"18\" rx=\"4\" fill=\"white\" fill-opacity=\"0.9\"/>\n";
             s_ << "<text x=\"" << num(mid) << "\" y=\"" << num(top + height / 2 + 3)
                << "\" text-anchor=\"middle\" font-size=\"11\" font-weight=\"bold\" fill=\""
-               << colour::kInterlock << "\">interlock: traction cut</text>\n";
+               << colour::kInterlock << "\">" << messages::tr("interlock: traction cut")
+               << "</text>\n";
             labelled = true;
         }
         i = j + 1;

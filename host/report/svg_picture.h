@@ -28,7 +28,7 @@ struct CueStyle {
 const CueStyle* cueStyle(int home);
 
 // A meaning's short name, by its default slot, which fits the margin and the marks.
-std::string_view shortName(Array array, int home);
+std::string shortName(Array array, int home);
 
 // A stretch of the closing lane.
 struct Closing {

@@ -6,6 +6,7 @@
 #include <span>
 
 #include "host/report/svg_picture.h"
+#include "po/messages.h"
 
 namespace host::svg {
 namespace {
@@ -41,9 +42,9 @@ const CueStyle* cueStyle(int home) {
     return nullptr;
 }
 
-std::string_view shortName(Array array, int home) {
+std::string shortName(Array array, int home) {
     const SlotInfo* info = slotInfo(array, home, kDefaultSlots);
-    return info != nullptr ? info->label : std::string_view();
+    return info != nullptr ? shownLabel(*info) : std::string();
 }
 
 // The doors open at each frame, counted from the opening and closing cues.

@@ -4,6 +4,7 @@
 #include <cstdio>
 
 #include "host/model/call_values.h"
+#include "po/messages.h"
 
 namespace host {
 
@@ -23,7 +24,7 @@ bool shownFrame(const Trace& trace, std::size_t frame) {
     return std::any_of(f.changes.begin(), f.changes.end(), shownChange);
 }
 
-std::string callText(const CallAction& c) {
+std::string callText(const CallAction& c, bool translatedNote) {
     std::string text(callName(c.call));
     switch (callValueCount(c.call)) {
         case 2:
@@ -35,7 +36,9 @@ std::string callText(const CallAction& c) {
         default:
             text += "(" + std::to_string(c.a) + ")";
     }
-    if (!c.note.empty()) text += "  " + c.note;
+    // A note is the scenario's own words ("D = DoorL") or the host's, marked N_
+    // where the host writes it.
+    if (!c.note.empty()) text += "  " + (translatedNote ? messages::tr(c.note) : c.note);
     return text;
 }
 

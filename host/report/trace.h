@@ -19,7 +19,8 @@ bool shownChange(const SlotChange& change);
 bool shownFrame(const Trace& trace, std::size_t frame);
 
 // "D = DoorL" style text for a call.
-std::string callText(const CallAction& call);
+// With `translatedNote`, the note in the language in use, for a person.
+std::string callText(const CallAction& call, bool translatedNote = false);
 // "12.016" (seconds with milliseconds).
 std::string secondsText(std::int32_t ms);
 

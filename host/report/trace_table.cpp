@@ -8,6 +8,7 @@
 
 #include "host/report/clean_text.h"
 #include "host/report/trace.h"
+#include "po/messages.h"
 
 namespace host {
 namespace {
@@ -28,9 +29,17 @@ std::string pad(std::string s, std::size_t width, bool right = true) {
     return right ? std::string(width - s.size(), ' ') + s : s + std::string(width - s.size(), ' ');
 }
 
+// A column's head, right-aligned in terminal columns: a translated head may
+// hold characters two columns wide.
+std::string head(const std::string& text, std::size_t width) {
+    const std::string filled = messages::padded(text, width);
+    return std::string(std::max<std::size_t>(1, filled.size() - text.size()), ' ') + text;
+}
+
 std::string changeText(const Trace& trace, const SlotChange& c) {
     std::string text = slotLabel(c.array, c.slot, trace.slots) + ": " + valueText(c.array, c.after);
-    if (slotInfo(c.array, c.slot, trace.slots) == nullptr) text += "  (not a documented slot)";
+    if (slotInfo(c.array, c.slot, trace.slots) == nullptr)
+        text += messages::tr("  (not a documented slot)");
     return text;
 }
 
@@ -64,9 +73,9 @@ std::string notchNote(const Trace& trace, std::size_t index) {
     }
     const std::int32_t given = trace.frames[c.beforeFrame].handles.power;
     if (given == c.call.a) return {};
-    const std::string notch = "(notch " + std::to_string(c.call.a) + ")";
-    if (given == 0) return "  -> power held at 0 by the interlock " + notch;
-    return "  -> power given " + std::to_string(given) + " " + notch;
+    if (given == 0)
+        return messages::trf("  -> power held at 0 by the interlock (notch %d)", c.call.a);
+    return messages::trf("  -> power given %d (notch %d)", given, c.call.a);
 }
 
 // How a blinking stretch ends: the lamp's next change after `last` coming
@@ -90,30 +99,32 @@ std::string blinkEnd(const Trace& trace, int slot, std::size_t first, std::size_
     const std::string value = panelValueText(trace.valueAt(Array::panel, slot, last));
     if (next < trace.frames.size()) {
         if (trace.frames[next].time - at <= period)
-            return " (" + value + "), and it goes on blinking";
-        return ", then the blinking stops: " + value;
+            return messages::trf(" (%s), and it goes on blinking", value);
+        return messages::trf(", then the blinking stops: %s", value);
     }
     if (trace.frames.back().time - at <= period)
-        return " (" + value + "), still blinking when the run ends";
-    return ", then the blinking stops: " + value;
+        return messages::trf(" (%s), still blinking when the run ends", value);
+    return messages::trf(", then the blinking stops: %s", value);
 }
 
 }  // namespace
 
 void writeTable(std::ostream& out, const Trace& trace) {
     if (!trace.title.empty()) out << printable(trace.title) << "\n";
-    out << printable(trace.scenarioFile) << " on " << printable(trace.pluginFile) << "\n";
+    out << messages::trf("%s on %s", printable(trace.scenarioFile), printable(trace.pluginFile))
+        << "\n";
     // A meaning set to -1 never shows below: say so once, above the timeline.
     for (const Unwritten& u : unwrittenMeanings(trace.slots)) out << unwrittenText(u) << "\n";
     out << "\n";
-    out << pad("time s", 9) << pad("km/h", 7) << pad("brake", 6) << pad("power", 6) << pad("rev", 4)
-        << "  what\n";
+    out << head(messages::tr("time s"), 9) << head(messages::tr("km/h"), 7)
+        << head(messages::tr("brake"), 6) << head(messages::tr("power"), 6)
+        << head(messages::tr("rev"), 4) << "  " << messages::tr("what") << "\n";
     std::size_t call = 0;
     auto callsBefore = [&](std::size_t frame) {
         for (; call < trace.calls.size() && trace.calls[call].beforeFrame <= frame; ++call) {
             const TraceCall& c = trace.calls[call];
             out << pad(secondsText(c.time), 9) << std::string(23, ' ') << "  > "
-                << printable(callText(c.call)) << notchNote(trace, call) << "\n";
+                << printable(callText(c.call, true)) << notchNote(trace, call) << "\n";
         }
     };
     auto noCallBefore = [&](std::size_t frame) {
@@ -144,9 +155,10 @@ void writeTable(std::ostream& out, const Trace& trace) {
                 ++toggles;
             }
             if (toggles >= 4) {
-                line(slotLabel(Array::panel, lamp->slot, trace.slots) + ": blinking, " +
-                     std::to_string(toggles) + " changes until " +
-                     secondsText(trace.frames[last].time) + blinkEnd(trace, lamp->slot, i, last));
+                line(messages::trf("%s: blinking, %d changes until %s%s",
+                                   slotLabel(Array::panel, lamp->slot, trace.slots), toggles,
+                                   secondsText(trace.frames[last].time),
+                                   blinkEnd(trace, lamp->slot, i, last)));
                 i = last;
                 continue;
             }
@@ -154,19 +166,19 @@ void writeTable(std::ostream& out, const Trace& trace) {
         if (i > 0) {
             const Handles& b = trace.frames[i - 1].handles;
             auto handle = [&](const char* name, std::int32_t was, std::int32_t now) {
-                if (was != now)
-                    line(std::string(name) + " " + std::to_string(was) + " -> " +
-                         std::to_string(now));
+                if (was != now) line(messages::trf("%s %d -> %d", messages::tr(name), was, now));
             };
-            handle("brake handle", b.brake, h.brake);
-            handle("power handle", b.power, h.power);
-            handle("reverser", b.reverser, h.reverser);
-            handle("constant speed", b.constantSpeed, h.constantSpeed);
+            handle(messages::N_("brake handle"), b.brake, h.brake);
+            handle(messages::N_("power handle"), b.power, h.power);
+            handle(messages::N_("reverser"), b.reverser, h.reverser);
+            handle(messages::N_("constant speed"), b.constantSpeed, h.constantSpeed);
         }
         for (const SlotChange& c : f.changes) {
             if (shownChange(c)) line(changeText(trace, c));
         }
-        if (first) line(trace.window ? "(the window's first frame)" : "(first frame)");
+        if (first)
+            line(trace.window ? messages::tr("(the window's first frame)")
+                              : messages::tr("(first frame)"));
     }
     callsBefore(trace.frames.size());
 }

@@ -11,6 +11,7 @@
 #include "os/library.h"
 #include "os/text_file.h"
 #include "os/utf8_path.h"
+#include "po/messages.h"
 
 namespace host {
 namespace fs = std::filesystem;
@@ -19,7 +20,7 @@ bool isRecordingProxy(const fs::path& file) {
     // The proxy names its settings file in its code; a plugin has no reason
     // to. Reading the bytes needs no load, so a broken file cannot harm; a
     // FIFO or a device is not read at all (the run then says what it is).
-    if (!os::irregularFile(file, "plugin").empty()) return false;
+    if (!os::irregularFile(file, messages::NC_("file kind", "plugin")).empty()) return false;
     std::ifstream in(file, std::ios::binary);
     if (!in) return false;
     const std::string bytes{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};

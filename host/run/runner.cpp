@@ -18,6 +18,7 @@
 #include "os/folder_watch.h"
 #include "os/input_file.h"
 #include "os/utf8_path.h"
+#include "po/messages.h"
 #include "recording/reader.h"
 
 namespace host {
@@ -161,7 +162,7 @@ void drive(const Plugin& plugin, const Scenario& scenario, const std::string& fo
         process::setCrashContext(where);
         invoke(plugin.api(), action);
     };
-    const char* before = "(by the host, before the scenario)";
+    const char* before = messages::N_("(by the host, before the scenario)");
     if (scenario.autoLoad) hostCall(CallId::Load, 0, before, "in Load, called before the scenario");
     if (scenario.autoStart) {
         for (const CallId c : {CallId::SetVehicleSpec, CallId::Initialize})
@@ -188,7 +189,7 @@ void drive(const Plugin& plugin, const Scenario& scenario, const std::string& fo
     }
     if (scenario.autoDispose) {
         const std::int32_t end = scenario.actions.empty() ? 0 : scenario.actions.back().time;
-        hostCall(CallId::Dispose, end, "(by the host, after the scenario)",
+        hostCall(CallId::Dispose, end, messages::N_("(by the host, after the scenario)"),
                  "in Dispose, called after the scenario");
     }
 }
@@ -222,7 +223,8 @@ RunOutcome runScenario(const Scenario& scenario, const std::filesystem::path& pl
         return outcome;
     }
     // A FIFO or a device would block its copy for ever.
-    if (std::string why = os::irregularFile(pluginFile, "plugin"); !why.empty()) {
+    if (std::string why = os::irregularFile(pluginFile, messages::NC_("file kind", "plugin"));
+        !why.empty()) {
         outcome.error = std::move(why);
         return outcome;
     }
@@ -258,9 +260,13 @@ RunOutcome runScenario(const Scenario& scenario, const std::filesystem::path& pl
         // The writer logs the end just after writing it: wait for that line too.
         os::FolderWatch logWatch(sandbox.dir());
         const auto until = std::chrono::steady_clock::now() + kEndedLineWait;
+        // The proxy reads the same environment, so its log speaks this language.
+        std::string endedTranslated = messages::tr(rec::kEndedLogText);
+        endedTranslated.resize(endedTranslated.find('%'));
         outcome.logs = logs.added();
         while (!options.recordTo.empty() && outcome.recordError.empty() &&
-               !logsTell(outcome.logs, rec::kEndedLogLine) && waitForChange(logWatch, until))
+               !logsTell(outcome.logs, rec::kEndedLogLine) &&
+               !logsTell(outcome.logs, endedTranslated) && waitForChange(logWatch, until))
             outcome.logs = logs.added();
     } catch (const std::exception& e) {
         outcome.error = e.what();

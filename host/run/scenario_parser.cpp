@@ -8,6 +8,7 @@
 #include "host/report/clean_text.h"
 #include "os/input_file.h"
 #include "os/utf8_path.h"
+#include "po/messages.h"
 
 namespace host {
 namespace {
@@ -98,7 +99,7 @@ ParseResult parseScenario(std::string_view text, const std::string& file,
 }
 
 ParseResult loadScenario(const std::filesystem::path& path, const SettingsFiles& given) {
-    os::InputFile in = os::readInputFile(path, "scenario");
+    os::InputFile in = os::readInputFile(path, messages::NC_("file kind", "scenario"));
     if (!in.bytes) {
         ParseResult r;
         r.errors.push_back(in.error);

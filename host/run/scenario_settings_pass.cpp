@@ -5,6 +5,7 @@
 #include "ini/ini.h"
 #include "os/input_file.h"
 #include "os/utf8_path.h"
+#include "po/messages.h"
 
 namespace host {
 
@@ -18,7 +19,8 @@ namespace {
 
 // The settings, or the one line that says why they cannot be read.
 std::optional<SettingsSource> readSettings(const std::filesystem::path& path, std::string& error) {
-    os::InputFile in = os::readInputFile(path, "settings file", os::kRunSettingsLimit);
+    os::InputFile in =
+        os::readInputFile(path, messages::NC_("file kind", "settings file"), os::kRunSettingsLimit);
     if (!in.bytes) {
         error = in.error;
         return std::nullopt;

@@ -1,21 +1,38 @@
 """Runs atshost under the pseudo-translation, which puts every text that comes
 through the message catalogue in ⟦ ⟧, and fails on an English word left
 outside them: a text that bypasses the catalogue. Covered: the overall help,
-each command's --help, the usage errors and lint's findings and summary.
-Outside the marks stand only what is no English to translate: the program's
-and the commands' names, options, their value names and choice words, the
-files named and the numbers.
+each command's --help, the usage errors, lint's findings and summary, the
+errors of files that cannot be read, validate's verdicts with each check's
+findings (the plugin and the plugins built to fail the checks), a run's
+timeline as a table and the words of its picture (the SVG's texts), and the
+recording proxy's atsrec.log as a run with --record shows it. Outside the
+marks stand only what is no English to translate: the program's and the
+commands' names, options, their value names and choice words, the calls'
+names, a scenario's words, the files named and the numbers.
 
-usage: pseudo_translation.py ATSHOST... -- PLUGIN DATA_DIR
+usage: pseudo_translation.py ATSHOST... -- PLUGIN DATA_DIR PROXY SCENARIO
+           BROKEN_PLUGIN...
 """
 import os
 import re
+import shutil
 import subprocess
 import sys
+import tempfile
+import xml.etree.ElementTree as ET
 
 args = sys.argv[1:]
 split = args.index("--")
-atshost, (plugin, data) = args[:split], args[split + 1:]
+atshost, (plugin, data, proxy, scenario, *broken) = args[:split], args[split + 1:]
+scratch = tempfile.mkdtemp(prefix="pseudo-translation-")
+# The plugin and the proxy side by side, as the release zip has them.
+shutil.copy(plugin, scratch)
+shutil.copy(proxy, scratch)
+beside = os.path.join(scratch, os.path.basename(plugin))
+svg = os.path.join(scratch, "timeline.svg")
+# The scenario's title is its author's text, shown as written.
+title = next((line.split(None, 1)[1].strip().strip('"')
+              for line in open(scenario, encoding="utf-8") if line.startswith("title ")), "")
 
 # The pseudo-locale's name as Windows has it; natively through LANG, under
 # Wine the command given sets LANGUAGE (cmake/wine-run.sh --language).
@@ -23,8 +40,17 @@ env = {k: v for k, v in os.environ.items() if k not in ("LC_ALL", "LC_MESSAGES",
 env["LANG"] = "qps_PLOC"
 
 commands = ["run", "validate", "lint", "replay", "dump", "convert"]
-# Words that are code, not English: the choice words of options.
-literal = set(["atshost"] + commands + ["table", "csv", "jsonl", "auto", "on", "off"])
+# Words that are code, not English: the choice words of options, the calls'
+# names and the sound commands' words that a scenario writes.
+exports = ["Load", "Dispose", "GetPluginVersion", "SetVehicleSpec", "Initialize", "Elapse",
+           "SetPower", "SetBrake", "SetReverser", "KeyDown", "KeyUp", "HornBlow", "DoorOpen",
+           "DoorClose", "SetSignal", "SetBeaconData"]
+literal = set(["atshost"] + commands + ["table", "csv", "jsonl", "auto", "on", "off"] + exports
+              + ["stop", "keep"])
+# validate's checks' names, which the command line takes.
+listed = subprocess.run(atshost + ["validate", plugin, "--list"], capture_output=True, timeout=120)
+literal |= {line.split()[0] for line in listed.stdout.decode("utf-8", "replace").splitlines()
+            if line.strip()}
 
 cases = [["--help"], ["no-such-command"]]
 cases += [[c, "--help"] for c in commands]
@@ -42,12 +68,43 @@ for ini in ["untidy.ini", "typo.ini", "author.ini", "unicode.ini", "moved-slots.
     cases.append(["lint", f"{data}/{ini}"])
 cases.append(["lint", f"{data}/moved-slots.ini", "--slots", "panel:0-255,sound:0-255",
               "--against", f"{data}/tidy.ini"])
+# Files that cannot be read, as the desk's file reader says it.
+cases += [
+    ["lint", f"{scratch}/no-such.ini"],
+    ["lint", scratch],
+    ["run", plugin, f"{scratch}/no-such.scn"],
+]
+# validate's findings: every check passed, then the plugins built to fail
+# (none of which crashes), in one process each, as a child per check would
+# take half a minute under Wine.
+cases += [["validate", p, "--frames", "2000", "--seed", "1", "--in-process"]
+          for p in [plugin] + broken]
+# The timeline and its picture, then the proxy's log of a recorded run.
+cases.append(["run", plugin, scenario, "--svg", svg])
+cases.append(["run", beside, scenario, "--record", f"{scratch}/stop.atsrec"])
+
+
+def svg_texts(path):
+    """The words a person reads in the picture: its texts and titles."""
+    texts = []
+    for e in ET.parse(path).iter():
+        if e.tag.rsplit("}", 1)[-1] in ("text", "title"):
+            texts.append("".join(e.itertext()))
+    return "\n".join(texts)
+
 
 problems = []
 marked = 0
 for case in cases:
     r = subprocess.run(atshost + case, capture_output=True, timeout=120, env=env)
     out = (r.stdout + r.stderr).decode("utf-8", "replace")
+    if "--svg" in case and case[0] == "run":
+        if not os.path.exists(svg):
+            problems.append(f"atshost {' '.join(case)}: no picture written")
+        else:
+            out += "\n" + svg_texts(svg)
+    if "--record" in case and "recording ended" not in out and "⟦recording ended" not in out:
+        problems.append(f"atshost {' '.join(case)}: no atsrec.log shown: {out}")
     marked += out.count("⟦")
     # Innermost marks first: a text's placeholders may hold other texts, and
     # a text may run over several lines.
@@ -62,12 +119,17 @@ for case in cases:
         for name in case:
             if "/" in name:
                 rest = rest.replace(name, " ")
+        if title:
+            rest = rest.replace(title, " ")  # the author's own words
+        rest = re.sub(r"\b[a-z0-9]+(-[a-z0-9]+)+\b", " ", rest)  # checks, scenario words
         rest = re.sub(r"--?[a-z][a-z-]*", " ", rest)  # options
+        rest = re.sub(r"\b[A-Za-z0-9]+ = [A-Za-z0-9]+\b", " ", rest)  # bindings: D = DoorL
         rest = re.sub(r"\b[A-Z][A-Z0-9_-]*(\.[a-z]+)?\b", " ", rest)  # FILE, FILE.scn
         words = [w for w in re.findall(r"[A-Za-z]{2,}", rest) if w not in literal]
         if words:
             problems.append(f"atshost {' '.join(case)}: outside the catalogue: {words}: {line}")
 
+shutil.rmtree(scratch, ignore_errors=True)
 if marked == 0:
     problems.append("no text came through the pseudo-translation at all")
 for p in problems:

@@ -6,6 +6,7 @@
 
 #include "host/validate/checks.h"
 #include "host/validate/harness.h"
+#include "po/messages.h"
 
 namespace host::checks {
 
@@ -13,10 +14,11 @@ CheckResult exportsPresent(const CheckContext& c) {
     Sandbox sandbox(c.plugin, c.workDir);
     sandbox.enter();
     LoadResult r = loadPlugin(sandbox.plugin());
-    if (r.plugin) return passed("all sixteen exports found");
+    if (r.plugin) return passed(messages::tr("all sixteen exports found"));
     CheckResult out = failed(
-        r.missing.empty() ? r.error : std::to_string(r.missing.size()) + " of 16 exports missing");
-    for (const std::string& m : r.missing) out.details.push_back("missing export: " + m);
+        r.missing.empty() ? r.error : messages::trf("%d of 16 exports missing", r.missing.size()));
+    for (const std::string& m : r.missing)
+        out.details.push_back(messages::trf("missing export: %s", m));
     return out;
 }
 
@@ -24,16 +26,17 @@ CheckResult version(const CheckContext& c) {
     Fresh f(c);
     const std::int32_t first = f.api().GetPluginVersion();
     if (first != kPluginVersion)
-        return failed("GetPluginVersion returned " + hex(first) +
-                      " before any other call, expected " + hex(kPluginVersion));
+        return failed(
+            messages::trf("GetPluginVersion returned %s before any other call, expected %s",
+                          hex(first), hex(kPluginVersion)));
     start(f);
     Arrays a;
     for (int i = 0; i < 100; ++i) elapseOn(*f.plugin, i * 16, 0, a);
     const std::int32_t later = f.api().GetPluginVersion();
     if (later != kPluginVersion)
-        return failed("GetPluginVersion returned " + hex(later) + " after 100 frames, expected " +
-                      hex(kPluginVersion));
-    return passed(hex(kPluginVersion) + " before and after a run");
+        return failed(messages::trf("GetPluginVersion returned %s after 100 frames, expected %s",
+                                    hex(later), hex(kPluginVersion)));
+    return passed(messages::trf("%s before and after a run", hex(kPluginVersion)));
 }
 
 CheckResult documentedOrder(const CheckContext& c) {
@@ -44,8 +47,8 @@ CheckResult documentedOrder(const CheckContext& c) {
     const int frames = 60 * 60 * 10;  // ten minutes at 60 frames a second
     for (int i = 0; i < frames; ++i) w.step(*f.plugin, a);
     f.api().Dispose();
-    return passed("Load, SetVehicleSpec, Initialize, " + std::to_string(frames) +
-                  " frames with events, Dispose");
+    return passed(
+        messages::trf("Load, SetVehicleSpec, Initialize, %d frames with events, Dispose", frames));
 }
 
 CheckResult framesBeforeInitialize(const CheckContext& c) {
@@ -57,8 +60,8 @@ CheckResult framesBeforeInitialize(const CheckContext& c) {
     start(f);
     Workload w(c.seed);
     for (int i = 0; i < 5000; ++i) w.step(*f.plugin, a);
-    return passed(
-        "1000 frames and all keys before SetVehicleSpec and Initialize, then a normal run");
+    return passed(messages::tr(
+        "1000 frames and all keys before SetVehicleSpec and Initialize, then a normal run"));
 }
 
 CheckResult repeatedInitialize(const CheckContext& c) {
@@ -72,7 +75,8 @@ CheckResult repeatedInitialize(const CheckContext& c) {
         w.step(*f.plugin, a);
         if (rng() % 200 == 0) f.api().Initialize(static_cast<std::int32_t>(rng() % 3));
     }
-    return passed("100 Initialize calls in a row, then about 100 more during 20000 frames");
+    return passed(
+        messages::tr("100 Initialize calls in a row, then about 100 more during 20000 frames"));
 }
 
 CheckResult keysBeforeSpec(const CheckContext& c) {
@@ -90,7 +94,8 @@ CheckResult keysBeforeSpec(const CheckContext& c) {
     Arrays a;
     Workload w(c.seed);
     for (int i = 0; i < 5000; ++i) w.step(*f.plugin, a);
-    return passed("keys, door reports and a beacon before SetVehicleSpec, then a normal run");
+    return passed(
+        messages::tr("keys, door reports and a beacon before SetVehicleSpec, then a normal run"));
 }
 
 CheckResult reload(const CheckContext& c) {
@@ -113,8 +118,8 @@ CheckResult reload(const CheckContext& c) {
     Workload w(c.seed);
     for (int i = 0; i < 5000; ++i) w.step(*again.plugin, a);
     if (again.api().GetPluginVersion() != kPluginVersion)
-        return failed("wrong version after reloading");
-    return passed("two copies loaded side by side, unloaded, and loaded again");
+        return failed(messages::tr("wrong version after reloading"));
+    return passed(messages::tr("two copies loaded side by side, unloaded, and loaded again"));
 }
 
 }  // namespace host::checks

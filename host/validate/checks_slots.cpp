@@ -14,6 +14,7 @@
 #include "host/validate/harness.h"
 #include "ini/encoding.h"
 #include "ini/ini.h"
+#include "po/messages.h"
 #include "settings/keys.h"
 
 namespace host::checks {
@@ -43,14 +44,15 @@ CheckResult documentedSlots(const CheckContext& c) {
             if (slot >= 0 && ok[static_cast<std::size_t>(slot)]) continue;
             const bool beyond = pastLeast(name[0] == 'p', slot);
             past = past || beyond;
-            const std::string where = slotName(name, slot) + (beyond ? " (past the array)" : "");
+            const std::string where =
+                beyond ? messages::trf("%s (past the array)", slotName(name, slot))
+                       : slotName(name, slot);
             if (std::find(seen.begin(), seen.end(), where) == seen.end()) {
                 seen.push_back(where);
                 if (out.details.size() < 10) {
-                    out.details.push_back("wrote " + where + " = " +
-                                          std::to_string(arr[static_cast<std::size_t>(i)]) +
-                                          " in frame " + std::to_string(frame) + " (time " +
-                                          std::to_string(w.time()) + " ms)");
+                    out.details.push_back(messages::trf("wrote %s = %d in frame %d (time %d ms)",
+                                                        where, arr[static_cast<std::size_t>(i)],
+                                                        frame, w.time()));
                 }
             }
             arr[static_cast<std::size_t>(i)] = kCanary;
@@ -69,22 +71,21 @@ CheckResult documentedSlots(const CheckContext& c) {
         return slotRanges(slots);
     };
     // What an author compares between two plugins that share a vehicle.
-    const std::string report =
-        "slots written: panel " + listed(panelWritten) + "; sound " + listed(soundWritten);
-    if (seen.empty()) {
-        return passed(std::to_string(frames) + " frames wrote only documented slots; " + report);
-    }
+    const std::string report = messages::trf("slots written: panel %s; sound %s",
+                                             listed(panelWritten), listed(soundWritten));
+    if (seen.empty())
+        return passed(messages::trf("%d frames wrote only documented slots; %s", frames, report));
     out.details.push_back(report);
     std::string list;
     for (std::size_t i = 0; i < seen.size() && i < 8; ++i) list += (i ? ", " : "") + seen[i];
     if (seen.size() > 8) list += ", ...";
     out.status = Status::failed;
-    out.message = "wrote undocumented slots: " + list;
+    out.message = messages::trf("wrote undocumented slots: %s", list);
     if (past)
-        out.details.push_back(
-            "past the array: beyond the least arrays the interface promises (panel 0-" +
-            std::to_string(slot::kMinPanelSize - 1) + ", sound 0-" +
-            std::to_string(slot::kMinSoundSize - 1) + "), which a host that gives no more lacks");
+        out.details.push_back(messages::trf(
+            "past the array: beyond the least arrays the interface promises (panel 0-%d, sound "
+            "0-%d), which a host that gives no more lacks",
+            slot::kMinPanelSize - 1, slot::kMinSoundSize - 1));
     return out;
 }
 
@@ -148,7 +149,7 @@ int driveWith(const CheckContext& c, const std::string& text, const SlotMap& at,
     auto fault = [&](bool stray, std::int64_t frame, std::string text) {
         ++faults;
         if (++shown[stray ? 1 : 0] <= 5)
-            out.details.push_back("frame " + std::to_string(frame) + ": " + text);
+            out.details.push_back(messages::trf("frame %d: %s", frame, text));
     };
     for (std::int64_t i = 0; i < frames && faults < 10; ++i) {
         w.step(*away.plugin, b.panelSlots(), b.soundSlots());
@@ -162,15 +163,16 @@ int driveWith(const CheckContext& c, const std::string& text, const SlotMap& at,
                                                          : std::span<const std::int16_t>(at.sound);
             for (std::size_t k = 0; k < table.size(); ++k, ++m) {
                 if (to[k] == slotmap::kOff || now[to[k]] == was[m]) continue;
-                const std::string value =
-                    now[to[k]] == kCanary ? "not written" : "is " + std::to_string(now[to[k]]);
+                const std::string value = now[to[k]] == kCanary
+                                              ? messages::tr("not written")
+                                              : messages::trf("is %d", now[to[k]]);
                 const bool home = to[k] == table[k].slot;
                 fault(false, i,
-                      std::string(table[k].meaning) + " " + value + " at " +
-                          (home ? "its default slot " : "its moved slot ") + std::to_string(to[k]) +
-                          ", " + std::to_string(was[m]) +
-                          (home ? " without the file"
-                                : " at its default " + std::to_string(table[k].slot)));
+                      home ? messages::trf("%s %s at its default slot %d, %d without the file",
+                                           shownMeaning(table[k]), value, to[k], was[m])
+                           : messages::trf("%s %s at its moved slot %d, %d at its default %d",
+                                           shownMeaning(table[k]), value, to[k], was[m],
+                                           table[k].slot));
             }
             const auto& mine = panel ? panelMine : soundMine;
             auto& arr = panel ? b.panel : b.sound;
@@ -178,13 +180,14 @@ int driveWith(const CheckContext& c, const std::string& text, const SlotMap& at,
                 const int s = k - kGuard;
                 std::int32_t& v = arr[static_cast<std::size_t>(k)];
                 if (v == kCanary || (s >= 0 && mine[static_cast<std::size_t>(s)])) continue;
+                const std::string where = slotName(panel ? "panel" : "sound", s);
                 fault(true, i,
-                      "wrote " + slotName(panel ? "panel" : "sound", s) + " = " +
-                          std::to_string(v) +
-                          (pastLeast(panel, s)
-                               ? ", past the least array the interface promises, which the "
-                                 "settings declare no larger"
-                               : ", which the settings give no meaning"));
+                      pastLeast(panel, s)
+                          ? messages::trf("wrote %s = %d, past the least array the interface "
+                                          "promises, which the settings declare no larger",
+                                          where, v)
+                          : messages::trf("wrote %s = %d, which the settings give no meaning",
+                                          where, v));
                 v = kCanary;
             }
         }
@@ -221,8 +224,8 @@ CheckResult settingsSlots(const CheckContext& c) {
         // Asked after the drive: a plugin may write its file on its first frame.
         if (!readsSlotSettings(home))
             return passed(
-                "the plugin keeps no settings file of this interface's keys: its slots "
-                "are not chosen there");
+                messages::tr("the plugin keeps no settings file of this interface's keys: its "
+                             "slots are not chosen there"));
     }
     // The same drive with every meaning moved, then with two asked past the
     // arrays, which must stay home.
@@ -231,9 +234,15 @@ CheckResult settingsSlots(const CheckContext& c) {
     int faults = driveWith(c, settingsText(moved), moved, was, frames, out);
     if (faults > 0) {
         out.status = Status::failed;
-        out.message = "with moved slots in its settings file the plugin wrote " +
-                      std::string(faults >= 10 ? "at least " : "") + std::to_string(faults) +
-                      " values elsewhere or differently";
+        out.message = faults >= 10
+                          ? messages::trf(
+                                "with moved slots in its settings file the plugin wrote at "
+                                "least %d values elsewhere or differently",
+                                faults)
+                          : messages::trf(
+                                "with moved slots in its settings file the plugin wrote "
+                                "%d values elsewhere or differently",
+                                faults);
         return out;
     }
     const std::string past = pastTheArraysText();
@@ -242,20 +251,25 @@ CheckResult settingsSlots(const CheckContext& c) {
         std::string asked = past;
         for (char& ch : asked) ch = ch == '\n' ? ' ' : ch;
         out.status = Status::failed;
-        out.message = "with a settings file that asks for slots past the least arrays (" +
-                      asked.substr(0, asked.size() - 1) +
-                      ") and declares no larger ones, the plugin wrote " +
-                      std::string(faults >= 10 ? "at least " : "") + std::to_string(faults) +
-                      " values elsewhere or differently";
+        asked = asked.substr(0, asked.size() - 1);
+        out.message = faults >= 10
+                          ? messages::trf(
+                                "with a settings file that asks for slots past the least arrays "
+                                "(%s) and declares no larger ones, the plugin wrote at least %d "
+                                "values elsewhere or differently",
+                                asked, faults)
+                          : messages::trf(
+                                "with a settings file that asks for slots past the least arrays "
+                                "(%s) and declares no larger ones, the plugin wrote %d values "
+                                "elsewhere or differently",
+                                asked, faults);
         return out;
     }
-    return passed(std::to_string(frames) + " frames with every slot moved and " +
-                  std::string(slot::kPanel.back().key) +
-                  "=-1: the same values at the moved slots, no other slot written; with " +
-                  std::string(slot::kPanel.front().key) + "=" +
-                  std::to_string(slot::kMinPanelSize) + " and " +
-                  std::string(slot::kSound.back().key) + "=" + std::to_string(slot::kMinSoundSize) +
-                  ", past the arrays: every meaning at home");
+    return passed(messages::trf(
+        "%d frames with every slot moved and %s=-1: the same values at the moved slots, no other "
+        "slot written; with %s=%d and %s=%d, past the arrays: every meaning at home",
+        frames, slot::kPanel.back().key, slot::kPanel.front().key, slot::kMinPanelSize,
+        slot::kSound.back().key, slot::kMinSoundSize));
 }
 
 CheckResult arraysOnlyInElapse(const CheckContext& c) {
@@ -275,15 +289,19 @@ CheckResult arraysOnlyInElapse(const CheckContext& c) {
             const auto at = static_cast<std::size_t>(k);
             if (a.panel[at] != before.panel[at] || a.sound[at] != before.sound[at]) {
                 const bool panel = a.panel[at] != before.panel[at];
-                return failed(std::string("the ") + (panel ? "panel" : "sound") +
-                              " array changed between frames (" +
-                              slotName(panel ? "panel" : "sound", k - kGuard) + " before frame " +
-                              std::to_string(i) + "): the plugin kept a pointer to it past Elapse");
+                const std::string where = slotName(panel ? "panel" : "sound", k - kGuard);
+                return failed(
+                    panel ? messages::trf("the panel array changed between frames (%s before "
+                                          "frame %d): the plugin kept a pointer to it past Elapse",
+                                          where, i)
+                          : messages::trf("the sound array changed between frames (%s before "
+                                          "frame %d): the plugin kept a pointer to it past Elapse",
+                                          where, i));
             }
         }
         w.frame(*f.plugin, a);
     }
-    return passed(std::to_string(frames) + " frames: the arrays change only while Elapse runs");
+    return passed(messages::trf("%d frames: the arrays change only while Elapse runs", frames));
 }
 
 namespace {
@@ -292,7 +310,7 @@ namespace {
 std::string commandValues() {
     std::string text;
     for (std::size_t i = 0; i < sound::kCommands.size(); ++i) {
-        if (i > 0) text += i + 1 == sound::kCommands.size() ? " or " : ", ";
+        if (i > 0) text += i + 1 == sound::kCommands.size() ? messages::tr(" or ") : ", ";
         text += std::to_string(sound::kCommands[i].value) + " (" +
                 std::string(sound::kCommands[i].word) + ")";
     }
@@ -314,17 +332,16 @@ CheckResult soundCommands(const CheckContext& c) {
             std::int32_t& v = a.soundSlots()[s.slot];
             if (v == kCanary || sound::isCommand(v)) continue;
             if (++bad <= 10) {
-                out.details.push_back("sound " + std::to_string(s.slot) + " (" +
-                                      std::string(s.meaning) + ") = " + std::to_string(v) +
-                                      " in frame " + std::to_string(i));
+                out.details.push_back(
+                    messages::trf("sound %d (%s) = %d in frame %d", s.slot, shownMeaning(s), v, i));
             }
             v = kCanary;
         }
     }
     if (bad == 0)
-        return passed(std::to_string(frames) + " frames: every sound value is " + commandValues());
+        return passed(messages::trf("%d frames: every sound value is %s", frames, commandValues()));
     out.status = Status::failed;
-    out.message = std::to_string(bad) + " sound values that are not " + commandValues();
+    out.message = messages::trf("%d sound values that are not %s", bad, commandValues());
     return out;
 }
 
@@ -339,11 +356,12 @@ CheckResult quietStart(const CheckContext& c) {
         if (a.soundSlots()[s.slot] == sound::kLoop) looping.push_back(std::to_string(s.slot));
     }
     if (looping.empty())
-        return passed("the first frames of a standing train start no sound looping");
+        return passed(messages::tr("the first frames of a standing train start no sound looping"));
     std::string list;
     for (const std::string& s : looping) list += (list.empty() ? "" : ", ") + s;
-    return {
-        Status::warning, "the first frames, before any event, start looping sounds " + list, {}};
+    return {Status::warning,
+            messages::trf("the first frames, before any event, start looping sounds %s", list),
+            {}};
 }
 
 }  // namespace host::checks

@@ -11,6 +11,7 @@
 #include "abi/slots.h"
 #include "host/validate/checks.h"
 #include "host/validate/harness.h"
+#include "po/messages.h"
 
 namespace host::checks {
 
@@ -66,8 +67,9 @@ CheckResult hostileInputs(const CheckContext& c) {
         frame(static_cast<std::int32_t>(static_cast<std::uint32_t>(t)), 0);
         if (t % 4000 < 16) api.KeyDown(static_cast<std::int32_t>((t / 4000) % 16));
     }
-    return passed(std::to_string(frames) +
-                  " frames of extreme codes, notches, beacons, speeds (NaN, infinities) and times");
+    return passed(messages::trf(
+        "%d frames of extreme codes, notches, beacons, speeds (NaN, infinities) and times",
+        frames));
 }
 
 CheckResult soak(const CheckContext& c) {
@@ -85,14 +87,13 @@ CheckResult soak(const CheckContext& c) {
             ++released;
     }
     const double s = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
-    char text[200];
-    std::snprintf(
-        text, sizeof text,
-        "%lld frames with random events (%.1f h of driving, a side released in %.0f%%) in %.2f s",
-        static_cast<long long>(c.frames), w.time() / 3600000.0,
-        c.frames > 0 ? 100.0 * static_cast<double>(released) / static_cast<double>(c.frames) : 0.0,
-        s);
-    return passed(text);
+    return passed(messages::trf(
+        "%d frames with random events (%s h of driving, a side released in %s%%) in %s s", c.frames,
+        fixed(w.time() / 3600000.0, 1),
+        fixed(c.frames > 0 ? 100.0 * static_cast<double>(released) / static_cast<double>(c.frames)
+                           : 0.0,
+              0),
+        fixed(s, 2)));
 }
 
 CheckResult frameCost(const CheckContext& c) {
@@ -115,15 +116,14 @@ CheckResult frameCost(const CheckContext& c) {
     const double median = ns[ns.size() / 2];
     const double p99 = ns[ns.size() * 99 / 100];
     const double worst = ns.back();
-    char text[200];
-    std::snprintf(
-        text, sizeof text,
-        "per frame with its events: median %.2f us, 99%% %.2f us, worst %.1f us over %d frames",
-        median / 1000, p99 / 1000, worst / 1000, frames);
+    const std::string text = messages::trf(
+        "per frame with its events: median %s us, 99%% %s us, worst %s us over %d frames",
+        fixed(median / 1000, 2), fixed(p99 / 1000, 2), fixed(worst / 1000, 1), frames);
     // A frame of a 60 Hz host lasts 16.7 ms; a plugin should take a sliver of
     // it. The worst frame is reported but not judged: on a busy machine it
     // measures the scheduler more than the plugin.
-    if (median > 100000 || p99 > 1e6) return {Status::warning, std::string(text) + " (slow)", {}};
+    if (median > 100000 || p99 > 1e6)
+        return {Status::warning, messages::trf("%s (slow)", text), {}};
     return passed(text);
 }
 

@@ -5,12 +5,14 @@
 #include <cstdio>
 #include <utility>
 
+#include "po/messages.h"
+
 namespace host::checks {
 
 Fresh::Fresh(const CheckContext& c) : sandbox(c.plugin, c.workDir) {
     sandbox.enter();
     LoadResult r = loadPlugin(sandbox.plugin());
-    if (!r.plugin) throw CheckError{"cannot load the plugin: " + r.error};
+    if (!r.plugin) throw CheckError{messages::trf("cannot load the plugin: %s", r.error)};
     plugin = std::move(r.plugin);
 }
 
@@ -18,7 +20,7 @@ Fresh::Fresh(const CheckContext& c, const std::string& settings) : sandbox(c.plu
     sandbox.writeFile(sandbox.pluginSettings().filename(), settings);
     sandbox.enter();
     LoadResult r = loadPlugin(sandbox.plugin());
-    if (!r.plugin) throw CheckError{"cannot load the plugin: " + r.error};
+    if (!r.plugin) throw CheckError{messages::trf("cannot load the plugin: %s", r.error)};
     plugin = std::move(r.plugin);
 }
 
@@ -76,11 +78,11 @@ std::string Arrays::pastEnd() {
 void checkGuards(Arrays& a, std::int32_t timeMs) {
     const std::string past = a.pastEnd();
     if (past.empty()) return;
-    throw CheckError{"wrote " + past + " in the frame at " + std::to_string(timeMs) +
-                     " ms, past the least arrays the interface promises (panel 0-" +
-                     std::to_string(slot::kMinPanelSize - 1) + ", sound 0-" +
-                     std::to_string(slot::kMinSoundSize - 1) +
-                     "): a host that gives no more crashes"};
+    throw CheckError{
+        messages::trf("wrote %s in the frame at %d ms, past the least arrays the "
+                      "interface promises (panel 0-%d, sound 0-%d): a host that "
+                      "gives no more crashes",
+                      past, timeMs, slot::kMinPanelSize - 1, slot::kMinSoundSize - 1)};
 }
 
 Handles elapseOn(const Plugin& p, std::int32_t timeMs, float speed, Arrays& a) {
@@ -104,6 +106,12 @@ void start(const Fresh& f) {
 CheckResult passed(std::string message) { return {Status::passed, std::move(message), {}}; }
 CheckResult failed(std::string message) { return {Status::failed, std::move(message), {}}; }
 
+std::string fixed(double v, int decimals) {
+    char buf[64];
+    std::snprintf(buf, sizeof buf, "%.*f", decimals, v);
+    return buf;
+}
+
 std::string hex(std::int32_t v) {
     char buf[16];
     std::snprintf(buf, sizeof buf, "0x%08X", static_cast<unsigned>(v));
@@ -111,8 +119,10 @@ std::string hex(std::int32_t v) {
 }
 
 std::string slotName(const char* array, int index) {
-    return std::string(array) +
-           (index < 0 ? "[" + std::to_string(index) + "]" : " " + std::to_string(index));
+    const bool panel = std::string_view(array) == "panel";
+    if (index < 0)
+        return panel ? messages::trf("panel[%d]", index) : messages::trf("sound[%d]", index);
+    return panel ? messages::trf("panel %d", index) : messages::trf("sound %d", index);
 }
 
 std::string slotRanges(const std::vector<int>& slots) {
@@ -127,7 +137,7 @@ std::string slotRanges(const std::vector<int>& slots) {
         if (j > i) out += "-" + std::to_string(sorted[j]);
         i = j + 1;
     }
-    return out.empty() ? "none" : out;
+    return out.empty() ? messages::tr("none") : out;
 }
 
 }  // namespace host::checks

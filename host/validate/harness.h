@@ -122,6 +122,8 @@ CheckResult failed(std::string message);
 
 // "0x00020000".
 std::string hex(std::int32_t v);
+// `v` with `decimals` places, as printf's %.Nf writes it.
+std::string fixed(double v, int decimals);
 // "panel 17", or "sound[-3]" for a write before the first slot.
 std::string slotName(const char* array, int index);
 // "20, 200-207, 210": slots in rising order, runs of neighbours joined.

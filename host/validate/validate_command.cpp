@@ -241,7 +241,9 @@ int handlers::validate(const ParsedArgs& parsed) {
         return 2;
     }
     // A FIFO or a device would block the first read of it.
-    if (const std::string why = os::irregularFile(context.plugin, "plugin"); !why.empty()) {
+    if (const std::string why =
+            os::irregularFile(context.plugin, messages::NC_("file kind", "plugin"));
+        !why.empty()) {
         std::cerr << "atshost validate: " << why << "\n";
         return 2;
     }
