@@ -8,7 +8,7 @@ function escapeHtml(text) {
   return text.replace(/[&<>"']/g, (c) => `&#${c.charCodeAt(0)};`);
 }
 
-Object.assign(Cab.prototype, {
+class CabView extends CabHost {
   render() {
     if (!this.M) return;
     const panel = this.M.HEAP32.subarray(this.panelAt, this.panelAt + this.vocabulary.arraySize);
@@ -29,7 +29,7 @@ Object.assign(Cab.prototype, {
     $("#where").textContent = st ? `at ${st.name}` : "between stations";
     for (const [id, v] of [["#rev-r", -1], ["#rev-n", 0], ["#rev-f", 1]])
       $(id).setAttribute("aria-pressed", String(this.asked.reverser === v));
-  },
+  }
 
   // The live timeline: the last minute, its times counting back from now.
   // An image of the SVG rather than its elements in the page: the browser
@@ -46,7 +46,7 @@ Object.assign(Cab.prototype, {
     this.showHistory();
     this.redraws.push(performance.now() - start);
     if (this.redraws.length > 200) this.redraws.shift();
-  },
+  }
 
   // How far back the drawn and saved drive reaches.
   showHistory() {
@@ -59,11 +59,11 @@ Object.assign(Cab.prototype, {
         ? `The page keeps the last ${keep} of a drive; the saved scenario and picture reach back to the load.`
         : `The page keeps the last ${keep} of a drive, from t = ${(h.from / 1000).toFixed(3)} s: the saved picture starts there, ` +
           "the saved scenario replays the earlier calls and speeds unchecked and checks every frame from there.";
-  },
+  }
 
   picture(from, title, scenario = SAVED_AS, plugin = "doorctl.so", live = false) {
     return this.M.ccall("cab_svg", "string", ["number", "string", "string", "string", "boolean"], [from, title, scenario, plugin, live]);
-  },
+  }
 
   // Which part of the page the keyboard drives, said in the header while a
   // text field holds it.
@@ -76,17 +76,17 @@ Object.assign(Cab.prototype, {
     document.documentElement.style.scrollPaddingTop = `${Math.ceil(header.height) + 8}px`;
     if (el && el !== document.body && getComputedStyle($("header")).position === "sticky" && el.getBoundingClientRect().top < header.bottom)
       el.scrollIntoView({ block: "nearest" });
-  },
+  }
 
   // The button says what a click will do.
   showMute() {
     const a = this.audio;
     $("#mute").innerHTML = `${!a.context ? "Turn sound on" : a.muted ? "Unmute" : "Mute"}<span class="wide"> (U)</span>`;
-  },
+  }
 
   showPause() {
     $("#pause").innerHTML = `${this.paused ? "Run" : "Pause"}<span class="wide"> (P)</span>`;
-  },
+  }
 
   // The door keys as buttons, each with the key it is bound to now, and the
   // legend's rows; a binding that names no key offers to bind one.
@@ -128,13 +128,13 @@ Object.assign(Cab.prototype, {
     $("#key-names").textContent = `The plugin's ${this.vocabulary.keys.length} keys: ${names}.`;
     $("#in-effect").textContent =
       "In effect: " + this.vocabulary.settings.filter((k) => k.isInt).map((k) => `${k.name} ${this.settings[k.name]}`).join(" · ");
-  },
+  }
 
   // The first of the plugin's keys no binding uses.
   freeKey() {
     const used = new Set(this.bindings.map((k) => this.settings[k.name]));
     return this.vocabulary.keys.find((n) => !used.has(n));
-  },
+  }
 
   bindOffer(binding) {
     const free = this.freeKey();
@@ -146,7 +146,7 @@ Object.assign(Cab.prototype, {
     b.title = `Sets ${binding}=${free} in doorctl.ini and reloads the plugin`;
     b.addEventListener("click", () => this.bind(binding, free));
     return b;
-  },
+  }
 
   showBeacons() {
     const body = $("#beacons");
@@ -168,7 +168,7 @@ Object.assign(Cab.prototype, {
       this.render();
     };
     $("#beacon-types").textContent = types.map((t) => `${t.type}: ${t.meaning}`).join("; ") + ".";
-  },
+  }
 
   save(name, type, text) {
     const a = document.createElement("a");
@@ -177,5 +177,5 @@ Object.assign(Cab.prototype, {
     document.body.append(a);
     a.click();
     a.remove();
-  },
-});
+  }
+}
