@@ -1,6 +1,5 @@
 #include "recording/encoder.h"
 
-#include <bit>
 #include <cstring>
 
 #include "recording/bytes.h"
@@ -103,7 +102,9 @@ void Encoder::frame(std::vector<std::uint8_t>& out, const FrameInput& f) {
     const HostWords host = hostWordsOf(f.state);
     const std::int32_t time = f.state.time;
     const std::int32_t step = wrapSub(time, s_.time);
-    const auto speedBits = std::bit_cast<std::uint32_t>(f.state.speed);
+    // memcpy, not std::bit_cast: the web build's library has none.
+    std::uint32_t speedBits = 0;
+    std::memcpy(&speedBits, &f.state.speed, sizeof speedBits);
     std::uint8_t hostMask = 0;
     for (std::size_t i = 0; i < host.size(); ++i)
         if (host[i] != s_.hostWords[i]) hostMask |= 1u << i;

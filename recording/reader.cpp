@@ -1,7 +1,6 @@
 #include "recording/reader.h"
 
 #include <algorithm>
-#include <bit>
 #include <cstring>
 #include <fstream>
 #include <iterator>
@@ -182,7 +181,7 @@ private:
         if constexpr (!Out::kFrames) return true;
         f.state = {};
         setHostWords(f.state, s_.hostWords);
-        f.state.speed = std::bit_cast<float>(s_.speedBits);
+        std::memcpy(&f.state.speed, &s_.speedBits, sizeof f.state.speed);
         f.state.time = s_.time;
         f.handles = {s_.handles[0], s_.handles[1], s_.handles[2], s_.handles[3]};
         return true;
