@@ -13,6 +13,7 @@
 
 #include "abi/keys.h"
 #include "abi/slots.h"
+#include "host/command_table.h"
 #include "host/lint/lint.h"
 #include "host/run/scenario_text.h"
 #include "ini/ini.h"
@@ -481,6 +482,23 @@ TEST(Documents, ScenarioDocumentShowsEveryStatement) {
         EXPECT_TRUE(shown) << doc.path << ": no table row or code block shows the statement \""
                            << word << "\" (a verb of DOORCTL_SCENARIO_VERBS, "
                            << "host/run/scenario_text.h)";
+    }
+}
+
+// Every subcommand of the command table is described in the README's list
+// of commands and where the manual meets it: a subcommand added without its
+// words there fails here.
+TEST(Documents, ReadmeAndManualNameEveryCommand) {
+    const std::string readme = sourceFile("README.md");
+    const std::string manual = sourceFile("docs/manual.md");
+    for (const host::CommandEntry& c : host::commands()) {
+        const std::string named = "atshost " + std::string(c.name);
+        EXPECT_NE(readme.find("`" + named), std::string::npos)
+            << "README.md: no `" << named << " ...` for the entry \"" << c.name
+            << "\" of kCommands (host/command_table.cpp)";
+        EXPECT_NE(manual.find(named), std::string::npos)
+            << "docs/manual.md: no " << named << " for the entry \"" << c.name
+            << "\" of kCommands (host/command_table.cpp)";
     }
 }
 
