@@ -26,7 +26,7 @@ std::string synopsis(const CommandEntry& c, std::string& details) {
 
 std::string usage(const CommandEntry& c, bool detailed) {
     std::string details;
-    const std::string line = messages::trf("usage: atshost %s", synopsis(c, details)) + "\n";
+    std::string line = messages::trf("usage: atshost %s", synopsis(c, details)) + "\n";
     if (!detailed) return line;
     return line + "  " + messages::tr(c.summary) + "\n" + (details.empty() ? "" : "\n" + details);
 }

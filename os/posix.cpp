@@ -110,7 +110,9 @@ unsigned ansiCodePage() { return kUtf8CodePage; }
 // "CP1252" and so on.
 AnsiConversion ansiToUtf8(std::string_view bytes, unsigned codePage, std::string& out) {
     const std::string from = "CP" + std::to_string(codePage);
-    const iconv_t cd = iconv_open("UTF-8", from.c_str());
+    iconv_t cd = iconv_open("UTF-8", from.c_str());
+    // iconv_open's failure is the handle (iconv_t)-1.
+    // NOLINTNEXTLINE(performance-no-int-to-ptr)
     if (cd == reinterpret_cast<iconv_t>(-1)) return AnsiConversion::unknownCodePage;
     std::string text(bytes);
     // A character of any code page is at most 4 bytes of UTF-8 for each byte.
@@ -137,6 +139,8 @@ FolderWatch::FolderWatch(const std::filesystem::path& folder) {
         close(fd);
         return;
     }
+    // The descriptor in the word where Windows keeps a HANDLE (0 is none).
+    // NOLINTNEXTLINE(performance-no-int-to-ptr)
     handle_ = reinterpret_cast<void*>(static_cast<std::intptr_t>(fd) + 1);
 }
 

@@ -171,7 +171,7 @@ std::string codePageName(unsigned codePage) {
                   {1251, "Windows-1251"}, {1252, "Windows-1252"}, {1253, "Windows-1253"},
                   {1254, "Windows-1254"}, {1255, "Windows-1255"}, {1256, "Windows-1256"},
                   {1257, "Windows-1257"}, {1258, "Windows-1258"}};
-    const std::string number = messages::trf("code page %d", codePage);
+    std::string number = messages::trf("code page %d", codePage);
     for (const auto& n : kNames) {
         if (n.number == codePage) return std::string(n.name) + " (" + number + ")";
     }

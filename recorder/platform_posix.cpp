@@ -58,6 +58,8 @@ bool AppendFile::open(const std::filesystem::path& file, bool exclusive, std::st
         error = std::strerror(errno);
         return false;
     }
+    // The descriptor in the word where Windows keeps a HANDLE (0 is none).
+    // NOLINTNEXTLINE(performance-no-int-to-ptr)
     handle_ = reinterpret_cast<void*>(static_cast<std::intptr_t>(fd) + 1);
     return true;
 }

@@ -91,7 +91,7 @@ void Writer::run() {
 void Writer::drain() {
     // What is there now; what comes meanwhile waits for the next round.
     for (std::size_t ready = ring_.ready(); ready >= sizeof(RecordHead);) {
-        RecordHead head;
+        RecordHead head{};
         ring_.peek(&head, sizeof head);
         ring_.peek(record_.data(), head.size);
         ring_.take(head.size);
@@ -102,15 +102,15 @@ void Writer::drain() {
 }
 
 void Writer::encode(const std::uint8_t* record) {
-    RecordHead head;
+    RecordHead head{};
     std::memcpy(&head, record, sizeof head);
     if (head.kind < 16) {
-        CallRecord c;
+        CallRecord c{};
         std::memcpy(&c, record, sizeof c);
         encoder_.call(block_, static_cast<CallId>(head.kind), c.args);
         ++calls_;
     } else if (head.kind == static_cast<std::uint32_t>(RecordKind::frame)) {
-        FrameRecord f;
+        FrameRecord f{};
         std::memcpy(&f, record, sizeof f);
         const auto* values = reinterpret_cast<const SlotValue*>(record + sizeof f);
         encoder_.frame(
@@ -118,7 +118,7 @@ void Writer::encode(const std::uint8_t* record) {
         ++frames_;
         ++blockFrames_;
     } else if (head.kind == static_cast<std::uint32_t>(RecordKind::gap)) {
-        GapRecord g;
+        GapRecord g{};
         std::memcpy(&g, record, sizeof g);
         gap(g.frames, g.calls);
     }
@@ -182,7 +182,7 @@ namespace {
 
 // Text into a fixed buffer, as the way after a crash allocates nothing.
 struct Note {
-    char text[160];
+    char text[160]{};
     std::size_t size = 0;
     void add(std::string_view s) {
         for (const char c : s)

@@ -5,11 +5,31 @@
 
 #include <array>
 #include <cstdint>
+#include <cstring>
 #include <vector>
 
 #include "abi/records.h"
 
 namespace rec {
+
+// The VehicleState's words other than speed and time, in file order: its
+// hostOnly0, then its hostOnly1.
+using HostWords = std::array<std::uint32_t, 8>;
+static_assert(sizeof(VehicleState::hostOnly0) + sizeof(VehicleState::hostOnly1) ==
+                  sizeof(HostWords),
+              "every word of VehicleState but speed and time is a host word");
+
+inline HostWords hostWordsOf(const VehicleState& v) {
+    HostWords w{};
+    std::memcpy(w.data(), v.hostOnly0, sizeof v.hostOnly0);
+    std::memcpy(w.data() + std::size(v.hostOnly0), v.hostOnly1, sizeof v.hostOnly1);
+    return w;
+}
+
+inline void setHostWords(VehicleState& v, const HostWords& w) {
+    std::memcpy(v.hostOnly0, w.data(), sizeof v.hostOnly0);
+    std::memcpy(v.hostOnly1, w.data() + std::size(v.hostOnly0), sizeof v.hostOnly1);
+}
 
 struct CodecState {
     CodecState(int panelSlots, int soundSlots)
@@ -22,12 +42,9 @@ struct CodecState {
     std::int32_t time = 0;
     std::int32_t step = 0;
     std::uint32_t speedBits = 0;
-    std::array<std::uint32_t, 8> hostWords{};  // VehicleState words 0, 1 and 4..9
+    HostWords hostWords{};
     std::array<std::int32_t, 4> handles{};
     std::vector<std::int32_t> slots;  // by slot key (abi: panel even, sound odd)
 };
-
-// The VehicleState's words other than speed and time, in file order.
-inline constexpr std::array<int, 8> kHostWordIndex = {0, 1, 4, 5, 6, 7, 8, 9};
 
 }  // namespace rec

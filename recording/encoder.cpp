@@ -99,16 +99,15 @@ void Encoder::slotList(std::vector<std::uint8_t>& out, const SlotValue* list, st
 }
 
 void Encoder::frame(std::vector<std::uint8_t>& out, const FrameInput& f) {
-    std::uint32_t words[10];
-    std::memcpy(words, &f.state, sizeof words);
-    static_assert(sizeof words == sizeof(VehicleState));
+    const HostWords host = hostWordsOf(f.state);
     const std::int32_t time = f.state.time;
     const std::int32_t step = wrapSub(time, s_.time);
-    std::uint32_t speedBits;
-    std::memcpy(&speedBits, &f.state.speed, 4);
+    // memcpy, not std::bit_cast: the web build's library has none.
+    std::uint32_t speedBits = 0;
+    std::memcpy(&speedBits, &f.state.speed, sizeof speedBits);
     std::uint8_t hostMask = 0;
-    for (std::size_t i = 0; i < kHostWordIndex.size(); ++i)
-        if (words[kHostWordIndex[i]] != s_.hostWords[i]) hostMask |= 1u << i;
+    for (std::size_t i = 0; i < host.size(); ++i)
+        if (host[i] != s_.hostWords[i]) hostMask |= 1u << i;
     const std::int32_t handles[4] = {f.handles.brake, f.handles.power, f.handles.reverser,
                                      f.handles.constantSpeed};
     std::uint8_t handleMask = 0;
@@ -129,10 +128,10 @@ void Encoder::frame(std::vector<std::uint8_t>& out, const FrameInput& f) {
     if (flags & frame_flag::speed) o.u32(speedBits);
     if (hostMask) {
         o.u8(hostMask);
-        for (std::size_t i = 0; i < kHostWordIndex.size(); ++i) {
+        for (std::size_t i = 0; i < host.size(); ++i) {
             if (!(hostMask & (1u << i))) continue;
-            o.varint(words[kHostWordIndex[i]] ^ s_.hostWords[i]);
-            s_.hostWords[i] = words[kHostWordIndex[i]];
+            o.varint(host[i] ^ s_.hostWords[i]);
+            s_.hostWords[i] = host[i];
         }
     }
     if (handleMask) {

@@ -41,10 +41,10 @@ std::optional<Problem> block(const std::uint8_t* data, std::size_t size, std::si
                                " bytes, found only " + std::to_string(size - at) +
                                " (the file is cut short)"};
     const std::uint8_t* typed = data + at + 4;
-    std::uint32_t stored;
     const std::uint8_t* c = typed + 1 + length;
-    stored = static_cast<std::uint32_t>(c[0]) | static_cast<std::uint32_t>(c[1]) << 8 |
-             static_cast<std::uint32_t>(c[2]) << 16 | static_cast<std::uint32_t>(c[3]) << 24;
+    const std::uint32_t stored =
+        static_cast<std::uint32_t>(c[0]) | static_cast<std::uint32_t>(c[1]) << 8 |
+        static_cast<std::uint32_t>(c[2]) << 16 | static_cast<std::uint32_t>(c[3]) << 24;
     if (crc32(typed, length + 1) != stored)
         return Problem{at, "a block whose checksum matches its bytes (it is damaged)"};
     out = {static_cast<BlockType>(typed[0]), typed + 1, length};
@@ -158,14 +158,13 @@ private:
     }
 
     bool frame(ByteIn& in, std::uint8_t flags, Frame& f) {
-        std::uint32_t words[10] = {};
         if (flags & frame_flag::timeStep) s_.step = wrapAdd(s_.step, in.signedVarint());
         s_.time = wrapAdd(s_.time, s_.step);
         if (flags & frame_flag::speed) s_.speedBits = in.u32();
         if (flags & frame_flag::hostWords) {
             const std::uint8_t mask = in.u8();
             if (mask == 0) return false;
-            for (std::size_t i = 0; i < kHostWordIndex.size(); ++i)
+            for (std::size_t i = 0; i < s_.hostWords.size(); ++i)
                 if (mask & (1u << i)) s_.hostWords[i] ^= in.varint32();
         }
         if (flags & frame_flag::handles) {
@@ -180,11 +179,10 @@ private:
             return false;
         if (in.failed()) return false;
         if constexpr (!Out::kFrames) return true;
-        for (std::size_t i = 0; i < kHostWordIndex.size(); ++i)
-            words[kHostWordIndex[i]] = s_.hostWords[i];
-        std::memcpy(&words[2], &s_.speedBits, 4);
-        std::memcpy(&words[3], &s_.time, 4);
-        std::memcpy(&f.state, words, sizeof words);
+        f.state = {};
+        setHostWords(f.state, s_.hostWords);
+        std::memcpy(&f.state.speed, &s_.speedBits, sizeof f.state.speed);
+        f.state.time = s_.time;
         f.handles = {s_.handles[0], s_.handles[1], s_.handles[2], s_.handles[3]};
         return true;
     }
@@ -238,7 +236,7 @@ public:
     }
     struct Mark {
         Totals totals;
-        std::size_t gaps;
+        std::size_t gaps = 0;
     };
     Mark mark() const { return {t_, r_.gaps.size()}; }
     void undo(const Mark& m) {
@@ -489,7 +487,7 @@ void HeldRecording::forEach(const StepFunction& f) const {
     }
 }
 
-RecordingFile::RecordingFile(std::filesystem::path file)
+RecordingFile::RecordingFile(const std::filesystem::path& file)
     : name_(file.string()), file_(std::filesystem::absolute(file)) {
     std::error_code ec;
     const std::uintmax_t size = std::filesystem::file_size(file_, ec);
@@ -521,18 +519,20 @@ RecordingFile::RecordingFile(std::filesystem::path file)
 void RecordingFile::forEach(const StepFunction& f) const {
     const Recording& r = *result_.recording;
     FileBlocks blocks(file_, static_cast<std::size_t>(eventsEnd_));
-    const std::runtime_error changed(name_ +
-                                     ": changed while being read; read the recording again "
-                                     "once nothing writes it");
+    const auto changed = [&] {
+        return std::runtime_error(name_ +
+                                  ": changed while being read; read the recording again "
+                                  "once nothing writes it");
+    };
     BlockView b{};
-    if (!blocks.opened() || blocks.block(kPreambleSize, b)) throw changed;
+    if (!blocks.opened() || blocks.block(kPreambleSize, b)) throw changed();
     StepOut out(f);
     CodecState state(r.header.panelSlots, r.header.soundSlots);
     EventDecoder<StepOut> decoder(out, state);
     for (std::size_t at = kPreambleSize + kBlockOverhead + b.size;
          at < eventsEnd_ && !out.stopped(); at += kBlockOverhead + b.size) {
-        if (blocks.block(at, b)) throw changed;
-        if (b.type == BlockType::events && decoder.decode(b, at)) throw changed;
+        if (blocks.block(at, b)) throw changed();
+        if (b.type == BlockType::events && decoder.decode(b, at)) throw changed();
     }
 }
 

@@ -49,9 +49,9 @@ struct Gap {
 };
 
 struct End {
-    EndReason reason;
-    std::uint64_t frames;
-    std::uint64_t calls;
+    EndReason reason{};
+    std::uint64_t frames = 0;
+    std::uint64_t calls = 0;
     std::string note;
     Crash crash;  // with EndReason::crashed
 };
@@ -135,7 +135,7 @@ class RecordingFile : public Source {
 public:
     // Reads the whole of `file` once; result() says what readRecordingFile
     // would, with no events, frames or changes in the recording.
-    explicit RecordingFile(std::filesystem::path file);
+    explicit RecordingFile(const std::filesystem::path& file);
     const ReadResult& result() const { return result_; }
     const Recording& recording() const override { return *result_.recording; }
     const Totals& totals() const override { return totals_; }

@@ -70,6 +70,11 @@ struct Settings {
 
     // Loads or saves every key of the table, in the table's order.
     void transfer(const std::string& path, Direction direction);
+    // Every key, the arrays' sizes and the slot values read from `path`, each
+    // falling back on its value in effect; then `slots` resolved from them.
+    void load(const std::string& path);
+    // The saved keys written to `path` in one go.
+    void save(const std::string& path) const;
 
     bool operator==(const Settings&) const = default;
 };

@@ -426,6 +426,32 @@ TEST_F(FrameUpdate, TrialsNeverMoveDoorsWhenEitherChanceIsZero) {
     }
 }
 
+// Every meaning of the slot table gets its value in a frame that decides,
+// with the doors shut and with a side released: a meaning added to
+// abi/slots.h without its line in decideValues would be written as 0 for
+// ever, which no slot read can tell from a lamp that is off. So RunState's
+// values by meaning are read here, each row marked before the frame.
+TEST_F(FrameUpdate, EveryMeaningOfTheSlotTableIsDecided) {
+    constexpr std::int32_t kUndecided = 0x5eed;
+    startRun();
+    for (const bool released : {false, true}) {
+        if (released) key("D");
+        runState.panelValues.fill(kUndecided);
+        runState.soundValues.fill(kUndecided);
+        runState.pending = true;  // the next frame decides
+        next();
+        const char* state = released ? "a side released" : "the doors shut";
+        for (std::size_t i = 0; i < slot::kPanel.size(); ++i)
+            EXPECT_NE(runState.panelValues[i], kUndecided)
+                << "panel meaning \"" << slot::kPanel[i].alias << "\" (abi/slots.h) gets no "
+                << "value in decideValues (controller/frame_update.cpp) with " << state;
+        for (std::size_t i = 0; i < slot::kSound.size(); ++i)
+            EXPECT_NE(runState.soundValues[i], kUndecided)
+                << "sound meaning \"" << slot::kSound[i].alias << "\" (abi/slots.h) gets no "
+                << "value in decideValues (controller/frame_update.cpp) with " << state;
+    }
+}
+
 // A trial with either chance zero moves no door, yet takes its draws as any
 // trial does: which draws a frame takes is part of the timeline, and a
 // recorded drive replays only if every later trial sees the same ones.

@@ -36,10 +36,9 @@ void Picture::axis(double top, double bottom) {
         tick = t;
         if (seconds / t <= 12) break;
     }
-    // NOLINTNEXTLINE(cert-flp30-c): ticks of a picture; half a millisecond spare for the sum's
-    // rounding
+    // Ticks of a picture: half a millisecond spare for the sum's rounding.
     for (double s = std::ceil(start_ / 1000.0 / tick) * tick; s * 1000 <= start_ + span_ + 0.5;
-         s += tick) {
+         s += tick) {  // NOLINT(cert-flp30-c)
         const double xx = x(static_cast<std::int32_t>(std::lround(s * 1000)));
         s_ << "<line x1=\"" << num(xx) << "\" x2=\"" << num(xx) << "\" y1=\"" << num(top)
            << "\" y2=\"" << num(bottom) << "\" stroke=\"#9ca3af\" stroke-opacity=\"0.35\"/>\n";

@@ -51,8 +51,7 @@ RunOutcome runScenario(const Scenario& scenario, const std::filesystem::path& pl
 // The failures of the scenario's expectations over a recorded trace.
 std::vector<std::string> checkExpectations(const Scenario& scenario, const Trace& trace);
 // The same, from the verdicts already taken.
-std::vector<std::string> failuresOf(const Scenario& scenario,
-                                    const std::vector<std::string>& verdicts);
+std::vector<std::string> failuresOf(const Scenario& scenario, const std::vector<std::string>& got);
 // The expectations on meanings the settings write nowhere, each with why.
 std::vector<std::string> uncheckedExpectations(const Scenario& scenario);
 // For each expectation, what the trace shows instead ("off at 12.016s"), or

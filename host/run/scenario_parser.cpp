@@ -79,7 +79,7 @@ ParseResult parseScenario(std::string_view text, const std::string& file,
     StatementParser parser(file);
     readScenarioSettings(statements, file, given, parser, result.errors);
     result.file = file;
-    result.settings = parser.scenario();
+    result.settings = static_cast<const ScenarioSettings&>(parser.scenario());
     for (const auto& [n, begin] : lines) {
         try {
             parser.statement(n, lineWords(lineAt(begin)));

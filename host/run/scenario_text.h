@@ -114,25 +114,25 @@ std::string quoteWord(std::string_view text);
 std::string shownWord(std::string_view word);
 
 // A whole number that fits in 32 bits; `what` names it in the message.
-std::int32_t parseInt32(std::string_view text, std::string_view what);
+std::int32_t parseInt32(std::string_view s, std::string_view what);
 
 // A time: "250ms", "1.5s", or a bare number of milliseconds; a whole number
 // of milliseconds within the 32-bit range. Infinities, NaN and hexadecimal
 // are malformed.
-std::int64_t parseTime(std::string_view text);
+std::int64_t parseTime(std::string_view s);
 // A time as a statement writes it: the bare milliseconds.
 std::string timeWord(std::int64_t ms);
 // A time as a message says it: "1.500s".
 std::string timeText(std::int64_t ms);
 
 // A speed in km/h, with or without the unit "km/h"; finite.
-float parseSpeed(std::string_view text);
+float parseSpeed(std::string_view s);
 // A speed as a statement writes it: nine significant digits, so that the
 // float read back is this one to the bit.
 std::string speedText(float kmh);
 
 // A value an expectation compares with: a number, on (1), off (0) or a sound
 // command's word.
-std::int32_t parseValue(std::string_view text);
+std::int32_t parseValue(std::string_view s);
 
 }  // namespace host

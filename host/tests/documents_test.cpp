@@ -13,7 +13,9 @@
 
 #include "abi/keys.h"
 #include "abi/slots.h"
+#include "host/command_table.h"
 #include "host/lint/lint.h"
+#include "host/run/scenario_text.h"
 #include "ini/ini.h"
 #include "ini/profile_text.h"
 #include "settings/keys.h"
@@ -451,6 +453,53 @@ TEST(Documents, JapaneseDocumentsGiveTheEnglishFacts) {
     for (std::size_t i = 2; i < en->rows.size(); ++i)
         EXPECT_EQ(ja->rows[i].cells.at(1), en->rows[i].cells.at(1))
             << kManuals[1].path << ":" << ja->rows[i].line;
+}
+
+// Every statement a scenario may hold is shown in the scenario document: a
+// code span in the first cell of a table's row that begins with its word, or
+// a line of a code block that does (the expectation's form, the example's
+// title). A verb added to the language without its row fails here.
+TEST(Documents, ScenarioDocumentShowsEveryStatement) {
+    const MarkdownDocument doc = markdownDocument("docs/scenarios.md");
+    const auto beginsWith = [](std::string_view text, std::string_view word) {
+        return text.starts_with(word) &&
+               (text.size() == word.size() || text[word.size()] == ' ' || text[word.size()] == '`');
+    };
+    for (std::string_view word : host::kVerbWords) {
+        bool shown = false;
+        for (const MarkdownTable& t : doc.tables) {
+            for (const TableRow& r : t.rows) {
+                if (r.cells.empty()) continue;
+                for (const std::string& span : codeSpans(r.cells[0]))
+                    shown = shown || beginsWith(std::string_view(span).substr(1), word);
+            }
+        }
+        for (const std::string& block : doc.codeBlocks) {
+            std::istringstream lines(block);
+            for (std::string line; std::getline(lines, line);)
+                shown = shown || beginsWith(line, word);
+        }
+        EXPECT_TRUE(shown) << doc.path << ": no table row or code block shows the statement \""
+                           << word << "\" (a verb of DOORCTL_SCENARIO_VERBS, "
+                           << "host/run/scenario_text.h)";
+    }
+}
+
+// Every subcommand of the command table is described in the README's list
+// of commands and where the manual meets it: a subcommand added without its
+// words there fails here.
+TEST(Documents, ReadmeAndManualNameEveryCommand) {
+    const std::string readme = sourceFile("README.md");
+    const std::string manual = sourceFile("docs/manual.md");
+    for (const host::CommandEntry& c : host::commands()) {
+        const std::string named = "atshost " + std::string(c.name);
+        EXPECT_NE(readme.find("`" + named), std::string::npos)
+            << "README.md: no `" << named << " ...` for the entry \"" << c.name
+            << "\" of kCommands (host/command_table.cpp)";
+        EXPECT_NE(manual.find(named), std::string::npos)
+            << "docs/manual.md: no " << named << " for the entry \"" << c.name
+            << "\" of kCommands (host/command_table.cpp)";
+    }
 }
 
 // The worked example of moved lamps is the file the lint's command tests

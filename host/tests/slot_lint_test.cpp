@@ -185,7 +185,7 @@ TEST(SlotLint, OverlapsWithTheVehiclesSlots) {
     const struct {
         const char* text;
         std::size_t panel, sound;  // slots taken
-        const char* says;
+        std::string says;
     } whose[] = {
         {"[Main]\nSpeed=3\n[Panel]\nSpeedometer=30\nNeedle=031\nOff=-1\n[sound]\nHorn=40\n", 2, 1,
          "--against rear.ini: not a doorctl settings file (no key of doorctl's): only the slots "
@@ -193,7 +193,8 @@ TEST(SlotLint, OverlapsWithTheVehiclesSlots) {
         {"[Main]\nLamp=30\n", 0, 0, "keys name (0)"},
         {"[DATA]\nclosetime=3000\n", slot::kPanel.size(), slot::kSound.size(),
          "--against rear.ini: a doorctl settings file: every slot its mapping writes, its "
-         "defaults too (24)"},
+         "defaults too (" +
+             std::to_string(slot::kPanel.size() + slot::kSound.size()) + ")"},
         {"[Panel]\nDoorsShut=30\n[Sound]\nDepart=-1\n", slot::kPanel.size(),
          slot::kSound.size() - 1, "a doorctl settings file"},
     };

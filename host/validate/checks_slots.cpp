@@ -146,7 +146,7 @@ int driveWith(const CheckContext& c, const std::string& text, const SlotMap& at,
         if (s != slotmap::kOff) soundMine[static_cast<std::size_t>(s)] = true;
     int faults = 0;
     std::array<int, 2> shown{};  // of values differing, of stray writes: the first few of each
-    auto fault = [&](bool stray, std::int64_t frame, std::string text) {
+    auto fault = [&](bool stray, std::int64_t frame, const std::string& text) {
         ++faults;
         if (++shown[stray ? 1 : 0] <= 5)
             out.details.push_back(messages::trf("frame %d: %s", frame, text));

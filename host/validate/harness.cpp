@@ -66,7 +66,7 @@ std::string Arrays::pastEnd() {
         for (int i = end; i < kGuard + kWatchedGuard; ++i) {
             std::int32_t& v = arr[static_cast<std::size_t>(i)];
             if (v == kCanary) continue;
-            const std::string what =
+            std::string what =
                 slotName(isPanel ? "panel" : "sound", i - kGuard) + " = " + std::to_string(v);
             v = kCanary;
             return what;

@@ -59,8 +59,8 @@ struct Arrays {
     // kWatchedGuard) since the last look ("panel 239 = 1"), its canary put
     // back; empty when none was.
     std::string pastEnd();
-    std::array<std::int32_t, kGuard + kBigArray> panel;
-    std::array<std::int32_t, kGuard + kBigArray> sound;
+    std::array<std::int32_t, kGuard + kBigArray> panel{};
+    std::array<std::int32_t, kGuard + kBigArray> sound{};
 };
 
 // Whether a slot index is past the array's end.

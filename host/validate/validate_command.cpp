@@ -62,6 +62,8 @@ struct Options {
     std::string workDir;     // internal: where the child puts its plugin copies
 };
 
+// Each call takes a character of the pattern: as deep as the pattern is long.
+// NOLINTNEXTLINE(misc-no-recursion)
 bool glob(std::string_view pattern, std::string_view name) {
     if (pattern.empty()) return name.empty();
     if (pattern[0] == '*') {

@@ -71,6 +71,21 @@ enum DeskWord : int {
 inline constexpr const char* kDeskWordNames[kDeskWords] = {
     "side", "closing", "deadline", "reopenHeld", "interlock", "moving", "shut", "notch", "given"};
 
+// The fields of the Handles record that cab_handles() points at, as the page
+// names them (cab_vocabulary_json's "handles"), each with its int32 word.
+struct HandleField {
+    const char* name;
+    std::size_t word;
+};
+inline constexpr HandleField kHandleFields[] = {
+    {"brake", offsetof(Handles, brake) / sizeof(std::int32_t)},
+    {"power", offsetof(Handles, power) / sizeof(std::int32_t)},
+    {"reverser", offsetof(Handles, reverser) / sizeof(std::int32_t)},
+    {"constantSpeed", offsetof(Handles, constantSpeed) / sizeof(std::int32_t)}};
+static_assert(sizeof kHandleFields / sizeof kHandleFields[0] * sizeof(std::int32_t) ==
+                  sizeof(Handles),
+              "every field of Handles is named for the page");
+
 // A text handed to the page; valid until the next call that returns one.
 const char* handOut(std::string text);
 

@@ -66,16 +66,22 @@ EMSCRIPTEN_KEEPALIVE const char* cab_vocabulary_json() {
     const std::string files = "{" + field("folder", host::jsonString(cab::kLibraryFolder)) + "," +
                               field("plugin", host::jsonString(cab::kPluginIniPath)) + "," +
                               field("ats", host::jsonString(cab::kAtsIniPath)) + "}";
-    return cab::handOut("{" + field("keys", keys) + "," + field("noKey", number(kNoKey)) + "," +
-                        field("settings", settingKeys) + "," +
-                        field("panel", slotList(slot::kPanel)) + "," +
-                        field("sound", slotList(slot::kSound)) + "," +
-                        field("arraySize", number(slot::kArraySize)) + "," +
-                        field("commands", commands) + "," + field("beacons", beacons) + "," +
-                        field("files", files) + "," + field("step", number(cab::kFrameStep)) + "," +
-                        field("desk", list(cab::kDeskWordNames,
-                                           [](const char* n) { return host::jsonString(n); })) +
-                        "}");
+    return cab::handOut(
+        "{" + field("keys", keys) + "," + field("noKey", number(kNoKey)) + "," +
+        field("settings", settingKeys) + "," + field("panel", slotList(slot::kPanel)) + "," +
+        field("sound", slotList(slot::kSound)) + "," +
+        field("arraySize", number(slot::kArraySize)) + "," + field("commands", commands) + "," +
+        field("beacons", beacons) + "," + field("files", files) + "," +
+        field("step", number(cab::kFrameStep)) + "," +
+        field("desk",
+              list(cab::kDeskWordNames, [](const char* n) { return host::jsonString(n); })) +
+        "," +
+        field("handles", list(cab::kHandleFields,
+                              [](const cab::HandleField& h) {
+                                  return "{" + field("name", host::jsonString(h.name)) + "," +
+                                         field("word", number(static_cast<int>(h.word))) + "}";
+                              })) +
+        "}");
 }
 
 // {"closetime":5000,...,"DoorL":"D",...}: every key of the table as the

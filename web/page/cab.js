@@ -1,4 +1,4 @@
-// The desk cab's start: one Cab (cab_host.js, cab_driver.js, cab_view.js)
+// The desk cab's start: one Cab (cab_host.js, cab_view.js, cab_driver.js)
 // over the core's vocabulary, and what it shows to tests.
 "use strict";
 

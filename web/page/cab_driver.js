@@ -21,7 +21,7 @@ function isTextField(el) {
   return !!input && !["checkbox", "radio", "button", "submit", "reset"].includes(input.type);
 }
 
-Object.assign(Cab.prototype, {
+class Cab extends CabView {
   setHandle(which, value) {
     const limits = { power: [0, MAX_POWER], brake: [0, MAX_BRAKE], reverser: [-1, 1] };
     const [lo, hi] = limits[which];
@@ -30,7 +30,7 @@ Object.assign(Cab.prototype, {
     this.asked[which] = v;
     this.call({ power: "SetPower", brake: "SetBrake", reverser: "SetReverser" }[which], v);
     this.render();
-  },
+  }
 
   // One handle from full brake through neutral to full power.
   master(delta) {
@@ -42,12 +42,12 @@ Object.assign(Cab.prototype, {
     } else {
       this.setHandle("brake", this.asked.brake + 1);
     }
-  },
+  }
 
   emergency() {
     this.setHandle("power", 0);
     this.setHandle("brake", MAX_BRAKE);
-  },
+  }
 
   // A plugin key goes down or up, from the keyboard or a door-key button.
   pluginKey(code, down) {
@@ -57,7 +57,7 @@ Object.assign(Cab.prototype, {
     this.call(down ? "KeyDown" : "KeyUp", code);
     this.pressedKeyButton(code, down);
     this.render();
-  },
+  }
 
   pressedKeyButton(code, down) {
     for (const b of document.querySelectorAll("#door-keys button[data-code]"))
@@ -65,7 +65,7 @@ Object.assign(Cab.prototype, {
         b.classList.toggle("down", down);
         b.setAttribute("aria-pressed", String(down));
       }
-  },
+  }
 
   onKey(e, down) {
     // The sound button makes the audio itself, as its label says.
@@ -105,11 +105,11 @@ Object.assign(Cab.prototype, {
       e.preventDefault();
       if (!e.repeat || e.code.startsWith("Arrow")) act();
     }
-  },
+  }
 
   focusDesk() {
     $("#cab").focus({ preventScroll: true });
-  },
+  }
 
   toggleMute() {
     if (!this.audio.context) {
@@ -120,13 +120,13 @@ Object.assign(Cab.prototype, {
       this.audio.setMuted(!this.audio.muted);
     }
     this.showMute();
-  },
+  }
 
   togglePause() {
     this.paused = !this.paused;
     this.audio.setPaused(this.paused);
     this.showPause();
-  },
+  }
 
   // A door-key button holds its key down while pressed: by touch or mouse
   // while the pointer is down, by Space or Enter while the key is down.
@@ -158,7 +158,7 @@ Object.assign(Cab.prototype, {
       this.pluginKey(code, true);
       this.pluginKey(code, false);
     });
-  },
+  }
 
   wire() {
     addEventListener("keydown", (e) => this.onKey(e, true));
@@ -206,5 +206,5 @@ Object.assign(Cab.prototype, {
     this.showBeacons();
     this.showPause();
     this.audio.setPaused(this.paused);
-  },
-});
+  }
+}

@@ -2,8 +2,8 @@
 // real core) with the editor's settings files, runs a frame every 16 ms of
 // the page's clock, hands over the host's door reports and the beacons
 // passed, and opens and closes the platform doors at a station by itself.
-// The driver's input (cab_driver.js) and the view (cab_view.js) add their
-// methods to the one Cab; cab.js starts it. Key names, settings keys, slots,
+// The view (cab_view.js, CabView) builds on it, and the driver's input
+// (cab_driver.js) on that: Cab, which cab.js starts. Key names, settings keys, slots,
 // sound commands and beacon types are the core's (cab_vocabulary_json).
 "use strict";
 
@@ -70,7 +70,7 @@ function slotsInForce(vocabulary, at) {
   return { panel: place(vocabulary.panel, at.panel), sound: place(vocabulary.sound, at.sound) };
 }
 
-class Cab {
+class CabHost {
   constructor(vocabulary) {
     this.vocabulary = vocabulary;
     this.params = new URLSearchParams(location.search);
@@ -170,8 +170,8 @@ class Cab {
     this.t += this.frameMs;
     M._cab_frame(this.train.speed, this.t);
     this.framesSinceLoad += 1;
-    const h = M.HEAP32.subarray(this.handlesAt, this.handlesAt + 4);
-    this.given = { brake: h[0], power: h[1], reverser: h[2], constantSpeed: h[3] };
+    this.given = {};
+    for (const h of this.vocabulary.handles) this.given[h.name] = M.HEAP32[this.handlesAt + h.word];
     // The first frame after a load sounds nothing: its cues tell of no
     // event (a freshly loaded plugin finds its doors "not shut" and shuts
     // them), and the cue slots have held nothing yet.

@@ -8,7 +8,7 @@ function escapeHtml(text) {
   return text.replace(/[&<>"']/g, (c) => `&#${c.charCodeAt(0)};`);
 }
 
-Object.assign(Cab.prototype, {
+class CabView extends CabHost {
   render() {
     if (!this.M) return;
     const panel = this.M.HEAP32.subarray(this.panelAt, this.panelAt + this.vocabulary.arraySize);
@@ -30,7 +30,7 @@ Object.assign(Cab.prototype, {
     $("#where").textContent = st ? trf("at %s", st.name) : tr("between stations");
     for (const [id, v] of [["#rev-r", -1], ["#rev-n", 0], ["#rev-f", 1]])
       $(id).setAttribute("aria-pressed", String(this.asked.reverser === v));
-  },
+  }
 
   // The live timeline: the last minute, its times counting back from now.
   // An image of the SVG rather than its elements in the page: the browser
@@ -47,7 +47,7 @@ Object.assign(Cab.prototype, {
     this.showHistory();
     this.redraws.push(performance.now() - start);
     if (this.redraws.length > 200) this.redraws.shift();
-  },
+  }
 
   // How far back the drawn and saved drive reaches.
   showHistory() {
@@ -60,11 +60,11 @@ Object.assign(Cab.prototype, {
         ? trf("The page keeps the last %s min of a drive; the saved scenario and picture reach back to the load.", minutes)
         : trf("The page keeps the last %1$s min of a drive, from t = %2$s s: the saved picture starts there, the saved scenario replays the earlier calls and speeds unchecked and checks every frame from there.",
           minutes, (h.from / 1000).toFixed(3));
-  },
+  }
 
   picture(from, title, scenario = SAVED_AS, plugin = "doorctl.so", live = false) {
     return this.M.ccall("cab_svg", "string", ["number", "string", "string", "string", "boolean"], [from, title, scenario, plugin, live]);
-  },
+  }
 
   // Which part of the page the keyboard drives, said in the header while a
   // text field holds it.
@@ -77,17 +77,17 @@ Object.assign(Cab.prototype, {
     document.documentElement.style.scrollPaddingTop = `${Math.ceil(header.height) + 8}px`;
     if (el && el !== document.body && getComputedStyle($("header")).position === "sticky" && el.getBoundingClientRect().top < header.bottom)
       el.scrollIntoView({ block: "nearest" });
-  },
+  }
 
   // The button says what a click will do.
   showMute() {
     const a = this.audio;
     $("#mute").innerHTML = `${!a.context ? tr("Turn sound on") : a.muted ? tr("Unmute") : tr("Mute")}<span class="wide"> (U)</span>`;
-  },
+  }
 
   showPause() {
     $("#pause").innerHTML = `${this.paused ? tr("Run") : tr("Pause")}<span class="wide"> (P)</span>`;
-  },
+  }
 
   // The door keys as buttons, each with the key it is bound to now, and the
   // legend's rows; a binding that names no key offers to bind one.
@@ -130,13 +130,13 @@ Object.assign(Cab.prototype, {
     $("#key-names").textContent = trf("The plugin's %1$d keys: %2$s.", this.vocabulary.keys.length, names);
     $("#in-effect").textContent = trf(
       "In effect: %s", this.vocabulary.settings.filter((k) => k.isInt).map((k) => `${k.name} ${this.settings[k.name]}`).join(" · "));
-  },
+  }
 
   // The first of the plugin's keys no binding uses.
   freeKey() {
     const used = new Set(this.bindings.map((k) => this.settings[k.name]));
     return this.vocabulary.keys.find((n) => !used.has(n));
-  },
+  }
 
   bindOffer(binding) {
     const free = this.freeKey();
@@ -148,7 +148,7 @@ Object.assign(Cab.prototype, {
     b.title = trf("Sets %1$s=%2$s in doorctl.ini and reloads the plugin", binding, free);
     b.addEventListener("click", () => this.bind(binding, free));
     return b;
-  },
+  }
 
   showBeacons() {
     const body = $("#beacons");
@@ -170,7 +170,7 @@ Object.assign(Cab.prototype, {
       this.render();
     };
     $("#beacon-types").textContent = types.map((t) => `${t.type}: ${tr(t.meaning)}`).join(tr("; ")) + tr(".");
-  },
+  }
 
   // Every word on the page again, in `language`, without a reload: the drive
   // goes on as it was.
@@ -186,7 +186,7 @@ Object.assign(Cab.prototype, {
     this.render();
     this.showKeysOwner();
     if (this.M._cab_frame_count() > 0) this.drawTimeline();
-  },
+  }
 
   save(name, type, text) {
     const a = document.createElement("a");
@@ -195,5 +195,5 @@ Object.assign(Cab.prototype, {
     document.body.append(a);
     a.click();
     a.remove();
-  },
-});
+  }
+}
