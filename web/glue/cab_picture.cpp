@@ -16,8 +16,9 @@
 namespace {
 
 bool handlesChanged(const host::Trace& t, std::size_t i) {
-    return i > 0 &&
-           std::memcmp(&t.frames[i].handles, &t.frames[i - 1].handles, sizeof(Handles)) != 0;
+    if (i == 0) return false;
+    const Handles now = t.frames[i].handles, before = t.frames[i - 1].handles;
+    return std::memcmp(&now, &before, sizeof(Handles)) != 0;
 }
 
 // The frames from `from` ms on, with each slot's value at the first of them
@@ -56,7 +57,7 @@ host::Trace stretch(const host::Trace& all, std::int32_t from, bool thin) {
         const bool keep = !thin || i == first || i + 1 == n || event[k] ||
                           (k > 0 && event[k - 1]) || event[k + 1];
         index[k] = out.frames.size();
-        if (keep) out.frames.push_back(frames[i]);
+        if (keep) out.frames.push(frames[i]);
     }
     index[n - first] = out.frames.size();
 
@@ -113,7 +114,7 @@ EMSCRIPTEN_KEEPALIVE const char* cab_svg(std::int32_t from, const char* title, c
     const std::size_t frames = cab::trace().frames.size() - cab::firstFrameFrom(from);
     if (live && !t.frames.empty()) {
         const std::int32_t now = t.frames.back().time;
-        for (host::TraceFrame& f : t.frames) f.time -= now;
+        t.frames.subtractTime(now);
         for (host::TraceCall& c : t.calls) c.time -= now;
     }
     t.title = title;
