@@ -21,8 +21,10 @@ std::size_t FrameLog::stretchOf(std::size_t i) const {
         return s < stretches_.size() && stretches_[s].first <= i &&
                i - stretches_[s].first < stretches_[s].count;
     };
+    // Reports read in order, often a frame back or ahead: the neighbours first.
     if (holds(stretchHint_)) return stretchHint_;
     if (holds(stretchHint_ + 1)) return ++stretchHint_;
+    if (stretchHint_ > 0 && holds(stretchHint_ - 1)) return --stretchHint_;
     const auto after =
         std::upper_bound(stretches_.begin(), stretches_.end(), i,
                          [](std::size_t f, const Stretch& s) { return f < s.first; });
@@ -44,6 +46,8 @@ TraceFrame FrameLog::operator[](std::size_t i) const {
     if (!handlesHold(handlesHint_)) {
         if (handlesHold(handlesHint_ + 1)) {
             ++handlesHint_;
+        } else if (handlesHint_ > 0 && handlesHold(handlesHint_ - 1)) {
+            --handlesHint_;
         } else {
             const auto after =
                 std::upper_bound(handles_.begin(), handles_.end(), i,
@@ -60,6 +64,8 @@ TraceFrame FrameLog::operator[](std::size_t i) const {
     if (!firstFrom(changedHint_)) {
         if (firstFrom(changedHint_ + 1)) {
             ++changedHint_;
+        } else if (changedHint_ > 0 && firstFrom(changedHint_ - 1)) {
+            --changedHint_;
         } else {
             const auto at =
                 std::lower_bound(changed_.begin(), changed_.end(), i,
@@ -75,6 +81,45 @@ TraceFrame FrameLog::operator[](std::size_t i) const {
         changes = std::span<const SlotChange>(changes_.data() + first, end - first);
     }
     return {s.line, time, speed, handles_[handlesHint_].handles, changes};
+}
+
+FrameLog::Cursor::Cursor(const FrameLog& log, std::size_t first) : log_(&log), i_(first) {
+    if (done()) return;
+    const TraceFrame f = log[first];  // leaves the log's hints at this frame
+    frame_ = f;
+    stretch_ = log.stretchHint_;
+    handles_ = log.handlesHint_;
+    changed_ = log.changedHint_ + (f.changes.empty() ? 0 : 1);
+}
+
+void FrameLog::Cursor::enterStretch() {
+    const Stretch& s = log_->stretches_[stretch_];
+    frame_.line = s.line;
+    frame_.time = s.time;
+}
+
+void FrameLog::Cursor::next() {
+    if (++i_ >= log_->size_) return;
+    const FrameLog& log = *log_;
+    const Stretch* s = &log.stretches_[stretch_];
+    if (i_ - s->first >= s->count) {
+        s = &log.stretches_[++stretch_];
+        enterStretch();
+    } else {
+        // Modulo 2^32, as operator[] reads it.
+        frame_.time = static_cast<std::int32_t>(static_cast<std::uint32_t>(frame_.time) +
+                                                static_cast<std::uint32_t>(s->step));
+    }
+    frame_.speed = s->speeds == kConstant ? s->speed : log.speeds_[s->speeds + (i_ - s->first)];
+    if (handles_ + 1 < log.handles_.size() && log.handles_[handles_ + 1].frame == i_)
+        frame_.handles = log.handles_[++handles_].handles;
+    frame_.changes = {};
+    if (changed_ < log.changed_.size() && log.changed_[changed_].frame == i_) {
+        const std::size_t from = log.changed_[changed_].first;
+        const std::size_t end =
+            ++changed_ < log.changed_.size() ? log.changed_[changed_].first : log.changes_.size();
+        frame_.changes = std::span<const SlotChange>(log.changes_.data() + from, end - from);
+    }
 }
 
 void FrameLog::push(int line, std::int32_t time, float speed, const Handles& handles,
@@ -125,7 +170,7 @@ void FrameLog::subtractTime(std::int32_t ms) {
 
 FrameLog FrameLog::slice(std::size_t first, std::size_t last) const {
     FrameLog out;
-    for (std::size_t i = first; i < last; ++i) out.push((*this)[i]);
+    for (Cursor c(*this, first); c.index() < last && !c.done(); c.next()) out.push(*c);
     return out;
 }
 

@@ -79,6 +79,25 @@ public:
         std::size_t i_ = 0;
     };
 
+    // Reads the frames in order from one of them, a few instructions a frame
+    // where a look-up by index costs a hundred: for the loops that read every
+    // frame of a stretch, as the live picture does each redraw.
+    class Cursor {
+    public:
+        Cursor(const FrameLog& log, std::size_t first);
+        bool done() const { return i_ >= log_->size_; }
+        std::size_t index() const { return i_; }
+        const TraceFrame& operator*() const { return frame_; }
+        const TraceFrame* operator->() const { return &frame_; }
+        void next();
+
+    private:
+        void enterStretch();
+        const FrameLog* log_;
+        std::size_t i_, stretch_ = 0, handles_ = 0, changed_ = 0;
+        TraceFrame frame_{};
+    };
+
     std::size_t size() const { return size_; }
     bool empty() const { return size_ == 0; }
     TraceFrame operator[](std::size_t i) const;

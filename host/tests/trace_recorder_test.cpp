@@ -88,8 +88,7 @@ struct Pushed {
 void expectSame(const FrameLog& log, const std::vector<Pushed>& want, std::size_t first,
                 const char* what) {
     ASSERT_EQ(log.size(), want.size() - first) << what;
-    auto check = [&](std::size_t i) {
-        const TraceFrame f = log[i];
+    auto same = [&](const TraceFrame& f, std::size_t i) {
         const Pushed& w = want[first + i];
         EXPECT_EQ(f.line, w.line) << what << " " << i;
         EXPECT_EQ(f.time, w.time) << what << " " << i;
@@ -101,12 +100,26 @@ void expectSame(const FrameLog& log, const std::vector<Pushed>& want, std::size_
             EXPECT_EQ(f.changes[c].after, w.changes[c].after) << what << " " << i;
         }
     };
+    auto check = [&](std::size_t i) { same(log[i], i); };
     // In order, as the reports read, and backwards and at random, as the
     // picture and the expectations' searches do.
     for (std::size_t i = 0; i < log.size(); ++i) check(i);
     for (std::size_t i = log.size(); i-- > 0;) check(i);
+    // A frame, the one before it, the one after it: the live picture's walk.
+    for (std::size_t i = 1; i + 1 < log.size(); ++i) check(i), check(i - 1), check(i + 1);
     std::minstd_rand pick(3);
     for (std::size_t n = 0; n < log.size(); ++n) check(pick() % log.size());
+    // A cursor from the first frame, and from any, after look-ups elsewhere.
+    for (std::size_t n = 0; n < 8 && n < log.size(); ++n) {
+        const std::size_t from = n == 0 ? 0 : pick() % log.size();
+        check(pick() % log.size());
+        std::size_t i = from;
+        for (FrameLog::Cursor c(log, from); !c.done(); c.next(), ++i) {
+            ASSERT_EQ(c.index(), i) << what;
+            same(*c, i);
+        }
+        EXPECT_EQ(i, log.size()) << what;
+    }
 }
 
 // Frames kept as stretches read back as they were given, whatever breaks a
