@@ -31,14 +31,19 @@ std::size_t FrameLog::stretchOf(std::size_t i) const {
     return stretchHint_ = static_cast<std::size_t>(after - stretches_.begin()) - 1;
 }
 
-TraceFrame FrameLog::operator[](std::size_t i) const {
-    const Stretch& s = stretches_[stretchOf(i)];
-    const std::size_t k = i - s.first;
-    // Modulo 2^32, as subtractTime() moved the first frame's time.
-    const auto time = static_cast<std::int32_t>(static_cast<std::int64_t>(s.time) +
-                                                static_cast<std::int64_t>(k) * s.step);
-    const float speed = s.speeds == kConstant ? s.speed : speeds_[s.speeds + k];
+TraceFrame FrameLog::next(std::size_t i) const {
+    const Stretch* s = &stretches_[stretchHint_];
+    if (i - s->first >= s->count) s = &stretches_[++stretchHint_];
+    if (handlesHint_ + 1 < handles_.size() && handles_[handlesHint_ + 1].frame <= i) ++handlesHint_;
+    if (changedHint_ < changed_.size() && changed_[changedHint_].frame < i) ++changedHint_;
+    lastIndex_ = i;
+    return frame(*s, i);
+}
 
+TraceFrame FrameLog::operator[](std::size_t i) const {
+    // The hints stand at lastIndex_: that frame again, or the next, is a step.
+    if (i < size_ && lastIndex_ != kConstant && i - lastIndex_ <= 1) return next(i);
+    const Stretch& s = stretches_[stretchOf(i)];
     auto handlesHold = [&](std::size_t h) {
         return h < handles_.size() && handles_[h].frame <= i &&
                (h + 1 == handles_.size() || handles_[h + 1].frame > i);
@@ -73,6 +78,17 @@ TraceFrame FrameLog::operator[](std::size_t i) const {
             changedHint_ = static_cast<std::size_t>(at - changed_.begin());
         }
     }
+    lastIndex_ = i;
+    return frame(s, i);
+}
+
+// Frame i of stretch s, with the handles' and the changes' hints at it.
+TraceFrame FrameLog::frame(const Stretch& s, std::size_t i) const {
+    const std::size_t k = i - s.first;
+    // Modulo 2^32, as subtractTime() moved the first frame's time.
+    const auto time = static_cast<std::int32_t>(static_cast<std::int64_t>(s.time) +
+                                                static_cast<std::int64_t>(k) * s.step);
+    const float speed = s.speeds == kConstant ? s.speed : speeds_[s.speeds + k];
     std::span<const SlotChange> changes;
     if (changedHint_ < changed_.size() && changed_[changedHint_].frame == i) {
         const std::size_t first = changed_[changedHint_].first;

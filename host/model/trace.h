@@ -144,6 +144,11 @@ private:
     std::size_t size_ = 0;
     // Where the last look-up landed: reading in order starts there.
     mutable std::size_t stretchHint_ = 0, handlesHint_ = 0, changedHint_ = 0;
+    // The frame the last look-up returned, for the same frame asked again or
+    // the next one, as the reports ask field by field in order.
+    TraceFrame next(std::size_t i) const;
+    TraceFrame frame(const Stretch& s, std::size_t i) const;
+    mutable std::size_t lastIndex_ = kConstant;
 };
 
 struct TraceCall {
