@@ -27,14 +27,38 @@ struct CallAction {
     std::string note;    // how the scenario named it, e.g. "D = DoorL"
 };
 
+// The speed the frame `elapsed` ms into `run DURATION from A to B` gets, in
+// the runner's arithmetic; writers of scenarios write a ramp only where this
+// gives each recorded frame its speed to the bit.
+inline float rampSpeed(float a, float b, std::int64_t elapsed, std::int64_t duration) {
+    const double f = static_cast<double>(elapsed) / static_cast<double>(duration);
+    return static_cast<float>(a + (b - a) * f);
+}
+
+// The frames one statement runs, kept as the statement (not a frame each),
+// so that a long drive costs no more memory than a short one: `count`
+// frames a step apart from `start`, the last at `until` (a `frame TIME` is
+// one frame at `until`), at `from` km/h or along a ramp from `from` to `to`.
 struct FrameAction {
-    std::int32_t time;
-    float speed;
+    std::int64_t start;
+    std::int64_t step;
+    std::int64_t until;
+    float from;
+    float to;
+    bool ramp;
+    std::size_t count;
+
+    std::int64_t time(std::size_t k) const {
+        return k + 1 == count ? until : start + static_cast<std::int64_t>(k + 1) * step;
+    }
+    float speed(std::size_t k) const {
+        return ramp ? rampSpeed(from, to, time(k) - start, until - start) : from;
+    }
 };
 
 struct Action {
     int line;
-    std::int32_t time;  // the scenario's clock when the action happens
+    std::int32_t time;  // the scenario's clock when the action happens (a run's last frame's)
     std::variant<CallAction, FrameAction> what;
 };
 
@@ -125,10 +149,10 @@ struct Scenario : ScenarioSettings {
     std::size_t frames = 0;
 };
 
-// The most frames a scenario runs: every frame is kept for the expectations,
-// the timeline and the picture, so this bounds a run's memory (about 150 MB).
-inline constexpr std::size_t kScenarioFrameLimit = 1000000;
-// And the most calls, kept likewise (about 150 MB).
+// The most frames a scenario runs. A run keeps what changes, not every
+// frame; this bounds its time (at the default 16 ms step, 18.5 days).
+inline constexpr std::size_t kScenarioFrameLimit = 100000000;
+// And the most calls, each kept for the timeline (about 150 MB).
 inline constexpr std::size_t kScenarioCallLimit = 1000000;
 // The most `setting` and `ats-ini` lines a scenario has: each is a pass over
 // the settings file it goes into.

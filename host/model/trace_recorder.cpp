@@ -47,10 +47,10 @@ void TraceRecorder::call(int line, std::int32_t time, CallAction c) {
 
 void TraceRecorder::frame(int line, std::int32_t time, float speed, const Handles& handles) {
     const std::size_t index = trace_.frames.size();
-    TraceFrame out{line, time, speed, handles, {}};
-    diff(Array::panel, panel_, panelBefore_, trace_.panelHistory, index, out.changes);
-    diff(Array::sound, sound_, soundBefore_, trace_.soundHistory, index, out.changes);
-    trace_.frames.push_back(std::move(out));
+    changes_.clear();
+    diff(Array::panel, panel_, panelBefore_, trace_.panelHistory, index, changes_);
+    diff(Array::sound, sound_, soundBefore_, trace_.soundHistory, index, changes_);
+    trace_.frames.push(line, time, speed, handles, changes_);
 }
 
 Trace TraceRecorder::dropFront(std::size_t drop) {
@@ -58,13 +58,11 @@ Trace TraceRecorder::dropFront(std::size_t drop) {
     drop = std::min(drop, t.frames.size());
     Trace chunk;
     chunk.slots = t.slots;
-    chunk.frames.assign(
-        std::make_move_iterator(t.frames.begin()),
-        std::make_move_iterator(t.frames.begin() + static_cast<std::ptrdiff_t>(drop)));
+    chunk.frames = t.frames.slice(0, drop);
     const auto kept = std::partition_point(
         t.calls.begin(), t.calls.end(), [&](const TraceCall& c) { return c.beforeFrame < drop; });
     chunk.calls.assign(t.calls.begin(), kept);
-    t.frames.erase(t.frames.begin(), t.frames.begin() + static_cast<std::ptrdiff_t>(drop));
+    t.frames = t.frames.slice(drop, t.frames.size());
     t.calls.erase(t.calls.begin(), kept);
     for (TraceCall& c : t.calls) c.beforeFrame -= drop;
     carry(t, Array::panel, t.panelHistory, drop);

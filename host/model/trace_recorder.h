@@ -6,6 +6,7 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <vector>
 
 #include "abi/records.h"
 #include "host/model/scenario.h"
@@ -38,6 +39,7 @@ private:
     std::array<std::int32_t, kSoundSize> sound_{};
     std::array<std::int32_t, kPanelSize> panelBefore_{};
     std::array<std::int32_t, kSoundSize> soundBefore_{};
+    std::vector<SlotChange> changes_;  // the frame's, reused
 };
 
 }  // namespace host

@@ -33,14 +33,14 @@ void TraceBuilder::call(const rec::Event& e, std::int32_t time) {
 }
 
 void TraceBuilder::frame(std::int32_t time, float speed, const Handles& handles,
-                         std::vector<SlotChange> changes) {
+                         std::span<const SlotChange> changes) {
     const std::size_t index = trace_.frames.size();
     for (const SlotChange& c : changes) {
         auto& history = c.array == Array::panel ? trace_.panelHistory : trace_.soundHistory;
         if (c.slot >= 0 && static_cast<std::size_t>(c.slot) < history.size())
             history[static_cast<std::size_t>(c.slot)].emplace_back(index, c.after);
     }
-    trace_.frames.push_back({0, time, speed, handles, std::move(changes)});
+    trace_.frames.push(0, time, speed, handles, changes);
 }
 
 SlotMap recordingSlots(const rec::Recording& r) {

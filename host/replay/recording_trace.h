@@ -30,7 +30,7 @@ public:
     // `changes`: the slots that differ after the frame, with their values
     // before and after.
     void frame(std::int32_t time, float speed, const Handles& handles,
-               std::vector<SlotChange> changes);
+               std::span<const SlotChange> changes);
 
 private:
     Trace& trace_;

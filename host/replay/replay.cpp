@@ -79,8 +79,14 @@ ReplayOutcome replayRecording(const rec::Source& source, const std::filesystem::
         // only the recorded range is compared.
         const std::size_t panelSize = std::max<std::size_t>(panelSlots, kPanelSize);
         const std::size_t soundSize = std::max<std::size_t>(soundSlots, kSoundSize);
-        std::vector<std::int32_t> panel(panelSize, 0), sound(soundSize, 0);
-        std::vector<std::int32_t> panelWant(panelSize, 0), soundWant(soundSize, 0);
+        // Each pair of arrays in one block, panel first: where the recorded
+        // panel range is the whole panel array, one comparison a frame covers both.
+        std::vector<std::int32_t> arrays(panelSize + soundSize, 0), wanted(arrays.size(), 0);
+        std::int32_t* const panel = arrays.data();
+        std::int32_t* const sound = panel + panelSize;
+        std::int32_t* const panelWant = wanted.data();
+        std::int32_t* const soundWant = panelWant + panelSize;
+        const bool oneRange = static_cast<std::size_t>(panelSlots) == panelSize;
         std::vector<std::int32_t> panelBefore, soundBefore;
         TraceBuilder builder(out.trace);
         std::int32_t time = 0;
@@ -141,16 +147,18 @@ ReplayOutcome replayRecording(const rec::Source& source, const std::filesystem::
             };
             apply(f.hostFirst, f.hostCount, true);
             if (options.trace) {
-                panelBefore = panel;
-                soundBefore = sound;
+                panelBefore.assign(panel, panel + panelSize);
+                soundBefore.assign(sound, sound + soundSize);
             }
             apply(f.changeFirst, f.changeCount, false);
-            const Handles h = api.Elapse(f.state, panel.data(), sound.data());
+            const Handles h = api.Elapse(f.state, panel, sound);
             const bool handlesOk = sameHandles(h, f.handles);
-            const bool panelOk =
-                std::memcmp(panel.data(), panelWant.data(), panelSlots * sizeof(std::int32_t)) == 0;
-            const bool soundOk =
-                std::memcmp(sound.data(), soundWant.data(), soundSlots * sizeof(std::int32_t)) == 0;
+            const bool slotsOk =
+                oneRange
+                    ? std::memcmp(panel, panelWant,
+                                  (panelSize + soundSlots) * sizeof(std::int32_t)) == 0
+                    : std::memcmp(panel, panelWant, panelSlots * sizeof(std::int32_t)) == 0 &&
+                          std::memcmp(sound, soundWant, soundSlots * sizeof(std::int32_t)) == 0;
             if (options.trace) {
                 std::vector<SlotChange> changes;
                 for (std::size_t s = 0; s < panelSize; ++s)
@@ -165,7 +173,7 @@ ReplayOutcome replayRecording(const rec::Source& source, const std::filesystem::
             }
             ++out.framesCompared;
             ++i;
-            if (handlesOk && panelOk && soundOk) return true;
+            if (handlesOk && slotsOk) return true;
             Divergence d{
                 e.frame, static_cast<std::size_t>(i - 1), time, !handlesOk, f.handles, h, {}, {}};
             for (int s = 0; s < panelSlots; ++s)
@@ -182,8 +190,8 @@ ReplayOutcome replayRecording(const rec::Source& source, const std::filesystem::
             out.divergences.push_back(std::move(d));
             if (!options.all) return false;
             // The host's arrays held what was recorded: the next frame starts from there.
-            std::memcpy(panel.data(), panelWant.data(), panelSlots * sizeof(std::int32_t));
-            std::memcpy(sound.data(), soundWant.data(), soundSlots * sizeof(std::int32_t));
+            std::memcpy(panel, panelWant, panelSlots * sizeof(std::int32_t));
+            std::memcpy(sound, soundWant, soundSlots * sizeof(std::int32_t));
             return true;
         });
         out.seconds =

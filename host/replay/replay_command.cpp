@@ -2,7 +2,6 @@
 #include <cstdio>
 #include <fstream>
 #include <iostream>
-#include <iterator>
 
 #include "host/commands.h"
 #include "host/load/process.h"
@@ -56,8 +55,14 @@ void report(std::ostream& out, const rec::Recording& r, const Divergence& d) {
 // Says so when the plugin is not the file the recording was made with.
 std::string otherPlugin(const rec::Recording& r, const std::filesystem::path& plugin) {
     const rec::Header& h = r.header;
-    std::ifstream in(plugin, std::ios::binary);
-    const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    // Read whole, not a character at a time: a plugin of megabytes costs
+    // otherwise as much as a replay of a hundred thousand frames.
+    std::ifstream in(plugin, std::ios::binary | std::ios::ate);
+    const std::streamoff length = in ? static_cast<std::streamoff>(in.tellg()) : 0;
+    std::string bytes(length > 0 ? static_cast<std::size_t>(length) : 0, '\0');
+    in.seekg(0);
+    in.read(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+    bytes.resize(in ? bytes.size() : static_cast<std::size_t>(in.gcount()));
     const std::uint64_t hash = rec::fnv1a(bytes.data(), bytes.size());
     if (bytes.size() == h.pluginSize && hash == h.pluginHash) return {};
     auto describe = [](const std::string& name, std::uint64_t size, std::uint64_t fnv) {

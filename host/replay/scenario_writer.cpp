@@ -65,13 +65,6 @@ void gapComment(std::ostream& out, const rec::Gap* g, std::optional<std::int64_t
 // NOLINTNEXTLINE(bugprone-suspicious-memory-comparison): the bits are what is compared
 bool same(float a, float b) { return std::memcmp(&a, &b, sizeof a) == 0; }
 
-// The speed the runner gives the frame `elapsed` ms into `run DURATION from
-// A to B`, in its arithmetic.
-float rampSpeed(float a, float b, std::int64_t elapsed, std::int64_t duration) {
-    const double f = static_cast<double>(elapsed) / static_cast<double>(duration);
-    return static_cast<float>(a + (b - a) * f);
-}
-
 // Frames held back for one `run`: at most this many, so that memory stays
 // bounded on any drive (a longer stretch becomes several statements).
 constexpr std::size_t kMostPending = std::size_t{1} << 20;

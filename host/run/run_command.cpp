@@ -1,5 +1,6 @@
 #include <fstream>
 #include <iostream>
+#include <utility>
 
 #include "host/commands.h"
 #include "host/lint/ansi_reading.h"
@@ -106,7 +107,7 @@ int handlers::run(const ParsedArgs& parsed) {
         if (!given.pluginIni && !train.pluginSettings.empty())
             given.pluginIni = train.pluginSettings;
     }
-    const ParseResult scenario = loadScenario(os::pathFromUtf8(positional[1]), given);
+    ParseResult scenario = loadScenario(os::pathFromUtf8(positional[1]), given);
     if (parsed.has("--record")) {
         if (isProxy) {
             std::cerr << "atshost run: "
@@ -169,7 +170,8 @@ int handlers::run(const ParsedArgs& parsed) {
     process::reportCrashes();
     process::watchCalls(timeout);
     process::setCrashContext("while loading");
-    Scenario run = *scenario.scenario;
+    // Moved, not copied: a long drive's calls are kept once.
+    Scenario run = std::move(*scenario.scenario);
     for (const auto& [line, text] : run.notes)
         printNote(printable(run.file + ":" + std::to_string(line) + ": " +
                             messages::trc("severity", "note") + ": " + text),

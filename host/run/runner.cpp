@@ -4,6 +4,7 @@
 #include <chrono>
 #include <cstdio>
 #include <iostream>
+#include <memory>
 #include <optional>
 #include <stdexcept>
 
@@ -48,7 +49,8 @@ bool waitForChange(os::FolderWatch& watch, std::chrono::steady_clock::time_point
 
 struct Copied {
     std::string error;  // what stood in the way; empty when copied
-    std::optional<rec::Recording> recording;
+    // Read a block at a time: its header, end and frame count, not its events.
+    std::unique_ptr<rec::RecordingFile> recording;
 };
 
 // Copies the one recording the proxy made in `folder` to `to`. `waitForEnd`:
@@ -66,17 +68,19 @@ Copied copyRecording(const std::filesystem::path& folder, const std::filesystem:
                     " recordings, not one: see its log",
                 {}};
     }
-    rec::ReadResult r;
+    std::unique_ptr<rec::RecordingFile> r;
     const auto until = std::chrono::steady_clock::now() + kRecordingEndWait;
     os::FolderWatch watch(folder);
     for (;;) {
-        r = rec::readRecordingFile(found[0]);
-        if (!waitForEnd || !r.recording || r.recording->end || r.recording->tail) break;
+        r = std::make_unique<rec::RecordingFile>(found[0]);
+        if (!waitForEnd || !r->result().recording || r->recording().end || r->recording().tail)
+            break;
         if (!waitForChange(watch, until)) break;
     }
+    if (!r->result().recording) r.reset();
     std::filesystem::copy_file(found[0], to, std::filesystem::copy_options::overwrite_existing, ec);
     if (ec) return {"cannot write " + os::utf8Of(to) + ": " + ec.message(), {}};
-    return {{}, std::move(r.recording)};
+    return {{}, std::move(r)};
 }
 
 // Copies the recording of a whole run to `to`; why not, when it cannot.
@@ -84,7 +88,7 @@ std::string keepRecording(const std::filesystem::path& folder, const std::filesy
     const Copied c = copyRecording(folder, to, true);
     if (!c.error.empty()) return c.error;
     // Kept all the same, for what it holds; but not called a recording of the run.
-    if (!c.recording || !c.recording->end || c.recording->tail)
+    if (!c.recording || !c.recording->recording().end || c.recording->recording().tail)
         return os::utf8Of(to) + " holds the recording only as far as the proxy wrote it";
     return {};
 }
@@ -99,11 +103,11 @@ void keepAfterFault(const std::filesystem::path& folder, const std::filesystem::
         return;
     }
     std::string holds;
-    if (c.recording && !crashText(*c.recording).empty())
-        holds = "it ends where " + crashText(*c.recording);
+    if (c.recording && !crashText(c.recording->recording()).empty())
+        holds = "it ends where " + crashText(c.recording->recording());
     else
         holds = "as far as the proxy wrote it, without its end (" +
-                std::to_string(c.recording ? c.recording->frames.size() : 0) + " frames)";
+                std::to_string(c.recording ? c.recording->totals().frames : 0) + " frames)";
     std::cerr << "recording written to " << os::utf8Of(to) << ": " << holds
               << " (replay it with: " << replay << ")\n";
 }
@@ -179,12 +183,16 @@ void drive(const Plugin& plugin, const Scenario& scenario, const std::string& fo
             invoke(plugin.api(), *c);
         } else {
             const FrameAction& f = std::get<FrameAction>(a.what);
-            std::snprintf(where, sizeof where, "in Elapse at %s s, %s:%d; its folder stays: %s",
-                          secondsText(f.time).c_str(), scenario.file.c_str(), a.line,
-                          folder.c_str());
-            process::setCrashContext(where);
-            recorder.frame(a.line, f.time, f.speed,
-                           plugin.elapse(f.time, f.speed, recorder.panel(), recorder.sound()));
+            for (std::size_t k = 0; k < f.count; ++k) {
+                const auto time = static_cast<std::int32_t>(f.time(k));
+                const float speed = f.speed(k);
+                std::snprintf(where, sizeof where, "in Elapse at %s s, %s:%d; its folder stays: %s",
+                              secondsText(time).c_str(), scenario.file.c_str(), a.line,
+                              folder.c_str());
+                process::setCrashContext(where);
+                recorder.frame(a.line, time, speed,
+                               plugin.elapse(time, speed, recorder.panel(), recorder.sound()));
+            }
         }
     }
     if (scenario.autoDispose) {

@@ -55,11 +55,9 @@ int slotNumber(Array array, std::string_view s, const ScenarioSettings& settings
 std::size_t StatementParser::frameAtOrBefore(std::int64_t t) const {
     if (t > now_)
         throw Error{"time " + timeText(t) + " lies after the current time " + timeText(now_)};
-    // Frames since the latest 'time' statement run in time order.
-    const auto begin = frameTimes_.begin() + static_cast<std::ptrdiff_t>(epochFirst_);
-    const auto after = std::upper_bound(begin, frameTimes_.end(), t);
-    if (after == begin) throw Error{"no frame has run at or before " + timeText(t)};
-    return static_cast<std::size_t>(after - frameTimes_.begin()) - 1;
+    const std::size_t after = firstFrameAfter(t, false);
+    if (after == epochFirst_) throw Error{"no frame has run at or before " + timeText(t)};
+    return after - 1;
 }
 
 std::pair<std::size_t, std::size_t> StatementParser::framesBetween(std::int64_t from,
@@ -70,13 +68,11 @@ std::pair<std::size_t, std::size_t> StatementParser::framesBetween(std::int64_t 
     if (to > now_)
         throw Error{"the interval ends at " + timeText(to) + ", after the current time " +
                     timeText(now_)};
-    const auto begin = frameTimes_.begin() + static_cast<std::ptrdiff_t>(epochFirst_);
-    const auto first = std::lower_bound(begin, frameTimes_.end(), from);
-    const auto end = std::upper_bound(first, frameTimes_.end(), to);
-    if (first == end)
+    const std::size_t first = firstFrameAfter(from, true);
+    const std::size_t end = firstFrameAfter(to, false);
+    if (first >= end)
         throw Error{"no frame runs between " + timeText(from) + " and " + timeText(to)};
-    return {static_cast<std::size_t>(first - frameTimes_.begin()),
-            static_cast<std::size_t>(end - frameTimes_.begin()) - 1};
+    return {first, end - 1};
 }
 
 void StatementParser::expectation(int line, const Words& w) {
@@ -108,9 +104,9 @@ void StatementParser::expectation(int line, const Words& w) {
     e.value = parseValue(next());
 
     if (i == w.size()) {
-        if (frameTimes_.empty()) throw Error{"no frame has run yet"};
+        if (frameCount_ == 0) throw Error{"no frame has run yet"};
         e.quantifier = Quantifier::latest;
-        e.first = e.last = frameTimes_.size() - 1;
+        e.first = e.last = frameCount_ - 1;
         scenario_.expectations.push_back(std::move(e));
         return;
     }

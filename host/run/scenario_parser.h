@@ -28,7 +28,7 @@ public:
 
     // One statement, its words split; throws ScenarioError.
     void statement(int line, const Words& w);
-    void finish() { scenario_.frames = frameTimes_.size(); }
+    void finish() { scenario_.frames = frameCount_; }
     Scenario& scenario() { return scenario_; }
 
     // A settings-file statement whose file the first pass could not read:
@@ -73,6 +73,12 @@ private:
     std::int32_t keyCode(std::string_view name, std::string& note) const;
     std::size_t frameAtOrBefore(std::int64_t t) const;
     std::pair<std::size_t, std::size_t> framesBetween(std::int64_t from, std::int64_t to) const;
+    // The time of frame `i` of the scenario (counted from 0).
+    std::int64_t frameTime(std::size_t i) const;
+    // The first frame from the latest 'time' statement on whose time is after
+    // `t` (or at or after it, with `orAt`); frameCount_ when there is none.
+    std::size_t firstFrameAfter(std::int64_t t, bool orAt) const;
+    void addFrames(int line, const FrameAction& frames);
 
     Scenario scenario_;
     std::int64_t step_ = 16;
@@ -82,7 +88,10 @@ private:
     bool pluginFileNamed_ = false;
     bool atsFileNamed_ = false;
     std::map<int, std::string> unreadable_;
-    std::vector<std::int64_t> frameTimes_;
+    // Each statement's frames, with the number of the first: the frames'
+    // times for the expectations without a time kept for each.
+    std::vector<std::pair<std::size_t, FrameAction>> runs_;
+    std::size_t frameCount_ = 0;
     std::size_t calls_ = 0;
     std::size_t epochFirst_ = 0;    // first frame since the latest 'time' statement
     std::size_t lastRunFirst_ = 0;  // frames of the latest run/until/frame statement

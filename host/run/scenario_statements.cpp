@@ -2,6 +2,7 @@
 // handler of each verb. Times, speeds and words are read by scenario_text.
 #include <algorithm>
 #include <cctype>
+#include <cstdio>
 #include <limits>
 
 #include "abi/keys.h"
@@ -125,11 +126,43 @@ void StatementParser::call(int line, CallId c, std::int32_t a, std::int32_t b, s
 }
 
 void StatementParser::checkFrames(std::uint64_t more) const {
-    if (frameTimes_.size() + more <= kScenarioFrameLimit) return;
-    throw Error{"the scenario would run " + std::to_string(frameTimes_.size() + more) +
-                " frames; a scenario runs at most " + std::to_string(kScenarioFrameLimit) +
-                " (4.4 hours at the default 16 ms step): split the drive, or take a longer "
-                "step"};
+    if (frameCount_ + more <= kScenarioFrameLimit) return;
+    char days[32];
+    std::snprintf(days, sizeof days, "%.1f",
+                  static_cast<double>(kScenarioFrameLimit) * 16 / (24 * 3600 * 1000.0));
+    throw Error{"the scenario would run " + std::to_string(frameCount_ + more) +
+                " frames; a scenario runs at most " + std::to_string(kScenarioFrameLimit) + " (" +
+                days + " days at the default 16 ms step): split the drive, or take a longer step"};
+}
+
+void StatementParser::addFrames(int line, const FrameAction& frames) {
+    lastRunFirst_ = frameCount_;
+    runs_.emplace_back(frameCount_, frames);
+    frameCount_ += frames.count;
+    lastRunEnd_ = frameCount_;
+    scenario_.actions.push_back({line, static_cast<std::int32_t>(frames.until), frames});
+}
+
+std::int64_t StatementParser::frameTime(std::size_t i) const {
+    const auto after = std::upper_bound(
+        runs_.begin(), runs_.end(), i,
+        [](std::size_t f, const std::pair<std::size_t, FrameAction>& r) { return f < r.first; });
+    const auto& [first, run] = *std::prev(after);
+    return run.time(i - first);
+}
+
+std::size_t StatementParser::firstFrameAfter(std::int64_t t, bool orAt) const {
+    // Frames since the latest 'time' statement run in time order.
+    std::size_t lo = epochFirst_, hi = frameCount_;
+    while (lo < hi) {
+        const std::size_t mid = lo + (hi - lo) / 2;
+        const std::int64_t m = frameTime(mid);
+        if (orAt ? m >= t : m > t)
+            hi = mid;
+        else
+            lo = mid + 1;
+    }
+    return lo;
 }
 
 void StatementParser::frames(int line, std::int64_t until,
@@ -139,21 +172,10 @@ void StatementParser::frames(int line, std::int64_t until,
     if (duration <= 0) throw Error{"nothing to run: the time is already " + timeText(start)};
     if (until > std::numeric_limits<std::int32_t>::max())
         throw Error{"time runs past the 32-bit millisecond range"};
-    checkFrames(static_cast<std::uint64_t>((duration + step_ - 1) / step_));
-    lastRunFirst_ = frameTimes_.size();
-    for (std::int64_t t = start + step_;; t += step_) {
-        if (t > until) t = until;
-        float v = speed_;
-        if (ramp) {
-            const double f = static_cast<double>(t - start) / static_cast<double>(duration);
-            v = static_cast<float>(ramp->first + (ramp->second - ramp->first) * f);
-        }
-        scenario_.actions.push_back(
-            {line, static_cast<std::int32_t>(t), FrameAction{static_cast<std::int32_t>(t), v}});
-        frameTimes_.push_back(t);
-        if (t == until) break;
-    }
-    lastRunEnd_ = frameTimes_.size();
+    const auto count = static_cast<std::uint64_t>((duration + step_ - 1) / step_);
+    checkFrames(count);
+    addFrames(line, {start, step_, until, ramp ? ramp->first : speed_, ramp ? ramp->second : speed_,
+                     ramp.has_value(), static_cast<std::size_t>(count)});
     now_ = until;
     if (ramp) speed_ = ramp->second;
 }
@@ -237,11 +259,13 @@ void StatementParser::atsIniFile(int line, const Words& w) { namedOnce(line, w, 
 void StatementParser::ownStart(int line, std::string_view what) {
     if (!scenario_.autoStart) return;
     scenario_.autoStart = false;
-    const auto before =
-        std::count_if(scenario_.actions.begin(), scenario_.actions.end(), [](const Action& a) {
-            const auto* c = std::get_if<CallAction>(&a.what);
-            return c == nullptr || c->call != CallId::Load;
-        });
+    std::size_t before = 0;
+    for (const Action& a : scenario_.actions) {
+        if (const auto* f = std::get_if<FrameAction>(&a.what))
+            before += f->count;
+        else
+            before += std::get<CallAction>(a.what).call != CallId::Load;
+    }
     if (before == 0) return;
     scenario_.notes.emplace_back(
         line, "the scenario calls " + std::string(what) +
@@ -328,11 +352,7 @@ void StatementParser::frame(int line, const Words& w) {
                     timeText(now_)};
     checkFrames(1);
     now_ = t;
-    lastRunFirst_ = frameTimes_.size();
-    scenario_.actions.push_back({line, static_cast<std::int32_t>(now_),
-                                 FrameAction{static_cast<std::int32_t>(now_), speed_}});
-    frameTimes_.push_back(now_);
-    lastRunEnd_ = frameTimes_.size();
+    addFrames(line, {t, 0, t, speed_, speed_, false, 1});
 }
 
 void StatementParser::drive(int line, const Words& w, std::int64_t until) {
@@ -364,7 +384,7 @@ void StatementParser::until(int line, const Words& w) {
 void StatementParser::time(int, const Words& w) {
     beginEvents();
     now_ = parseTime(w[1]);
-    epochFirst_ = frameTimes_.size();
+    epochFirst_ = frameCount_;
 }
 
 }  // namespace host

@@ -56,11 +56,10 @@ Trace crowdedDrive(std::size_t n) {
     for (std::size_t i = 0; i < n; ++i) {
         const std::int32_t time = i + 1 == n ? 1000 : 0;
         const bool on = i % 2 == 0;
-        TraceFrame f{1, time, 0.0f, {}, {}};
-        f.changes.push_back({Array::sound, slot::kShut, on ? sound::kStop : sound::kPlayOnce,
-                             on ? sound::kPlayOnce : sound::kStop});
+        const SlotChange change{Array::sound, slot::kShut, on ? sound::kStop : sound::kPlayOnce,
+                                on ? sound::kPlayOnce : sound::kStop};
         t.soundHistory[slot::kShut].push_back({i, on ? sound::kPlayOnce : sound::kStop});
-        t.frames.push_back(std::move(f));
+        t.frames.push(1, time, 0.0f, {}, {&change, 1});
         t.calls.push_back({2, i, time, {CallId::KeyDown, static_cast<std::int32_t>(i % 4), 0, ""}});
         t.calls.push_back(
             {3, i, time, {CallId::SetBeaconData, 87, static_cast<std::int32_t>(i), ""}});

@@ -60,7 +60,7 @@ TEST(Expectations, VerdictsEqualAFrameByFrameWalk) {
             frame.handles.power =
                 below(4) == 0 ? below(3) : (f ? t.frames.back().handles.power : 0);
             frame.handles.brake = below(3);
-            t.frames.push_back(frame);
+            t.frames.push(frame);
             if (below(3) == 0 && below(3) != lamp) {
                 lamp = below(3) == 0 ? lamp + 1 : 1 - lamp % 2;
                 t.panelHistory[20].emplace_back(f, lamp);

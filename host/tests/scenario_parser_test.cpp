@@ -16,10 +16,16 @@ Scenario parsed(const std::string& text) {
     return r.scenario ? *r.scenario : Scenario{};
 }
 
-std::vector<FrameAction> framesOf(const Scenario& s) {
-    std::vector<FrameAction> out;
+struct Frame {
+    std::int64_t time;
+    float speed;
+};
+
+std::vector<Frame> framesOf(const Scenario& s) {
+    std::vector<Frame> out;
     for (const Action& a : s.actions) {
-        if (const auto* f = std::get_if<FrameAction>(&a.what)) out.push_back(*f);
+        if (const auto* f = std::get_if<FrameAction>(&a.what))
+            for (std::size_t k = 0; k < f->count; ++k) out.push_back({f->time(k), f->speed(k)});
     }
     return out;
 }
@@ -145,7 +151,7 @@ TEST(ScenarioParser, ExpectationWindows) {
 TEST(ScenarioParser, ErrorsNameFileAndLineAndNothingRuns) {
     struct Case {
         std::string text;
-        const char* message;
+        std::string message;
     } cases[] = {
         {"run 1s\nrnu 1s\n", "t.scn:2: unknown statement \"rnu\": did you mean \"run\"?"},
         {"press ReOpen\nrun 1s\n",
@@ -187,8 +193,10 @@ TEST(ScenarioParser, ErrorsNameFileAndLineAndNothingRuns) {
          "bytes)\""},
         // 24 bytes that would be two billion frames: refused before any is kept.
         {"step 1ms\nuntil 2147483s\n",
-         "t.scn:2: the scenario would run 2147483000 frames; a scenario runs at most 1000000"},
-        {"step 1ms\nrun 999999ms\nframe\nframe\n", "t.scn:4: the scenario would run 1000001"},
+         "t.scn:2: the scenario would run 2147483000 frames; a scenario runs at most " +
+             std::to_string(kScenarioFrameLimit) + " (18.5 days at the default 16 ms step)"},
+        {"step 1ms\nrun " + std::to_string(kScenarioFrameLimit - 1) + "ms\nframe\nframe\n",
+         "t.scn:4: the scenario would run " + std::to_string(kScenarioFrameLimit + 1)},
     };
     for (const Case& c : cases) {
         const ParseResult r = parseScenario(c.text, "t.scn");

@@ -83,7 +83,7 @@ TEST(ScenarioText, TimesAcceptedAndRefusedAlikeByParseAndStatements) {
         EXPECT_EQ(parseTime(c.text), c.ms) << c.text;
         ASSERT_TRUE(r.scenario) << c.text << ": " << r.errors.front();
         ASSERT_EQ(r.scenario->actions.size(), 1u);
-        EXPECT_EQ(std::get<FrameAction>(r.scenario->actions[0].what).time, c.ms) << c.text;
+        EXPECT_EQ(std::get<FrameAction>(r.scenario->actions[0].what).until, c.ms) << c.text;
     }
 }
 
@@ -159,9 +159,8 @@ TEST(ScenarioText, FailureMessagesSpellSoundCommandsAsScenariosDo) {
         ParseResult r = parseScenario(text, "t.scn");
         ASSERT_TRUE(r.scenario) << r.errors.front();
         Trace trace;
-        trace.frames.resize(2);
-        trace.frames[0].time = 16;
-        trace.frames[1].time = 32;
+        trace.frames.push(0, 16, 0.0f, {});
+        trace.frames.push(0, 32, 0.0f, {});
         trace.soundHistory[static_cast<std::size_t>(cue.slot)] = {{1, c.value}};
         const std::vector<std::string> failures = checkExpectations(*r.scenario, trace);
         ASSERT_EQ(failures.size(), 1u) << c.word;

@@ -16,7 +16,7 @@ Trace ignoredPresses(const std::vector<std::int32_t>& times, std::int32_t end = 
     t.title = "presses";
     t.scenarioFile = "p.scn";
     t.pluginFile = "doorctl.so";
-    for (std::int32_t ms = 0; ms <= end; ms += 100) t.frames.push_back({1, ms, 0.0f, {}, {}});
+    for (std::int32_t ms = 0; ms <= end; ms += 100) t.frames.push(1, ms, 0.0f, {});
     for (std::size_t i = 0; i < times.size(); ++i) {
         const std::size_t frame = static_cast<std::size_t>(times[i] / 100) + 1;
         const std::string note = i % 2 ? "F = DoorR" : "D = DoorL";

@@ -93,29 +93,32 @@ int main(int argc, char** argv) {
             continue;
         }
         const auto& f = std::get<host::FrameAction>(a.what);
-        // The host's own words of the record change from frame to frame.
-        VehicleState state{};
-        state.hostOnly0[0] = static_cast<std::int32_t>(frames / 7);
-        state.speed = f.speed;
-        state.time = f.time;
-        state.hostOnly1[0] = f.time / 1000;
-        // A host that writes into its own arrays between frames, as some
-        // reset their sound slots.
-        if (hostWrites && frames % 100 == 0) {
-            panel[5] = static_cast<std::int32_t>(frames);
-            sound[96] = 0;
-        }
-        api.Elapse(state, panel.data(), sound.data());
-        ++frames;
-        if (frames == stallAfter) std::printf("stalled %d threads\n", stallNewThreads());
-        if (frames == killAfter) {
-            std::printf("killed after frame %ld\n", frames);
-            std::fflush(stdout);
-            killSelf();
-        }
-        if (paceUs > 0) {
-            next += std::chrono::microseconds(paceUs);
-            std::this_thread::sleep_until(next);
+        for (std::size_t k = 0; k < f.count; ++k) {
+            const auto time = static_cast<std::int32_t>(f.time(k));
+            // The host's own words of the record change from frame to frame.
+            VehicleState state{};
+            state.hostOnly0[0] = static_cast<std::int32_t>(frames / 7);
+            state.speed = f.speed(k);
+            state.time = time;
+            state.hostOnly1[0] = time / 1000;
+            // A host that writes into its own arrays between frames, as some
+            // reset their sound slots.
+            if (hostWrites && frames % 100 == 0) {
+                panel[5] = static_cast<std::int32_t>(frames);
+                sound[96] = 0;
+            }
+            api.Elapse(state, panel.data(), sound.data());
+            ++frames;
+            if (frames == stallAfter) std::printf("stalled %d threads\n", stallNewThreads());
+            if (frames == killAfter) {
+                std::printf("killed after frame %ld\n", frames);
+                std::fflush(stdout);
+                killSelf();
+            }
+            if (paceUs > 0) {
+                next += std::chrono::microseconds(paceUs);
+                std::this_thread::sleep_until(next);
+            }
         }
     }
     using Clock = std::chrono::steady_clock;

@@ -105,24 +105,26 @@ int main(int argc, char** argv) {
                 continue;
             }
             const auto& f = std::get<host::FrameAction>(a.what);
-            VehicleState state{};
-            state.speed = f.speed;
-            state.time = offset + f.time;
-            lastTime = state.time;
-            panelBefore = panel;
-            soundBefore = sound;
-            const Handles handles = api.Elapse(state, panel.data(), sound.data());
-            changes.clear();
-            for (std::size_t s = 0; s < panel.size(); ++s)
-                if (panel[s] != panelBefore[s])
-                    changes.push_back({static_cast<std::uint16_t>(s), 0, panel[s]});
-            for (std::size_t s = 0; s < sound.size(); ++s)
-                if (sound[s] != soundBefore[s])
-                    changes.push_back({static_cast<std::uint16_t>(s), 1, sound[s]});
-            enc.frame(events,
-                      rec::FrameInput{state, handles, nullptr, 0, changes.data(), changes.size()});
-            ++frames;
-            if (++inBlock == kBlockFrames) closeBlock();
+            for (std::size_t k = 0; k < f.count && frames < wanted; ++k) {
+                VehicleState state{};
+                state.speed = f.speed(k);
+                state.time = offset + static_cast<std::int32_t>(f.time(k));
+                lastTime = state.time;
+                panelBefore = panel;
+                soundBefore = sound;
+                const Handles handles = api.Elapse(state, panel.data(), sound.data());
+                changes.clear();
+                for (std::size_t s = 0; s < panel.size(); ++s)
+                    if (panel[s] != panelBefore[s])
+                        changes.push_back({static_cast<std::uint16_t>(s), 0, panel[s]});
+                for (std::size_t s = 0; s < sound.size(); ++s)
+                    if (sound[s] != soundBefore[s])
+                        changes.push_back({static_cast<std::uint16_t>(s), 1, sound[s]});
+                enc.frame(events, rec::FrameInput{state, handles, nullptr, 0, changes.data(),
+                                                  changes.size()});
+                ++frames;
+                if (++inBlock == kBlockFrames) closeBlock();
+            }
         }
         offset = lastTime;
     }

@@ -300,7 +300,9 @@ TEST(ReplayCommand, ConvertWritesAGapAsAJumpInTimeAndIsNoSuccess) {
     ASSERT_TRUE(parsed.scenario) << (parsed.errors.empty() ? "" : parsed.errors.front());
     std::vector<std::int32_t> written;
     for (const host::Action& a : parsed.scenario->actions)
-        if (const auto* f = std::get_if<host::FrameAction>(&a.what)) written.push_back(f->time);
+        if (const auto* f = std::get_if<host::FrameAction>(&a.what))
+            for (std::size_t k = 0; k < f->count; ++k)
+                written.push_back(static_cast<std::int32_t>(f->time(k)));
     EXPECT_EQ(written, times) << "every recorded frame at its own time";
 }
 
@@ -373,7 +375,8 @@ TEST(ReplayCommand, ConvertWritesRampsWhereTheyAreExact) {
     std::vector<std::pair<std::int32_t, float>> written;
     for (const host::Action& a : parsed.scenario->actions)
         if (const auto* f = std::get_if<host::FrameAction>(&a.what))
-            written.emplace_back(f->time, f->speed);
+            for (std::size_t k = 0; k < f->count; ++k)
+                written.emplace_back(static_cast<std::int32_t>(f->time(k)), f->speed(k));
     ASSERT_EQ(written.size(), frames.size());
     for (std::size_t i = 0; i < frames.size(); ++i) {
         EXPECT_EQ(written[i].first, frames[i].first) << "frame " << i;

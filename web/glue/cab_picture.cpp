@@ -15,11 +15,6 @@
 
 namespace {
 
-bool handlesChanged(const host::Trace& t, std::size_t i) {
-    return i > 0 &&
-           std::memcmp(&t.frames[i].handles, &t.frames[i - 1].handles, sizeof(Handles)) != 0;
-}
-
 // The frames from `from` ms on, with each slot's value at the first of them
 // carried in, so the stretch starts with the lamps as they were.
 host::Trace stretch(const host::Trace& all, std::int32_t from, bool thin) {
@@ -31,16 +26,28 @@ host::Trace stretch(const host::Trace& all, std::int32_t from, bool thin) {
         std::partition_point(all.calls.begin(), all.calls.end(),
                              [&](const host::TraceCall& c) { return c.beforeFrame < first; });
 
-    // Which frames to draw, and where each lands.
+    // Which frames to draw, and where each lands. Each frame is read once,
+    // in order, with the one before and the one after held beside it.
     std::vector<bool> event(n - first + 1, false);
-    for (std::size_t i = first; i < n; ++i) {
-        bool e = !frames[i].changes.empty() || handlesChanged(all, i);
-        if (!e && i > first && i + 1 < n) {
-            const float in = frames[i].speed - frames[i - 1].speed;
-            const float out = frames[i + 1].speed - frames[i].speed;
-            e = std::memcmp(&in, &out, sizeof in) != 0;
+    if (first < n) {
+        host::TraceFrame before{};
+        if (first > 0) before = frames[first - 1];
+        host::FrameLog::Cursor c(frames, first);
+        host::TraceFrame now = *c;
+        for (std::size_t i = first; i < n; ++i) {
+            c.next();
+            const host::TraceFrame after = c.done() ? now : *c;
+            bool e = !now.changes.empty() ||
+                     (i > 0 && std::memcmp(&now.handles, &before.handles, sizeof(Handles)) != 0);
+            if (!e && i > first && i + 1 < n) {
+                const float in = now.speed - before.speed;
+                const float out = after.speed - now.speed;
+                e = std::memcmp(&in, &out, sizeof in) != 0;
+            }
+            event[i - first] = e;
+            before = now;
+            now = after;
         }
-        event[i - first] = e;
     }
     for (auto c = callsFrom; c != all.calls.end(); ++c) {
         if (c->beforeFrame < n) event[c->beforeFrame - first] = true;
@@ -51,12 +58,13 @@ host::Trace stretch(const host::Trace& all, std::int32_t from, bool thin) {
     out.scenarioFile = all.scenarioFile;
     out.pluginFile = all.pluginFile;
     out.slots = all.slots;
-    for (std::size_t i = first; i < n; ++i) {
+    host::FrameLog::Cursor at(frames, first);
+    for (std::size_t i = first; i < n; ++i, at.next()) {
         const std::size_t k = i - first;
         const bool keep = !thin || i == first || i + 1 == n || event[k] ||
                           (k > 0 && event[k - 1]) || event[k + 1];
         index[k] = out.frames.size();
-        if (keep) out.frames.push_back(frames[i]);
+        if (keep) out.frames.push(*at);
     }
     index[n - first] = out.frames.size();
 
@@ -113,7 +121,7 @@ EMSCRIPTEN_KEEPALIVE const char* cab_svg(std::int32_t from, const char* title, c
     const std::size_t frames = cab::trace().frames.size() - cab::firstFrameFrom(from);
     if (live && !t.frames.empty()) {
         const std::int32_t now = t.frames.back().time;
-        for (host::TraceFrame& f : t.frames) f.time -= now;
+        t.frames.subtractTime(now);
         for (host::TraceCall& c : t.calls) c.time -= now;
     }
     t.title = title;

@@ -23,14 +23,6 @@ std::string statement(const host::CallAction& c) { return host::callStatement(c.
 
 bool same(float a, float b) { return std::memcmp(&a, &b, sizeof a) == 0; }
 
-// The speed atshost gives the frame `elapsed` ms into a `run DURATION from A
-// to B`, in its arithmetic: the ramp is written only where this is each
-// frame's speed to the bit.
-float rampSpeed(float a, float b, std::int64_t elapsed, std::int64_t duration) {
-    const double f = static_cast<double>(elapsed) / static_cast<double>(duration);
-    return static_cast<float>(a + (b - a) * f);
-}
-
 // One settings file as `setting` (or `ats-ini`) lines, or a comment when
 // the plugin found none.
 void settingLines(std::string& out, host::Verb verb, const char* name, const cab::LoadedFile& f) {
@@ -118,8 +110,9 @@ public:
                 for (; call_ < t_.calls.size() && t_.calls[call_].beforeFrame <= i; ++call_)
                     out_ += statement(t_.calls[call_].call) + "\n";
             }
-            const bool change = i == 0 || !f[i].changes.empty() ||
-                                std::memcmp(&f[i].handles, &f[i - 1].handles, sizeof(Handles)) != 0;
+            const Handles now = f[i].handles, before = i > 0 ? f[i - 1].handles : Handles{};
+            const bool change =
+                i == 0 || !f[i].changes.empty() || std::memcmp(&now, &before, sizeof(Handles)) != 0;
             const std::int64_t last = count_ > 0 ? f[first_ + count_ - 1].time : now_;
             if (!change && f[i].time - last == cab::kFrameStep) {
                 const float before = count_ > 0 ? f[first_ + count_ - 1].speed : speed_;
@@ -165,7 +158,7 @@ private:
         bool held = true, ramp = true;
         for (std::size_t k = first; k <= last; ++k) {
             held = held && same(f[k].speed, a);
-            ramp = ramp && same(f[k].speed, rampSpeed(a, b, f[k].time - now_, duration));
+            ramp = ramp && same(f[k].speed, host::rampSpeed(a, b, f[k].time - now_, duration));
         }
         if (held) {
             out_ += host::statementLine(host::Verb::run, host::timeWord(duration)) + "\n";

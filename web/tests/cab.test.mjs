@@ -1006,7 +1006,9 @@ test("a long drive at the fastest step: the history is the last minutes, memory 
   console.log(`12 minutes of driving, one kept, in ${took} ms: heap in use ${marks.map((m) => `${mib(seen[m].heap)} MiB at ${m} min`).join(", ")}; WebAssembly memory ${mib(last.wasm)} MiB; ${last.frames} frames kept, ${last.history.dropped} dropped`);
   assert.equal(last.history.keep, 60000);
   assert.ok(last.frames <= (60000 / 16) * 1.125 + 1, `${last.frames} frames kept`);
-  assert.ok(last.heap < seen[2].heap * 1.1, `the heap grew from ${seen[2].heap} to ${last.heap} bytes`);
+  // The kept minute is a few KB that vary with what it holds (a ramp's
+  // speeds, the changes), not a frame each: 32 KiB of slack beside the tenth.
+  assert.ok(last.heap < seen[2].heap * 1.1 + 32768, `the heap grew from ${seen[2].heap} to ${last.heap} bytes`);
   assert.equal(last.wasm, seen[2].wasm, "the WebAssembly memory grew");
   await page.evaluate(() => window.cab.drawTimeline());
   assert.match(await page.textContent("#history"), /keeps the last 1 min of a drive, from t = /);
