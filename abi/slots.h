@@ -9,8 +9,10 @@
 #include <array>
 #include <string_view>
 
-// A meaning as a person reads it, marked for the message catalogue
+// A beacon's meaning as a person reads it, marked for the message catalogue
 // (scripts/update-po.sh), which the desk tools show in the reader's language.
+// The slots' meanings and labels below reach the catalogue from their rows,
+// in the contexts "slot meaning" and "slot label".
 inline constexpr std::string_view meaningText(std::string_view text) { return text; }
 
 // Values a sound slot accepts.
@@ -99,44 +101,38 @@ struct Info {
 };
 
 inline constexpr auto kPanel = std::to_array<Info>({
-    {kDoorsShut, "doors-shut", meaningText("doors shut"), false, "doors shut", "DoorsShut"},
-    {kRightReleased, "right-released", meaningText("right side released"), false, "R released",
-     "RightReleased"},
-    {kLeftReleased, "left-released", meaningText("left side released"), false, "L released",
-     "LeftReleased"},
-    {kRightIndicator, "right-indicator", meaningText("right indicator"), false, "R indicator",
-     "RightIndicator"},
-    {kLeftIndicator, "left-indicator", meaningText("left indicator"), false, "L indicator",
-     "LeftIndicator"},
-    {kDoorCarMode, "car-mode", meaningText("door-car mode"), false, "door-car mode", "DoorCarMode"},
-    {kLeftSwitch, "left-switch", meaningText("left release switch"), false, "L release switch",
-     "LeftSwitch"},
-    {kRightSwitch, "right-switch", meaningText("right release switch"), false, "R release switch",
+    {kDoorsShut, "doors-shut", "doors shut", false, "doors shut", "DoorsShut"},
+    {kRightReleased, "right-released", "right side released", false, "R released", "RightReleased"},
+    {kLeftReleased, "left-released", "left side released", false, "L released", "LeftReleased"},
+    {kRightIndicator, "right-indicator", "right indicator", false, "R indicator", "RightIndicator"},
+    {kLeftIndicator, "left-indicator", "left indicator", false, "L indicator", "LeftIndicator"},
+    {kDoorCarMode, "car-mode", "door-car mode", false, "door-car mode", "DoorCarMode"},
+    {kLeftSwitch, "left-switch", "left release switch", false, "L release switch", "LeftSwitch"},
+    {kRightSwitch, "right-switch", "right release switch", false, "R release switch",
      "RightSwitch"},
-    {kHostOpenBlink, "host-open-blink", meaningText("host doors open (blinking)"), false,
-     "host open, blink", "HostOpenBlink"},
-    {kShutWhileHostOpen, "shut-while-host-open",
-     meaningText("shut, host doors not reported closed"), false, "shut, host open",
-     "ShutWhileHostOpen"},
-    {kMoving, "moving", meaningText("moving"), false, "moving", "Moving"},
+    {kHostOpenBlink, "host-open-blink", "host doors open (blinking)", false, "host open, blink",
+     "HostOpenBlink"},
+    {kShutWhileHostOpen, "shut-while-host-open", "shut, host doors not reported closed", false,
+     "shut, host open", "ShutWhileHostOpen"},
+    {kMoving, "moving", "moving", false, "moving", "Moving"},
 });
 
 inline constexpr auto kSound = std::to_array<Info>({
-    {kDepart, "depart", meaningText("departure cue"), true, "depart", "Depart"},
-    {kStopCue, "stop", meaningText("stop cue"), true, "stop", "Stop"},
-    {kOpenLeft, "open-left", meaningText("left opening cue"), true, "open L", "OpenLeft"},
-    {kOpenRight, "open-right", meaningText("right opening cue"), true, "open R", "OpenRight"},
-    {kCloseLeft, "close-left", meaningText("left closing cue"), true, "close L", "CloseLeft"},
-    {kCloseRight, "close-right", meaningText("right closing cue"), true, "close R", "CloseRight"},
-    {kShut, "shut", meaningText("shut cue"), true, "shut", "Shut"},
-    {kRelease, "release", meaningText("release cue"), true, "release", "Release"},
-    {kSwitch, "switch", meaningText("switch click"), true, "switch", "Switch"},
-    {kModeSwitch, "mode-switch", meaningText("mode switch click"), true, "mode", "ModeSwitch"},
-    {kReleasedMode0, "released-mode-0", meaningText("released sound, mode 0"), false, "released 0",
+    {kDepart, "depart", "departure cue", true, "depart", "Depart"},
+    {kStopCue, "stop", "stop cue", true, "stop", "Stop"},
+    {kOpenLeft, "open-left", "left opening cue", true, "open L", "OpenLeft"},
+    {kOpenRight, "open-right", "right opening cue", true, "open R", "OpenRight"},
+    {kCloseLeft, "close-left", "left closing cue", true, "close L", "CloseLeft"},
+    {kCloseRight, "close-right", "right closing cue", true, "close R", "CloseRight"},
+    {kShut, "shut", "shut cue", true, "shut", "Shut"},
+    {kRelease, "release", "release cue", true, "release", "Release"},
+    {kSwitch, "switch", "switch click", true, "switch", "Switch"},
+    {kModeSwitch, "mode-switch", "mode switch click", true, "mode", "ModeSwitch"},
+    {kReleasedMode0, "released-mode-0", "released sound, mode 0", false, "released 0",
      "ReleasedMode0"},
-    {kReleasedMode1, "released-mode-1", meaningText("released sound, mode 1"), false, "released 1",
+    {kReleasedMode1, "released-mode-1", "released sound, mode 1", false, "released 1",
      "ReleasedMode1"},
-    {kDelayed, "delayed", meaningText("delayed cue"), true, "delayed", "Delayed"},
+    {kDelayed, "delayed", "delayed cue", true, "delayed", "Delayed"},
 });
 }  // namespace slot
 

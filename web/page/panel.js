@@ -37,7 +37,7 @@ class Panel {
       bulb.setAttribute("aria-hidden", "true");
       const label = document.createElement("span");
       label.className = "label";
-      label.textContent = tr(s.meaning);
+      label.textContent = trc("slot meaning", s.meaning);
       const state = document.createElement("span");
       state.className = "state";
       state.textContent = written ? tr("off") : tr("not written");

@@ -1175,7 +1175,7 @@ test("the page speaks the browser's language: Japanese from the catalogue, nothi
   const english = (await textsOnPage(page)).filter(([, t]) => /[a-z]{2,} [a-z]{2,}/i.test(t.replace(/doorctl\.ini|ATS\.ini|atshost run( --svg)?|door-car/g, "")));
   assert.deepEqual(english, [], "English left on the Japanese page");
   assert.deepEqual(await page.evaluate(() => [...document.querySelectorAll("#state-words li")].map((li) => li.textContent)), [
-    "左側開扉",
+    "左側解放",
     "インターロック: 力行を P0 に保持 (ノッチ P1)",
     "ホストのドア開",
     "停車中",
