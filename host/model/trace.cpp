@@ -1,9 +1,22 @@
 #include "host/model/trace.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <cstring>
 #include <iterator>
 #include <limits>
+
+namespace {
+
+// A float's bits, for comparisons that tell -0 from 0 and a NaN from a number.
+std::uint32_t bitsOf(float f) {
+    std::uint32_t bits = 0;
+    static_assert(sizeof bits == sizeof f);
+    std::memcpy(&bits, &f, sizeof bits);
+    return bits;
+}
+
+}  // namespace
 
 namespace host {
 
@@ -156,7 +169,7 @@ void FrameLog::push(int line, std::int32_t time, float speed, const Handles& han
             static_cast<std::int64_t>(s.time) + static_cast<std::int64_t>(s.count) * step == time;
         // Bit for bit: a -0 or a NaN speed is read back as it was given.
         const float last = s.speeds == kConstant ? s.speed : speeds_.back();
-        const bool same = std::memcmp(&last, &speed, sizeof speed) == 0;
+        const bool same = bitsOf(last) == bitsOf(speed);
         if (onStep && s.speeds == kConstant && (same || s.count == 1)) {
             if (!same) {
                 s.speeds = speeds_.size();
