@@ -28,7 +28,14 @@
 # cases, and a memory error or leak in any case still fails its batch.
 # The tests labelled "cost" time their work against doubled inputs: they are
 # left out here, where a timing says nothing, and other tests check the same
-# code for memory errors.
+# code for memory errors. So are the two labelled "sweep", which run the same
+# code over many inputs: the damage sweep reads a recording cut at each of its
+# 14,000 offsets and with 500 flipped bits, and the pseudo-translation runs
+# some forty command lines for their words. Under memcheck they took 216 of
+# its 962 CPU seconds (a quarter of the step on 2 cores); they run natively,
+# under ASan and UBSan and under Wine, and memcheck watches the code they
+# drive through the other tests (the recordings' reader and replay, every
+# command).
 # Mismatched new/delete reports are off: the allocation-counting test replaces
 # the global operator new and delete, which memcheck then misattributes; the
 # asan preset checks mismatches instead.
@@ -45,7 +52,7 @@ fi
 # with each GoogleTest program's cases in batches (scripts/memcheck/tests.py).
 memcheck=$build/memcheck
 rm -rf "$memcheck"
-ctest --test-dir "$build" --show-only=json-v1 -LE cost >"$scratch/tests.json"
+ctest --test-dir "$build" --show-only=json-v1 -LE 'cost|sweep' >"$scratch/tests.json"
 python3 scripts/memcheck/tests.py "$memcheck" <"$scratch/tests.json"
 shim=$scratch/exec_shim.so
 gcc -shared -fPIC -O1 -o "$shim" scripts/memcheck/exec_shim.c -ldl
