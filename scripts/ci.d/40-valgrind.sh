@@ -36,6 +36,9 @@
 # under ASan and UBSan and under Wine, and memcheck watches the code they
 # drive through the other tests (the recordings' reader and replay, every
 # command).
+# Sixteen frames of each allocation's stack reach from our code through
+# GoogleTest's: memcheck records one for every allocation, and thirty cost
+# it 7 % more time.
 # Mismatched new/delete reports are off: the allocation-counting test replaces
 # the global operator new and delete, which memcheck then misattributes; the
 # asan preset checks mismatches instead.
@@ -109,7 +112,7 @@ set(CTEST_SITE "ci")
 set(CTEST_BUILD_NAME "valgrind")
 set(CTEST_MEMORYCHECK_TYPE Valgrind)
 set(CTEST_MEMORYCHECK_COMMAND "$wrapper")
-set(CTEST_MEMORYCHECK_COMMAND_OPTIONS "--error-exitcode=97 --leak-check=full --show-leak-kinds=definite,indirect --errors-for-leak-kinds=definite,indirect --child-silent-after-fork=no --num-callers=30 --show-mismatched-frees=no --soname-synonyms=somalloc=nouserintercepts --trace-children=yes --trace-children-skip=$skip --trace-children-skip-by-arg=--child --suppressions=$root/tests/valgrind/intended-faults.supp")
+set(CTEST_MEMORYCHECK_COMMAND_OPTIONS "--error-exitcode=97 --leak-check=full --show-leak-kinds=definite,indirect --errors-for-leak-kinds=definite,indirect --child-silent-after-fork=no --num-callers=16 --show-mismatched-frees=no --soname-synonyms=somalloc=nouserintercepts --trace-children=yes --trace-children-skip=$skip --trace-children-skip-by-arg=--child --suppressions=$root/tests/valgrind/intended-faults.supp")
 ctest_start(Experimental QUIET)
 ctest_memcheck(PARALLEL_LEVEL $jobs RETURN_VALUE failed DEFECT_COUNT defects OUTPUT_JUNIT "$build/Testing/valgrind.xml")
 message("memcheck: tests failed: \${failed}, defects: \${defects}")
