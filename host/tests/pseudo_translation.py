@@ -144,7 +144,8 @@ for case in cases:
         rest = line
         for name in case:
             if "/" in name:
-                rest = rest.replace(name, " ")
+                # Under Wine a scenario is named as the system writes paths.
+                rest = rest.replace(name, " ").replace(name.replace("/", "\\"), " ")
         if title:
             rest = rest.replace(title, " ")  # the author's own words
         rest = re.sub(r"\b[a-z0-9]+(-[a-z0-9]+)+\b", " ", rest)  # checks, scenario words
