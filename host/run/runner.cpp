@@ -193,13 +193,13 @@ void drive(const Plugin& plugin, const Scenario& scenario, const std::string& fo
                 messages::trf("in Elapse at %s s, %s:%d; its folder stays: %s",
                               process::kFilledLater, scenario.file, a.line, folder);
             const std::size_t mark = text.find(process::kFilledLater);
-            const std::string before = text.substr(0, mark);
-            const std::string after = mark == std::string::npos ? "" : text.substr(mark + 1);
+            const std::string head = text.substr(0, mark);
+            const std::string tail = mark == std::string::npos ? "" : text.substr(mark + 1);
             for (std::size_t k = 0; k < f.count; ++k) {
                 const auto time = static_cast<std::int32_t>(f.time(k));
                 const float speed = f.speed(k);
-                std::snprintf(where, sizeof where, "%s%s%s", before.c_str(),
-                              secondsText(time).c_str(), after.c_str());
+                std::snprintf(where, sizeof where, "%s%s%s", head.c_str(),
+                              secondsText(time).c_str(), tail.c_str());
                 process::setCrashContext(where);
                 recorder.frame(a.line, time, speed,
                                plugin.elapse(time, speed, recorder.panel(), recorder.sound()));
