@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "os/library.h"
+#include "po/messages.h"
 
 namespace host {
 namespace {
@@ -46,8 +47,10 @@ std::string peMachine(std::uint32_t m) {
 // Which atshost loads a Windows plugin of `machine`: each architecture has
 // its own, in the release zip's folder of the same name as its DLL.
 std::string windowsHostFor(const std::string& machine) {
-    if (machine == "x86") return "the 32-bit atshost (x86\\atshost.exe in the release zip)";
-    if (machine == "x86-64") return "the 64-bit atshost (x64\\atshost.exe in the release zip)";
+    if (machine == "x86")
+        return messages::tr("the 32-bit atshost (x86\\atshost.exe in the release zip)");
+    if (machine == "x86-64")
+        return messages::tr("the 64-bit atshost (x64\\atshost.exe in the release zip)");
     return {};
 }
 
@@ -78,18 +81,18 @@ BinaryFormat sniffBinary(const std::filesystem::path& file) {
 std::string formatMismatch(const std::filesystem::path& file) {
     const BinaryFormat found = sniffBinary(file);
     const os::NativeFormat native = os::nativeFormat();
-    const std::string wanted = std::string("an ") + native.machine + " " + native.container +
-                               " library (" + native.extension + ")";
+    const std::string wanted =
+        messages::trf("an %s %s library (%s)", native.machine, native.container, native.extension);
     if (found.container.empty())
-        return "not a library (neither an ELF nor a PE file); expected " + wanted;
-    const std::string what = found.machine + " " + found.container +
-                             (found.container == "PE" ? " file (.dll)" : " file (.so)");
+        return messages::trf("not a library (neither an ELF nor a PE file); expected %s", wanted);
+    const std::string what = messages::trf("%s %s file (%s)", found.machine, found.container,
+                                           found.container == "PE" ? ".dll" : ".so");
     const std::string host = found.container == "PE" ? windowsHostFor(found.machine) : "";
-    const std::string use = host.empty() ? "" : ": use " + host;
+    const std::string use = host.empty() ? "" : messages::trf(": use %s", host);
     if (found.container != native.container)
-        return "an " + what + ", but this atshost loads " + wanted + use;
+        return messages::trf("an %s, but this atshost loads %s", what, wanted) + use;
     if (found.machine != native.machine)
-        return "an " + what + " of the wrong architecture; expected " + wanted + use;
+        return messages::trf("an %s of the wrong architecture; expected %s", what, wanted) + use;
     return {};
 }
 

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "host/load/process.h"
+#include "po/messages.h"
 
 namespace host::process {
 namespace detail {
@@ -61,8 +62,10 @@ void keep() {
     }
     // The plugin's thread is still in the call, so the context stays as it was.
     if (where.empty()) where = detail::crashContext;
-    const std::string text = "atshost: the plugin hung (no return within " +
-                             std::to_string(limitSeconds) + " s; stopped) " + where + "\n";
+    const std::string text =
+        "atshost: " +
+        messages::trf("the plugin hung (no return within %d s; stopped) %s", limitSeconds, where) +
+        "\n";
     detail::writeError(text.data(), text.size());
     keep();
     detail::endNow(kCrashStatus);
@@ -71,6 +74,13 @@ void keep() {
 }  // namespace
 
 namespace detail {
+
+void splitAtMark(const std::string& text, SplitText& into) {
+    const std::size_t mark = text.find(kFilledLater);
+    std::snprintf(into.before, sizeof into.before, "%s", text.substr(0, mark).c_str());
+    const std::string after = mark == std::string::npos ? "" : text.substr(mark + 1);
+    std::snprintf(into.after, sizeof into.after, "%s", after.c_str());
+}
 
 bool watching() { return running.load(); }
 

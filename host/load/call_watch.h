@@ -4,11 +4,24 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <string>
+
+#include "host/load/process.h"
 
 namespace host::process::detail {
 
 // What setCrashContext last gave, read by the crash handlers.
 extern char crashContext[1024];
+
+// A crash report's words, in the language in use, are made when crashes are
+// first reported, as a crash handler may not allocate: a text made with
+// kFilledLater for the one placeholder that only the crash can fill, then
+// split there.
+struct SplitText {
+    char before[256] = "";
+    char after[256] = "";
+};
+void splitAtMark(const std::string& text, SplitText& into);
 
 // Portable: the watchdog's body; whether a crash may hand over to it.
 void watchdogMain();

@@ -56,7 +56,7 @@ LoadResult loadPlugin(const std::filesystem::path& file) {
     LoadResult result;
     std::error_code ec;
     if (!std::filesystem::exists(file, ec)) {
-        result.error = file.string() + ": no such file";
+        result.error = file.string() + ": " + messages::tr("no such file");
         return result;
     }
     if (std::string why = os::irregularFile(file, messages::NC_("file kind", "library"));
@@ -73,7 +73,7 @@ LoadResult loadPlugin(const std::filesystem::path& file) {
     std::string why;
     void* library = os::openLibrary(file, why);
     if (library == nullptr) {
-        result.error = file.string() + ": cannot load: " + why;
+        result.error = file.string() + ": " + messages::trf("cannot load: %s", why);
         return result;
     }
     std::unique_ptr<Plugin> plugin(new Plugin(library, file));
@@ -83,8 +83,9 @@ LoadResult loadPlugin(const std::filesystem::path& file) {
     DOORCTL_FOR_EACH_EXPORT(DOORCTL_BIND)
 #undef DOORCTL_BIND
     if (!m.empty()) {
-        result.error =
-            file.string() + ": missing export" + (m.size() > 1 ? "s: " : ": ") + joined(m);
+        result.error = file.string() + ": " +
+                       (m.size() > 1 ? messages::trf("missing exports: %s", joined(m))
+                                     : messages::trf("missing export: %s", joined(m)));
         return result;
     }
     result.plugin = std::move(plugin);

@@ -38,6 +38,10 @@ inline constexpr int kCrashStatus = 3;
 void reportCrashes();
 // Also starts a call under watch (below).
 void setCrashContext(const char* text);
+// A placeholder's value in a text made once and filled in later, many times
+// or where nothing may allocate: the text is split at it. A control
+// character, which no text holds.
+inline constexpr const char* kFilledLater = "\x1F";
 
 // From watchCalls() on, one call into the plugin that lasts longer than
 // `seconds` stops the process: "atshost: the plugin hung (no return within

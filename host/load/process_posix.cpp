@@ -13,6 +13,7 @@
 
 #include "host/load/call_watch.h"
 #include "host/load/process.h"
+#include "po/messages.h"
 
 namespace host::process {
 
@@ -31,7 +32,7 @@ ChildResult run(const std::string& exe, const std::vector<std::string>& args,
     const auto start = std::chrono::steady_clock::now();
     const pid_t pid = fork();
     if (pid < 0) {
-        result.reason = std::string("fork failed: ") + std::strerror(errno);
+        result.reason = messages::trf("fork failed: %s", std::strerror(errno));
         return result;
     }
     if (pid == 0) {
@@ -55,8 +56,8 @@ ChildResult run(const std::string& exe, const std::vector<std::string>& args,
             kill(pid, SIGKILL);
             waitpid(pid, &status, 0);
             result.kind = ChildResult::timedOut;
-            result.reason = "no result after " + std::to_string(static_cast<int>(timeoutSeconds)) +
-                            " s: killed";
+            result.reason =
+                messages::trf("no result after %d s: killed", static_cast<int>(timeoutSeconds));
             return result;
         }
         std::this_thread::sleep_for(std::chrono::milliseconds(2));
@@ -65,8 +66,8 @@ ChildResult run(const std::string& exe, const std::vector<std::string>& args,
         const int sig = WTERMSIG(status);
         const char* name = sigabbrev_np(sig);
         result.kind = ChildResult::crashed;
-        result.reason = "killed by signal " + std::to_string(sig) +
-                        (name != nullptr ? std::string(" (SIG") + name + ")" : "");
+        result.reason = name != nullptr ? messages::trf("killed by signal %d (SIG%s)", sig, name)
+                                        : messages::trf("killed by signal %d", sig);
     } else {
         result.kind = ChildResult::exited;
         result.exitCode = WEXITSTATUS(status);
@@ -91,12 +92,16 @@ void writeAll(const char* text) {
     }
 }
 
+detail::SplitText crashed;  // around the signal's name
+
 void onCrash(int sig) {
     // Only async-signal-safe calls from here on.
-    writeAll("atshost: the plugin crashed (SIG");
+    writeAll("atshost: ");
+    writeAll(crashed.before);
     const char* name = sigabbrev_np(sig);
     writeAll(name != nullptr ? name : "?");
-    writeAll(") ");
+    writeAll(crashed.after);
+    writeAll(" ");
     writeAll(detail::crashContext);
     writeAll("\n");
     if (detail::watching()) {
@@ -123,6 +128,7 @@ void* threadMain(void* body) {
 }  // namespace
 
 void reportCrashes() {
+    detail::splitAtMark(messages::trf("the plugin crashed (SIG%s)", kFilledLater), crashed);
     stack_t stack{};
     stack.ss_sp = alternateStack;
     stack.ss_size = sizeof alternateStack;

@@ -8,6 +8,7 @@
 #include "host/load/call_watch.h"
 #include "host/load/process.h"
 #include "os/utf8_path.h"
+#include "po/messages.h"
 
 namespace host::process {
 namespace {
@@ -33,26 +34,29 @@ std::string quoted(const std::string& arg) {
     return out + "\"";
 }
 
-const char* exceptionName(DWORD code) {
-    switch (code) {
-        case EXCEPTION_ACCESS_VIOLATION:
-            return "access violation";
-        case EXCEPTION_STACK_OVERFLOW:
-            return "stack overflow";
-        case EXCEPTION_INT_DIVIDE_BY_ZERO:
-            return "integer divide by zero";
-        case EXCEPTION_ILLEGAL_INSTRUCTION:
-            return "illegal instruction";
-        case EXCEPTION_PRIV_INSTRUCTION:
-            return "privileged instruction";
-        case EXCEPTION_BREAKPOINT:
-            return "breakpoint";
-        case 0xC0000409:
-            return "stack buffer overrun or fast fail";
-        default:
-            return nullptr;
+struct NamedException {
+    DWORD code;
+    const char* name;
+    char shown[96];  // the name in the language in use, made before any crash
+};
+NamedException exceptions[] = {
+    {EXCEPTION_ACCESS_VIOLATION, messages::N_("access violation"), ""},
+    {EXCEPTION_STACK_OVERFLOW, messages::N_("stack overflow"), ""},
+    {EXCEPTION_INT_DIVIDE_BY_ZERO, messages::N_("integer divide by zero"), ""},
+    {EXCEPTION_ILLEGAL_INSTRUCTION, messages::N_("illegal instruction"), ""},
+    {EXCEPTION_PRIV_INSTRUCTION, messages::N_("privileged instruction"), ""},
+    {EXCEPTION_BREAKPOINT, messages::N_("breakpoint"), ""},
+    {0xC0000409, messages::N_("stack buffer overrun or fast fail"), ""},
+};
+
+const NamedException* named(DWORD code) {
+    for (const NamedException& e : exceptions) {
+        if (e.code == code) return &e;
     }
+    return nullptr;
 }
+
+detail::SplitText crashed;  // around the exception's code and name
 
 LONG WINAPI endOnCrash(EXCEPTION_POINTERS* info) {
     ExitProcess(info->ExceptionRecord->ExceptionCode);
@@ -64,10 +68,11 @@ HANDLE crashEvent = nullptr;
 LONG WINAPI reportCrash(EXCEPTION_POINTERS* info) {
     char text[1200];
     const DWORD code = info->ExceptionRecord->ExceptionCode;
-    const char* name = exceptionName(code);
-    const int n = std::snprintf(
-        text, sizeof text, "atshost: the plugin crashed (exception 0x%08lX%s%s) %s\n",
-        static_cast<unsigned long>(code), name ? ", " : "", name ? name : "", detail::crashContext);
+    const NamedException* e = named(code);
+    const char* name = e ? e->shown : nullptr;
+    const int n = std::snprintf(text, sizeof text, "atshost: %s%08lX%s%s%s %s\n", crashed.before,
+                                static_cast<unsigned long>(code), name ? ", " : "",
+                                name ? name : "", crashed.after, detail::crashContext);
     detail::writeError(text, static_cast<std::size_t>(n > 0 ? n : 0));
     if (detail::watching()) {
         // What must be kept is kept by the watchdog, which ends the process;
@@ -119,7 +124,8 @@ ChildResult run(const std::string& exe, const std::vector<std::string>& args,
                                         nullptr, TRUE, 0, nullptr, nullptr, &startup, &child);
     if (log != INVALID_HANDLE_VALUE) CloseHandle(log);
     if (!started) {
-        result.reason = "CreateProcess failed with error " + std::to_string(GetLastError());
+        result.reason = messages::trf("CreateProcess failed with error %d",
+                                      static_cast<long long>(GetLastError()));
         return result;
     }
     const DWORD wait =
@@ -131,18 +137,18 @@ ChildResult run(const std::string& exe, const std::vector<std::string>& args,
         WaitForSingleObject(child.hProcess, INFINITE);
         result.kind = ChildResult::timedOut;
         result.reason =
-            "no result after " + std::to_string(static_cast<int>(timeoutSeconds)) + " s: killed";
+            messages::trf("no result after %d s: killed", static_cast<int>(timeoutSeconds));
     } else {
         DWORD code = 0;
         GetExitCodeProcess(child.hProcess, &code);
         if (code >= 0xC0000000u) {
-            char text[96];
-            const char* name = exceptionName(code);
-            std::snprintf(text, sizeof text, "ended by exception 0x%08lX%s%s%s",
-                          static_cast<unsigned long>(code), name ? " (" : "", name ? name : "",
-                          name ? ")" : "");
+            char hex[16];
+            std::snprintf(hex, sizeof hex, "%08lX", static_cast<unsigned long>(code));
+            const NamedException* e = named(code);
             result.kind = ChildResult::crashed;
-            result.reason = text;
+            result.reason =
+                e ? messages::trf("ended by exception 0x%s (%s)", hex, messages::tr(e->name))
+                  : messages::trf("ended by exception 0x%s", hex);
         } else {
             result.kind = ChildResult::exited;
             result.exitCode = static_cast<int>(code);
@@ -159,6 +165,10 @@ void prepareChild() {
 }
 
 void reportCrashes() {
+    for (NamedException& e : exceptions)
+        std::snprintf(e.shown, sizeof e.shown, "%s", messages::tr(e.name).c_str());
+    detail::splitAtMark(messages::trf("the plugin crashed (exception 0x%s)", kFilledLater),
+                        crashed);
     SetErrorMode(SEM_FAILCRITICALERRORS | SEM_NOGPFAULTERRORBOX | SEM_NOOPENFILEERRORBOX);
     SetUnhandledExceptionFilter(reportCrash);
 }

@@ -5,6 +5,7 @@
 #include <system_error>
 
 #include "os/utf8_path.h"
+#include "po/messages.h"
 
 namespace host {
 namespace fs = std::filesystem;
@@ -13,7 +14,9 @@ Sandbox::Sandbox(const fs::path& plugin, const fs::path& under) : folder_("atsho
     std::error_code ec;
     plugin_ = folder_.path() / plugin.filename();
     fs::copy_file(plugin, plugin_, ec);
-    if (ec) throw std::runtime_error("cannot copy " + os::utf8Of(plugin) + ": " + ec.message());
+    if (ec)
+        throw std::runtime_error(
+            messages::trf("cannot copy %s: %s", os::utf8Of(plugin), ec.message()));
 }
 
 Sandbox::~Sandbox() {
@@ -30,7 +33,9 @@ fs::path Sandbox::pluginSettings() const {
 void Sandbox::writeFile(const fs::path& name, const std::string& text) const {
     std::ofstream out(folder_.path() / name, std::ios::binary);
     out << text;
-    if (!out) throw std::runtime_error("cannot write " + (folder_.path() / name).string());
+    if (!out)
+        throw std::runtime_error(
+            messages::trf("cannot write %s", (folder_.path() / name).string()));
 }
 
 void Sandbox::enter() {

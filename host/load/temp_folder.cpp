@@ -5,6 +5,7 @@
 #include <system_error>
 
 #include "os/utf8_path.h"
+#include "po/messages.h"
 
 namespace host {
 namespace fs = std::filesystem;
@@ -12,7 +13,7 @@ namespace fs = std::filesystem;
 TempFolder::TempFolder(const std::string& prefix, const fs::path& base) {
     std::error_code ec;
     const fs::path under = base.empty() ? fs::temp_directory_path(ec) : base;
-    if (ec) throw std::runtime_error("no temporary folder: " + ec.message());
+    if (ec) throw std::runtime_error(messages::trf("no temporary folder: %s", ec.message()));
     std::random_device entropy;
     for (int attempt = 0; attempt < 100; ++attempt) {
         const fs::path candidate =
@@ -22,7 +23,7 @@ TempFolder::TempFolder(const std::string& prefix, const fs::path& base) {
             return;
         }
     }
-    throw std::runtime_error("cannot create a folder under " + os::utf8Of(under));
+    throw std::runtime_error(messages::trf("cannot create a folder under %s", os::utf8Of(under)));
 }
 
 TempFolder::~TempFolder() {

@@ -11,6 +11,7 @@
 #include "host/load/sandbox.h"
 #include "host/replay/open_recording.h"
 #include "host/replay/recording_trace.h"
+#include "po/messages.h"
 
 namespace host {
 namespace {
@@ -96,11 +97,12 @@ ReplayOutcome replayRecording(const rec::Source& source, const std::filesystem::
             const rec::Event e{
                 static_cast<std::uint8_t>(c), static_cast<std::uint32_t>(totals.frames), {}, 0};
             if (options.trace) builder.call(e, time);
-            process::setCrashContext(where);
+            process::setCrashContext(messages::tr(where).c_str());
             calls::invoke(api, c, e.args);
         };
-        if (!totals.load) hostCall(CallId::Load, "in Load, called before the recording's calls");
-        process::setCrashContext("while replaying the recording");
+        if (!totals.load)
+            hostCall(CallId::Load, messages::N_("in Load, called before the recording's calls"));
+        process::setCrashContext(messages::tr("while replaying the recording").c_str());
         // A call the plugin crashed in is the recording's last: not made again.
         std::uint64_t events = totals.events;
         if (r.end && r.end->reason == rec::EndReason::crashed && events > 0 &&
@@ -197,8 +199,9 @@ ReplayOutcome replayRecording(const rec::Source& source, const std::filesystem::
         out.seconds =
             std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
         if (!totals.dispose)
-            hostCall(CallId::Dispose, "in Dispose, called after the recording's calls");
-        process::setCrashContext("while unloading");
+            hostCall(CallId::Dispose,
+                     messages::N_("in Dispose, called after the recording's calls"));
+        process::setCrashContext(messages::tr("while unloading").c_str());
     } catch (const std::exception& ex) {
         out.error = ex.what();
     }
@@ -208,33 +211,38 @@ ReplayOutcome replayRecording(const rec::Source& source, const std::filesystem::
 std::string eventText(const ReplayPosition& p) {
     const rec::Event& e = p.event;
     if (e.tag == rec::kTagElapseIndex)
-        return "in Elapse of recorded frame " + std::to_string(e.frame) + " at " +
-               secondsText(p.time) + " s (event " + std::to_string(p.index) + " of the recording)";
-    const std::string after = e.frame == 0 ? "before any frame"
-                                           : "after frame " + std::to_string(e.frame - 1) + " at " +
-                                                 secondsText(p.time) + " s";
-    return "in " + recordedCallText(e) + ", " + after + " (event " + std::to_string(p.index) +
-           " of the recording)";
+        return messages::trf("in Elapse of recorded frame %d at %s s (event %d of the recording)",
+                             e.frame, secondsText(p.time), p.index);
+    if (e.frame == 0)
+        return messages::trf("in %s, before any frame (event %d of the recording)",
+                             recordedCallText(e), p.index);
+    return messages::trf("in %s, after frame %d at %s s (event %d of the recording)",
+                         recordedCallText(e), e.frame - 1, secondsText(p.time), p.index);
 }
 
 int replayStatus(const rec::Recording& r, const ReplayOutcome& o, std::string* why) {
     if (!o.divergences.empty()) return 1;
     std::string text;
     if (o.framesCompared == 0)
-        text = "no frame was replayed: nothing was compared";
+        text = messages::tr("no frame was replayed: nothing was compared");
     else if (o.stoppedAtGap)
-        text = "the frames after the gap were not compared";
+        text = messages::tr("the frames after the gap were not compared");
     else if (r.tail)
-        text = "the frames after the damage could not be read";
+        text = messages::tr("the frames after the damage could not be read");
     else if (!r.end)
-        text = "the end of the drive is not in the recording";
+        text = messages::tr("the end of the drive is not in the recording");
     else if (r.end->reason == rec::EndReason::crashed)
-        text = "the recording ends where " + crashText(r) + ": replayed up to it" +
-               (o.skippedCrashedCall ? ", without the call it crashed in" : "");
+        text = o.skippedCrashedCall
+                   ? messages::trf(
+                         "the recording ends where %s: replayed up to it, without the "
+                         "call it crashed in",
+                         crashText(r))
+                   : messages::trf("the recording ends where %s: replayed up to it", crashText(r));
     else if (r.end->reason == rec::EndReason::sizeLimit)
-        text = "the recording stopped at its size limit: the rest of the drive is not in it";
+        text = messages::tr(
+            "the recording stopped at its size limit: the rest of the drive is not in it");
     else if (!r.warnings.empty())
-        text = "a field that this version writes as zero is not zero";
+        text = messages::tr("a field that this version writes as zero is not zero");
     if (why) *why = text;
     return text.empty() ? 0 : kNotWholeStatus;
 }

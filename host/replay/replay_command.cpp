@@ -112,7 +112,7 @@ int handlers::replay(const ParsedArgs& parsed) {
     ReplayPosition position;
     options.position = &position;
     process::describeCalls([&position](std::uint64_t) { return eventText(position); });
-    process::setCrashContext("while loading");
+    process::setCrashContext(messages::tr("while loading").c_str());
     ReplayOutcome o = replayRecording(*file, pluginFile, options);
     process::leavePlugin();
     if (!o.loaded || !o.error.empty()) {

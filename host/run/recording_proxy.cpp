@@ -40,15 +40,15 @@ ProxyFound findRecordingProxy(const fs::path& plugin) {
         if (!fs::is_regular_file(candidate, ec)) continue;
         const BinaryFormat got = sniffBinary(candidate);
         if (got.container == want.container && got.machine == want.machine) return {candidate, {}};
-        seen =
-            os::utf8Of(candidate) + " is for " + got.machine + ", the plugin for " + want.machine;
+        seen = messages::trf("%s is for %s, the plugin for %s", os::utf8Of(candidate), got.machine,
+                             want.machine);
     }
     if (!seen.empty()) return {{}, "--record: " + seen};
     return {{},
-            "--record needs the recording proxy " + os::utf8Of(name) +
-                " beside the plugin (as in " +
-                "the release zip's x64 and x86 folders) or beside atshost; there is none in " +
-                os::utf8Of(plugin.parent_path()) + " or " + os::utf8Of(self)};
+            messages::trf("--record needs the recording proxy %s beside the plugin (as in the "
+                          "release zip's x64 and x86 folders) or beside atshost; there is none in "
+                          "%s or %s",
+                          os::utf8Of(name), os::utf8Of(plugin.parent_path()), os::utf8Of(self))};
 }
 
 ProxyInTrain proxyInTrain(const fs::path& proxy) {
@@ -59,7 +59,8 @@ ProxyInTrain proxyInTrain(const fs::path& proxy) {
     std::error_code ec;
     if (!fs::exists(settings, ec)) return out;
     out.settings = settings;
-    const os::DecodedText in = os::readTextFile(settings, "settings file", os::kToolSettingsLimit);
+    const os::DecodedText in = os::readTextFile(
+        settings, messages::NC_("file kind", "settings file"), os::kToolSettingsLimit);
     if (!in.text) return out;
     // The proxy takes its keys as one list, whatever the section (a file
     // without its [atsrec] header works in a train), the last Plugin given.
@@ -85,10 +86,11 @@ std::string recordingProxySettings(const std::string& pluginName, const std::str
 }
 
 std::string recordingProxyNotice(const std::string& proxyName) {
-    return proxyName +
-           " is the recording proxy: it runs the plugin its atsrec.ini names and records the "
-           "drive, and without one it does nothing (its log says why, below). To record a "
-           "plugin on the desk: atshost run PLUGIN SCENARIO --record FILE.atsrec";
+    return messages::trf(
+        "%s is the recording proxy: it runs the plugin its atsrec.ini names and records the "
+        "drive, and without one it does nothing (its log says why, below). To record a "
+        "plugin on the desk: atshost run PLUGIN SCENARIO --record FILE.atsrec",
+        proxyName);
 }
 
 }  // namespace host

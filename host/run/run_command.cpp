@@ -169,7 +169,7 @@ int handlers::run(const ParsedArgs& parsed) {
     std::cout.flush();
     process::reportCrashes();
     process::watchCalls(timeout);
-    process::setCrashContext("while loading");
+    process::setCrashContext(messages::tr("while loading").c_str());
     // Moved, not copied: a long drive's calls are kept once.
     Scenario run = std::move(*scenario.scenario);
     for (const auto& [line, text] : run.notes)

@@ -64,8 +64,8 @@ Copied copyRecording(const std::filesystem::path& folder, const std::filesystem:
         if (e.path().extension() == ".atsrec") found.push_back(e.path());
     }
     if (found.size() != 1) {
-        return {"the recording proxy made " + std::to_string(found.size()) +
-                    " recordings, not one: see its log",
+        return {messages::trf("the recording proxy made %d recordings, not one: see its log",
+                              found.size()),
                 {}};
     }
     std::unique_ptr<rec::RecordingFile> r;
@@ -79,7 +79,7 @@ Copied copyRecording(const std::filesystem::path& folder, const std::filesystem:
     }
     if (!r->result().recording) r.reset();
     std::filesystem::copy_file(found[0], to, std::filesystem::copy_options::overwrite_existing, ec);
-    if (ec) return {"cannot write " + os::utf8Of(to) + ": " + ec.message(), {}};
+    if (ec) return {messages::trf("cannot write %s: %s", os::utf8Of(to), ec.message()), {}};
     return {{}, std::move(r)};
 }
 
@@ -89,7 +89,8 @@ std::string keepRecording(const std::filesystem::path& folder, const std::filesy
     if (!c.error.empty()) return c.error;
     // Kept all the same, for what it holds; but not called a recording of the run.
     if (!c.recording || !c.recording->recording().end || c.recording->recording().tail)
-        return os::utf8Of(to) + " holds the recording only as far as the proxy wrote it";
+        return messages::trf("%s holds the recording only as far as the proxy wrote it",
+                             os::utf8Of(to));
     return {};
 }
 
@@ -104,12 +105,13 @@ void keepAfterFault(const std::filesystem::path& folder, const std::filesystem::
     }
     std::string holds;
     if (c.recording && !crashText(c.recording->recording()).empty())
-        holds = "it ends where " + crashText(c.recording->recording());
+        holds = messages::trf("it ends where %s", crashText(c.recording->recording()));
     else
-        holds = "as far as the proxy wrote it, without its end (" +
-                std::to_string(c.recording ? c.recording->totals().frames : 0) + " frames)";
-    std::cerr << "recording written to " << os::utf8Of(to) << ": " << holds
-              << " (replay it with: " << replay << ")\n";
+        holds = messages::trf("as far as the proxy wrote it, without its end (%d frames)",
+                              c.recording ? c.recording->totals().frames : 0);
+    std::cerr << messages::trf("recording written to %s: %s (replay it with: %s)", os::utf8Of(to),
+                               holds, replay)
+              << "\n";
 }
 
 // Whether a line of the logs holds `text`.
@@ -140,7 +142,8 @@ std::filesystem::path prepareFolder(Sandbox& sandbox, const Scenario& scenario,
     // its place, naming it in its atsrec.ini.
     std::filesystem::path load = sandbox.dir() / options.proxy.filename();
     if (load == sandbox.plugin())
-        throw std::runtime_error(os::utf8Of(pluginFile) + " is the recording proxy itself");
+        throw std::runtime_error(
+            messages::trf("%s is the recording proxy itself", os::utf8Of(pluginFile)));
     std::filesystem::copy_file(options.proxy, load);
     sandbox.writeFile(
         kProxySettings,
@@ -163,32 +166,40 @@ void drive(const Plugin& plugin, const Scenario& scenario, const std::string& fo
     auto hostCall = [&](CallId c, std::int32_t time, const char* note, const char* where) {
         const CallAction action{c, 0, 0, note};
         recorder.call(0, time, action);
-        process::setCrashContext(where);
+        process::setCrashContext(messages::tr(where).c_str());
         invoke(plugin.api(), action);
     };
     const char* before = messages::N_("(by the host, before the scenario)");
-    if (scenario.autoLoad) hostCall(CallId::Load, 0, before, "in Load, called before the scenario");
+    if (scenario.autoLoad)
+        hostCall(CallId::Load, 0, before, messages::N_("in Load, called before the scenario"));
     if (scenario.autoStart) {
         for (const CallId c : {CallId::SetVehicleSpec, CallId::Initialize})
-            hostCall(c, 0, before, "in SetVehicleSpec or Initialize, called before the scenario");
+            hostCall(c, 0, before,
+                     messages::N_("in SetVehicleSpec or Initialize, called before the scenario"));
     }
     char where[800];
     for (const Action& a : scenario.actions) {
         if (const auto* c = std::get_if<CallAction>(&a.what)) {
             recorder.call(a.line, a.time, *c);
-            std::snprintf(where, sizeof where, "in %s(%d) at %s:%d; its folder stays: %s",
-                          std::string(callName(c->call)).c_str(), c->a, scenario.file.c_str(),
-                          a.line, folder.c_str());
-            process::setCrashContext(where);
+            process::setCrashContext(messages::trf("in %s(%d) at %s:%d; its folder stays: %s",
+                                                   callName(c->call), c->a, scenario.file, a.line,
+                                                   folder)
+                                         .c_str());
             invoke(plugin.api(), *c);
         } else {
             const FrameAction& f = std::get<FrameAction>(a.what);
+            // Looked up once for the run of frames, where only the time changes.
+            const std::string text =
+                messages::trf("in Elapse at %s s, %s:%d; its folder stays: %s",
+                              process::kFilledLater, scenario.file, a.line, folder);
+            const std::size_t mark = text.find(process::kFilledLater);
+            const std::string head = text.substr(0, mark);
+            const std::string tail = mark == std::string::npos ? "" : text.substr(mark + 1);
             for (std::size_t k = 0; k < f.count; ++k) {
                 const auto time = static_cast<std::int32_t>(f.time(k));
                 const float speed = f.speed(k);
-                std::snprintf(where, sizeof where, "in Elapse at %s s, %s:%d; its folder stays: %s",
-                              secondsText(time).c_str(), scenario.file.c_str(), a.line,
-                              folder.c_str());
+                std::snprintf(where, sizeof where, "%s%s%s", head.c_str(),
+                              secondsText(time).c_str(), tail.c_str());
                 process::setCrashContext(where);
                 recorder.frame(a.line, time, speed,
                                plugin.elapse(time, speed, recorder.panel(), recorder.sound()));
@@ -198,7 +209,7 @@ void drive(const Plugin& plugin, const Scenario& scenario, const std::string& fo
     if (scenario.autoDispose) {
         const std::int32_t end = scenario.actions.empty() ? 0 : scenario.actions.back().time;
         hostCall(CallId::Dispose, end, messages::N_("(by the host, after the scenario)"),
-                 "in Dispose, called after the scenario");
+                 messages::N_("in Dispose, called after the scenario"));
     }
 }
 
@@ -227,7 +238,7 @@ RunOutcome runScenario(const Scenario& scenario, const std::filesystem::path& pl
     outcome.trace.pluginFile = os::utf8Of(pluginFile.filename());
     std::error_code ec;
     if (!std::filesystem::exists(pluginFile, ec)) {
-        outcome.error = os::utf8Of(pluginFile) + ": no such file";
+        outcome.error = os::utf8Of(pluginFile) + ": " + messages::tr("no such file");
         return outcome;
     }
     // A FIFO or a device would block its copy for ever.
@@ -258,7 +269,7 @@ RunOutcome runScenario(const Scenario& scenario, const std::filesystem::path& pl
         }
         outcome.loaded = true;
         drive(*loaded.plugin, scenario, os::utf8Of(sandbox.dir()), outcome.trace);
-        process::setCrashContext("while unloading");
+        process::setCrashContext(messages::tr("while unloading").c_str());
         loaded.plugin.reset();
         process::leavePlugin();
         // The recording first: its end is in the proxy's log once it is written.

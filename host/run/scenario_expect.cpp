@@ -6,6 +6,7 @@
 #include "host/lint/nearest.h"
 #include "host/model/slots.h"
 #include "host/run/scenario_parser.h"
+#include "po/messages.h"
 
 namespace host {
 namespace {
@@ -19,11 +20,15 @@ int slotNumber(Array array, std::string_view s, const ScenarioSettings& settings
     const SlotMap& slots = settings.slots;
     const int size = array == Array::panel ? kPanelSize : kSoundSize;
     if (!s.empty() && std::isdigit(static_cast<unsigned char>(s[0]))) {
-        const std::int32_t n = parseInt32(s, "slot");
+        const std::int32_t n = parseInt32(s, messages::NC_("scenario number", "slot"));
         if (n < 0 || n >= size) {
-            throw Error{"unknown slot " + shownWord(s) + ": the host's " +
-                        (array == Array::panel ? "panel" : "sound") + " array has slots 0 to " +
-                        std::to_string(size - 1)};
+            throw Error{array == Array::panel
+                            ? messages::trf("unknown slot %s: the host's panel array has slots 0 "
+                                            "to %d",
+                                            shownWord(s), size - 1)
+                            : messages::trf("unknown slot %s: the host's sound array has slots 0 "
+                                            "to %d",
+                                            shownWord(s), size - 1)};
         }
         return n;
     }
@@ -33,45 +38,52 @@ int slotNumber(Array array, std::string_view s, const ScenarioSettings& settings
         const std::string section(array == Array::panel ? slotmap::kPanelSection
                                                         : slotmap::kSoundSection);
         const auto origin = settings.offOrigins.find(section + " " + std::string(meaning->key));
-        off = (origin != settings.offOrigins.end() && !origin->second.empty()
-                   ? origin->second
-                   : std::string("the plugin's settings file")) +
-              " sets [" + section + "] " + std::string(meaning->key) +
-              "=-1: the plugin writes its " +
-              std::string(array == Array::panel ? "panel" : "sound") + " slot \"" +
-              std::string(meaning->alias) + "\" nowhere";
+        const std::string by = origin != settings.offOrigins.end() && !origin->second.empty()
+                                   ? origin->second
+                                   : messages::tr("the plugin's settings file");
+        off = array == Array::panel
+                  ? messages::trf(
+                        "%s sets [%s] %s=-1: the plugin writes its panel slot \"%s\" "
+                        "nowhere",
+                        by, section, meaning->key, meaning->alias)
+                  : messages::trf(
+                        "%s sets [%s] %s=-1: the plugin writes its sound slot \"%s\" "
+                        "nowhere",
+                        by, section, meaning->key, meaning->alias);
         return slot;
     }
     std::vector<std::string_view> aliases;
     for (const SlotInfo& info : documentedSlots(array)) aliases.push_back(info.alias);
     const std::string hint = nearestName(s, aliases);
-    throw Error{"unknown " + std::string(array == Array::panel ? "panel" : "sound") + " slot \"" +
-                shownWord(s) + "\"" +
-                (hint.empty() ? std::string() : ": did you mean \"" + hint + "\"?")};
+    throw Error{(array == Array::panel ? messages::trf("unknown panel slot \"%s\"", shownWord(s))
+                                       : messages::trf("unknown sound slot \"%s\"", shownWord(s))) +
+                (hint.empty() ? std::string() : messages::trf(": did you mean \"%s\"?", hint))};
 }
 
 }  // namespace
 
 std::size_t StatementParser::frameAtOrBefore(std::int64_t t) const {
     if (t > now_)
-        throw Error{"time " + timeText(t) + " lies after the current time " + timeText(now_)};
+        throw Error{
+            messages::trf("time %s lies after the current time %s", timeText(t), timeText(now_))};
     const std::size_t after = firstFrameAfter(t, false);
-    if (after == epochFirst_) throw Error{"no frame has run at or before " + timeText(t)};
+    if (after == epochFirst_)
+        throw Error{messages::trf("no frame has run at or before %s", timeText(t))};
     return after - 1;
 }
 
 std::pair<std::size_t, std::size_t> StatementParser::framesBetween(std::int64_t from,
                                                                    std::int64_t to) const {
     if (to < from)
-        throw Error{"the interval ends (" + timeText(to) + ") before it begins (" + timeText(from) +
-                    ")"};
+        throw Error{messages::trf("the interval ends (%s) before it begins (%s)", timeText(to),
+                                  timeText(from))};
     if (to > now_)
-        throw Error{"the interval ends at " + timeText(to) + ", after the current time " +
-                    timeText(now_)};
+        throw Error{messages::trf("the interval ends at %s, after the current time %s",
+                                  timeText(to), timeText(now_))};
     const std::size_t first = firstFrameAfter(from, true);
     const std::size_t end = firstFrameAfter(to, false);
     if (first >= end)
-        throw Error{"no frame runs between " + timeText(from) + " and " + timeText(to)};
+        throw Error{messages::trf("no frame runs between %s and %s", timeText(from), timeText(to))};
     return {first, end - 1};
 }
 
@@ -82,7 +94,7 @@ void StatementParser::expectation(int line, const Words& w) {
     for (std::size_t i = 1; i < w.size(); ++i) e.text += (i > 1 ? " " : "") + w[i];
     std::size_t i = 1;
     auto next = [&]() -> const std::string& {
-        if (i >= w.size()) throw Error{"usage: " + usage};
+        if (i >= w.size()) throw Error{messages::trf("usage: %s", usage)};
         return w[i++];
     };
     const std::string& target = next();
@@ -94,17 +106,18 @@ void StatementParser::expectation(int line, const Words& w) {
         const auto handle = std::find_if(kHandleTargets.begin(), kHandleTargets.end(),
                                          [&](const HandleTarget& h) { return h.word == target; });
         if (handle == kHandleTargets.end())
-            throw Error{"unknown expectation target \"" + shownWord(target) + "\": " + usage};
+            throw Error{
+                messages::trf("unknown expectation target \"%s\": %s", shownWord(target), usage)};
         e.target = handle->target;
     }
     const std::string& op = next();
     if (op != words::equal && op != words::unequal)
-        throw Error{"expected = or != after the target, got \"" + shownWord(op) + "\""};
+        throw Error{messages::trf("expected = or != after the target, got \"%s\"", shownWord(op))};
     e.equal = op == words::equal;
     e.value = parseValue(next());
 
     if (i == w.size()) {
-        if (frameCount_ == 0) throw Error{"no frame has run yet"};
+        if (frameCount_ == 0) throw Error{messages::tr("no frame has run yet")};
         e.quantifier = Quantifier::latest;
         e.first = e.last = frameCount_ - 1;
         scenario_.expectations.push_back(std::move(e));
@@ -112,11 +125,11 @@ void StatementParser::expectation(int line, const Words& w) {
     }
     const std::string& q = next();
     if (q == words::from) {
-        throw Error{
+        throw Error{messages::trf(
             "a window (from TIME to TIME) needs a quantifier before it: always, never, "
-            "once, N times or at least N times, e.g. \"expect " +
-            e.text.substr(0, e.text.find(" from")) + " always " +
-            e.text.substr(std::min(e.text.size(), e.text.find(" from") + 1)) + "\""};
+            "once, N times or at least N times, e.g. \"expect %s always %s\"",
+            e.text.substr(0, e.text.find(" from")),
+            e.text.substr(std::min(e.text.size(), e.text.find(" from") + 1)))};
     }
     if (q == words::at && !(i < w.size() && w[i] == "least")) {
         e.quantifier = Quantifier::at;
@@ -125,11 +138,11 @@ void StatementParser::expectation(int line, const Words& w) {
         auto count = [&](Quantifier kind) {
             e.quantifier = kind;
             const std::string& number = next();
-            e.count = parseInt32(number, "count");
-            if (e.count < 0) throw Error{"a count cannot be negative"};
+            e.count = parseInt32(number, messages::NC_("scenario number", "count"));
+            if (e.count < 0) throw Error{messages::tr("a count cannot be negative")};
             const std::string& times = next();
             if (times != "times" && times != "time")
-                throw Error{"expected \"times\" after the count " + number};
+                throw Error{messages::trf("expected \"times\" after the count %s", number)};
         };
         if (q == words::always) {
             e.quantifier = Quantifier::always;
@@ -156,12 +169,13 @@ void StatementParser::expectation(int line, const Words& w) {
             std::tie(e.first, e.last) = framesBetween(from, to);
         } else {
             if (lastRunEnd_ == lastRunFirst_)
-                throw Error{"no frames to check: give \"from TIME to TIME\" or run first"};
+                throw Error{
+                    messages::tr("no frames to check: give \"from TIME to TIME\" or run first")};
             e.first = lastRunFirst_;
             e.last = lastRunEnd_ - 1;
         }
     }
-    if (i != w.size()) throw Error{"unexpected \"" + w[i] + "\"; usage: " + usage};
+    if (i != w.size()) throw Error{messages::trf("unexpected \"%s\"; usage: %s", w[i], usage)};
     scenario_.expectations.push_back(std::move(e));
 }
 

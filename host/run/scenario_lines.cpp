@@ -8,6 +8,7 @@
 #include "host/report/clean_text.h"
 #include "ini/encoding.h"
 #include "ini/ini.h"
+#include "po/messages.h"
 
 namespace host {
 namespace {
@@ -75,8 +76,10 @@ std::string settingStatements(Verb verb, std::string_view name, std::string_view
                        [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
         if (!seen.insert(id).second) return;
         if (l.section.empty() || !sayable(l.section) || !sayable(l.name) || !sayable(*l.value)) {
-            out += "# " + printable(name) + ":" + std::to_string(l.number) +
-                   " cannot be a scenario line: " + printable(l.text) + "\n";
+            out += "# " +
+                   messages::trf("%s:%d cannot be a scenario line: %s", printable(name), l.number,
+                                 printable(l.text)) +
+                   "\n";
             return;
         }
         out += statementLine(verb, quoteWord(l.section) + " " + quoteWord(l.name) + " " +

@@ -23,9 +23,9 @@ Words lineWords(std::string_view line) {
         if ((c < 0x20 && c != '\t') || c == 0x7F) {
             char code[8];
             std::snprintf(code, sizeof code, "0x%02X", c);
-            throw ScenarioError{"control character " + std::string(controlName(c)) + " (byte " +
-                                code + ") at column " + std::to_string(i + 1) +
-                                ": a scenario is plain text"};
+            throw ScenarioError{messages::trf(
+                "control character %s (byte %s) at column %d: a scenario is plain text",
+                controlName(c), code, i + 1)};
         }
     }
     return splitWords(line);
@@ -71,8 +71,8 @@ ParseResult parseScenario(std::string_view text, const std::string& file,
     // neither the messages nor the time grow with it.
     auto stopped = [&] {
         if (result.errors.size() < kListedErrors) return false;
-        result.errors.push_back(file + ": stopped after " + std::to_string(kListedErrors) +
-                                " errors");
+        result.errors.push_back(file + ": " +
+                                messages::trf("stopped after %d errors", kListedErrors));
         return true;
     };
     if (stopped()) return result;
@@ -91,8 +91,8 @@ ParseResult parseScenario(std::string_view text, const std::string& file,
     if (stopped()) return result;
     parser.finish();
     if (result.errors.empty() && parser.scenario().frames == 0) {
-        result.errors.push_back(file + ":" + std::to_string(lineNo) +
-                                ": the scenario runs no frame");
+        result.errors.push_back(file + ":" + std::to_string(lineNo) + ": " +
+                                messages::tr("the scenario runs no frame"));
     }
     if (result.errors.empty()) result.scenario = std::move(parser.scenario());
     return result;

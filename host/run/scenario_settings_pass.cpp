@@ -63,9 +63,10 @@ void readScenarioSettings(const SettingsStatements& statements, const std::strin
         const Verb verb = *verbNamed(w[0]);
         if ((verb == Verb::setting || verb == Verb::atsIni) && w.size() == 4) {
             if (++settingLines > kScenarioSettingLimit) {
-                errors.push_back(file + ":" + std::to_string(n) + ": a scenario has at most " +
-                                 std::to_string(kScenarioSettingLimit) +
-                                 " setting and ats-ini lines: put the rest in a settings-file");
+                errors.push_back(file + ":" + std::to_string(n) + ": " +
+                                 messages::trf("a scenario has at most %d setting and ats-ini "
+                                               "lines: put the rest in a settings-file",
+                                               kScenarioSettingLimit));
                 break;
             }
             (verb == Verb::setting ? scenario.pluginIni : scenario.atsIni)

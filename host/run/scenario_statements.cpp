@@ -9,6 +9,7 @@
 #include "host/lint/nearest.h"
 #include "host/run/scenario_parser.h"
 #include "host/run/settings_files.h"
+#include "po/messages.h"
 #include "settings/keys.h"
 
 namespace host {
@@ -26,9 +27,10 @@ struct StatementRule {
 
 using P = StatementParser;
 constexpr std::string_view kDrive = "TIME [at SPEED | from SPEED to SPEED]";
+// The usages' words in brackets are translated where they are shown.
 constexpr std::string_view kSetting =
-    "SECTION KEY VALUE (quote a value with spaces, \"\" for empty)";
-constexpr std::string_view kSettingsFile = "PATH (relative to the scenario's folder)";
+    messages::N_("SECTION KEY VALUE (quote a value with spaces, \"\" for empty)");
+constexpr std::string_view kSettingsFile = messages::N_("PATH (relative to the scenario's folder)");
 
 // In Verb order: a row per statement.
 constexpr std::array<StatementRule, kVerbCount> kStatements = {{
@@ -72,7 +74,7 @@ static_assert(inVerbOrder(), "a row per verb, in Verb order");
 
 const StatementRule& rule(Verb verb) { return kStatements[static_cast<std::size_t>(verb)]; }
 
-Error usageError(Verb verb) { return Error{"usage: " + statementUsage(verb)}; }
+Error usageError(Verb verb) { return Error{messages::trf("usage: %s", statementUsage(verb))}; }
 
 // The bindings: the key table's text keys.
 const std::vector<std::string_view>& bindingNames() {
@@ -97,7 +99,9 @@ std::string joined(const std::vector<std::string_view>& names) {
 std::string statementUsage(Verb verb) {
     const StatementRule& r = rule(verb);
     std::string text(verbWord(verb));
-    if (!r.usage.empty()) text += " " + std::string(r.usage);
+    if (!r.usage.empty())
+        text += " " + (r.usage == kSetting || r.usage == kSettingsFile ? messages::tr(r.usage)
+                                                                       : std::string(r.usage));
     return text;
 }
 
@@ -105,8 +109,8 @@ void StatementParser::statement(int line, const Words& w) {
     const std::optional<Verb> verb = verbNamed(w[0]);
     if (!verb) {
         const std::string hint = nearestName(w[0], kVerbWords);
-        throw Error{"unknown statement \"" + shownWord(w[0]) + "\"" +
-                    (hint.empty() ? "" : ": did you mean \"" + hint + "\"?")};
+        throw Error{messages::trf("unknown statement \"%s\"", shownWord(w[0])) +
+                    (hint.empty() ? "" : messages::trf(": did you mean \"%s\"?", hint))};
     }
     const StatementRule& r = rule(*verb);
     if (w.size() < r.minWords || (r.maxWords != 0 && w.size() > r.maxWords))
@@ -118,8 +122,8 @@ void StatementParser::call(int line, CallId c, std::int32_t a, std::int32_t b, s
     beginEvents();
     // Every call is kept for the timeline, like every frame.
     if (++calls_ > kScenarioCallLimit) {
-        throw Error{"a scenario makes at most " + std::to_string(kScenarioCallLimit) +
-                    " calls: split it"};
+        throw Error{
+            messages::trf("a scenario makes at most %d calls: split it", kScenarioCallLimit)};
     }
     scenario_.actions.push_back(
         {line, static_cast<std::int32_t>(now_), CallAction{c, a, b, std::move(note)}});
@@ -130,9 +134,11 @@ void StatementParser::checkFrames(std::uint64_t more) const {
     char days[32];
     std::snprintf(days, sizeof days, "%.1f",
                   static_cast<double>(kScenarioFrameLimit) * 16 / (24 * 3600 * 1000.0));
-    throw Error{"the scenario would run " + std::to_string(frameCount_ + more) +
-                " frames; a scenario runs at most " + std::to_string(kScenarioFrameLimit) + " (" +
-                days + " days at the default 16 ms step): split the drive, or take a longer step"};
+    throw Error{
+        messages::trf("the scenario would run %d frames; a scenario runs at most %d (%s "
+                      "days at the default 16 ms step): split the drive, or take a "
+                      "longer step",
+                      frameCount_ + more, kScenarioFrameLimit, days)};
 }
 
 void StatementParser::addFrames(int line, const FrameAction& frames) {
@@ -169,9 +175,10 @@ void StatementParser::frames(int line, std::int64_t until,
                              std::optional<std::pair<float, float>> ramp) {
     const std::int64_t start = now_;
     const std::int64_t duration = until - start;
-    if (duration <= 0) throw Error{"nothing to run: the time is already " + timeText(start)};
+    if (duration <= 0)
+        throw Error{messages::trf("nothing to run: the time is already %s", timeText(start))};
     if (until > std::numeric_limits<std::int32_t>::max())
-        throw Error{"time runs past the 32-bit millisecond range"};
+        throw Error{messages::tr("time runs past the 32-bit millisecond range")};
     const auto count = static_cast<std::uint64_t>((duration + step_ - 1) / step_);
     checkFrames(count);
     addFrames(line, {start, step_, until, ramp ? ramp->first : speed_, ramp ? ramp->second : speed_,
@@ -187,9 +194,13 @@ std::int32_t StatementParser::keyCode(std::string_view name, std::string& note) 
         const std::int32_t code = keyCodeOf(bound.key);
         if (code == kNoKey) {
             // The binding's own line has the lint's finding; this says which.
-            throw Error{std::string(name) + " is bound to \"" + bound.key + "\"" +
-                        (bound.origin.empty() ? " (by default)" : " by " + bound.origin) +
-                        ", which names no key, so the scenario cannot press it"};
+            throw Error{bound.origin.empty()
+                            ? messages::trf("%s is bound to \"%s\" (by default), which names no "
+                                            "key, so the scenario cannot press it",
+                                            name, bound.key)
+                            : messages::trf("%s is bound to \"%s\" by %s, which names no key, "
+                                            "so the scenario cannot press it",
+                                            name, bound.key, bound.origin)};
         }
         note = bound.key + " = " + std::string(name);
         return code;
@@ -203,16 +214,17 @@ std::int32_t StatementParser::keyCode(std::string_view name, std::string& note) 
         return code;
     }
     if (!name.empty() && (std::isdigit(static_cast<unsigned char>(name[0])) || name[0] == '-')) {
-        note = "code " + std::string(name);
-        return parseInt32(name, "key code");
+        note = messages::trf("code %s", name);
+        return parseInt32(name, messages::NC_("scenario number", "key code"));
     }
     std::vector<std::string_view> known(bindingNames().begin(), bindingNames().end());
     known.insert(known.end(), kKeyNames.begin(), kKeyNames.end());
     const std::string hint = nearestName(name, known);
-    throw Error{"unknown key \"" + shownWord(name) + "\"" +
-                (hint.empty() ? ": give a key name (S, A1 .. C2, D .. L), a binding (" +
-                                    joined(bindingNames()) + ") or a code"
-                              : ": did you mean \"" + hint + "\"?")};
+    throw Error{messages::trf("unknown key \"%s\"", shownWord(name)) +
+                (hint.empty() ? messages::trf(": give a key name (S, A1 .. C2, D .. L), a binding "
+                                              "(%s) or a code",
+                                              joined(bindingNames()))
+                              : messages::trf(": did you mean \"%s\"?", hint))};
 }
 
 void StatementParser::title(int, const Words& w) {
@@ -223,15 +235,15 @@ void StatementParser::title(int, const Words& w) {
 
 void StatementParser::step(int, const Words& w) {
     const std::int64_t step = parseTime(w[1]);
-    if (step <= 0) throw Error{"the frame step must be positive"};
+    if (step <= 0) throw Error{messages::tr("the frame step must be positive")};
     step_ = step;
 }
 
 void StatementParser::settingsBeforeEvents() const {
     if (eventsBegun_) {
         throw Error{
-            "settings must come before the first call or frame: the plugin reads them when it is "
-            "loaded"};
+            messages::tr("settings must come before the first call or frame: the plugin "
+                         "reads them when it is loaded")};
     }
 }
 
@@ -242,7 +254,8 @@ void StatementParser::setting(int, const Words&) { settingsBeforeEvents(); }
 // its place and count are checked.
 void StatementParser::namedOnce(int line, const Words& w, bool& named) {
     settingsBeforeEvents();
-    if (named) throw Error{"a second " + w[0] + " statement: a scenario names at most one"};
+    if (named)
+        throw Error{messages::trf("a second %s statement: a scenario names at most one", w[0])};
     named = true;
     if (const auto it = unreadable_.find(line); it != unreadable_.end()) throw Error{it->second};
 }
@@ -268,13 +281,17 @@ void StatementParser::ownStart(int line, std::string_view what) {
     }
     if (before == 0) return;
     scenario_.notes.emplace_back(
-        line, "the scenario calls " + std::string(what) +
-                  " here, so the host makes no SetVehicleSpec and Initialize of its own after "
-                  "loading: the " +
-                  std::to_string(before) + (before == 1 ? " call or frame" : " calls and frames") +
-                  " before this line meet a plugin not yet set up (doorlock, for one, takes "
-                  "effect at SetVehicleSpec); write SetVehicleSpec and Initialize first to "
-                  "start it as a host would");
+        line, messages::trnf("the scenario calls %s here, so the host makes no SetVehicleSpec "
+                             "and Initialize of its own after loading: the %d call or frame "
+                             "before this line meet a plugin not yet set up (doorlock, for one, "
+                             "takes effect at SetVehicleSpec); write SetVehicleSpec and "
+                             "Initialize first to start it as a host would",
+                             "the scenario calls %s here, so the host makes no SetVehicleSpec "
+                             "and Initialize of its own after loading: the %d calls and frames "
+                             "before this line meet a plugin not yet set up (doorlock, for one, "
+                             "takes effect at SetVehicleSpec); write SetVehicleSpec and "
+                             "Initialize first to start it as a host would",
+                             static_cast<std::int64_t>(before), what, before));
 }
 
 void StatementParser::setVehicleSpec(int line, const Words&) {
@@ -284,7 +301,8 @@ void StatementParser::setVehicleSpec(int line, const Words&) {
 
 void StatementParser::initialize(int line, const Words& w) {
     ownStart(line, "Initialize");
-    call(line, CallId::Initialize, w.size() == 2 ? parseInt32(w[1], "mode") : 0);
+    call(line, CallId::Initialize,
+         w.size() == 2 ? parseInt32(w[1], messages::NC_("scenario number", "mode")) : 0);
 }
 
 void StatementParser::load(int line, const Words&) {
@@ -298,11 +316,12 @@ void StatementParser::dispose(int line, const Words&) {
 }
 
 void StatementParser::horn(int line, const Words& w) {
-    call(line, CallId::HornBlow, w.size() == 2 ? parseInt32(w[1], "horn") : 0);
+    call(line, CallId::HornBlow,
+         w.size() == 2 ? parseInt32(w[1], messages::NC_("scenario number", "horn")) : 0);
 }
 
 void StatementParser::signal(int line, const Words& w) {
-    call(line, CallId::SetSignal, parseInt32(w[1], "signal"));
+    call(line, CallId::SetSignal, parseInt32(w[1], messages::NC_("scenario number", "signal")));
 }
 
 void StatementParser::notch(int line, const Words& w) {
@@ -310,7 +329,7 @@ void StatementParser::notch(int line, const Words& w) {
     const CallId c = verb == Verb::power   ? CallId::SetPower
                      : verb == Verb::brake ? CallId::SetBrake
                                            : CallId::SetReverser;
-    call(line, c, parseInt32(w[1], "notch"));
+    call(line, c, parseInt32(w[1], messages::NC_("scenario number", "notch")));
 }
 
 void StatementParser::speed(int, const Words& w) {
@@ -338,8 +357,9 @@ void StatementParser::door(int line, const Words& w) {
 }
 
 void StatementParser::beacon(int line, const Words& w) {
-    call(line, CallId::SetBeaconData, parseInt32(w[1], "beacon type"),
-         parseInt32(w[2], "beacon value"));
+    call(line, CallId::SetBeaconData,
+         parseInt32(w[1], messages::NC_("scenario number", "beacon type")),
+         parseInt32(w[2], messages::NC_("scenario number", "beacon value")));
 }
 
 void StatementParser::frame(int line, const Words& w) {
@@ -348,8 +368,8 @@ void StatementParser::frame(int line, const Words& w) {
     // One frame at exactly this time, e.g. at 0 before any step.
     const std::int64_t t = parseTime(w[1]);
     if (t < now_)
-        throw Error{"time goes backwards: frame at " + timeText(t) + " but the time is already " +
-                    timeText(now_)};
+        throw Error{messages::trf("time goes backwards: frame at %s but the time is already %s",
+                                  timeText(t), timeText(now_))};
     checkFrames(1);
     now_ = t;
     addFrames(line, {t, 0, t, speed_, speed_, false, 1});
@@ -375,8 +395,10 @@ void StatementParser::until(int line, const Words& w) {
     beginEvents();
     const std::int64_t t = parseTime(w[1]);
     if (t <= now_) {
-        throw Error{"time goes backwards: until " + timeText(t) + " but the time is already " +
-                    timeText(now_) + " (use \"time\" to set the clock back)"};
+        throw Error{
+            messages::trf("time goes backwards: until %s but the time is already %s (use "
+                          "\"time\" to set the clock back)",
+                          timeText(t), timeText(now_))};
     }
     drive(line, w, t);
 }

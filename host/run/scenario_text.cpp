@@ -10,6 +10,7 @@
 #include <sstream>
 
 #include "abi/slots.h"
+#include "po/messages.h"
 
 namespace host {
 
@@ -33,7 +34,8 @@ std::vector<std::string> splitWords(std::string_view line) {
         if (i >= line.size() || line[i] == '#') break;
         if (line[i] == '"') {
             const std::size_t close = line.find('"', i + 1);
-            if (close == std::string_view::npos) throw ScenarioError{"unterminated quoted text"};
+            if (close == std::string_view::npos)
+                throw ScenarioError{messages::tr("unterminated quoted text")};
             out.emplace_back(line.substr(i + 1, close - i - 1));
             i = close + 1;
             continue;
@@ -61,19 +63,20 @@ std::string quoteWord(std::string_view text) {
 std::string shownWord(std::string_view word) {
     constexpr std::size_t kShown = 40;
     if (word.size() <= kShown) return std::string(word);
-    return std::string(word.substr(0, kShown)) + "... (" + std::to_string(word.size()) + " bytes)";
+    return messages::trf("%s... (%d bytes)", word.substr(0, kShown), word.size());
 }
 
 std::int32_t parseInt32(std::string_view s, std::string_view what) {
     std::int64_t v = 0;
     const auto [end, ec] = std::from_chars(s.data(), s.data() + s.size(), v);
     if (ec != std::errc() || end != s.data() + s.size()) {
-        throw ScenarioError{"malformed " + std::string(what) + " \"" + shownWord(s) +
-                            "\": expected a whole number"};
+        throw ScenarioError{messages::trf("malformed %s \"%s\": expected a whole number",
+                                          messages::trc("scenario number", what), shownWord(s))};
     }
     if (v < std::numeric_limits<std::int32_t>::min() ||
         v > std::numeric_limits<std::int32_t>::max()) {
-        throw ScenarioError{std::string(what) + " " + shownWord(s) + " does not fit in 32 bits"};
+        throw ScenarioError{messages::trf("%s %s does not fit in 32 bits",
+                                          messages::trc("scenario number", what), shownWord(s))};
     }
     return static_cast<std::int32_t>(v);
 }
@@ -113,7 +116,8 @@ double parseReal(std::string_view s, std::string_view what) {
         const double v = std::strtod(text.c_str(), &end);
         if (end == text.c_str() + text.size() && std::isfinite(v)) return v;
     }
-    throw ScenarioError{"malformed " + std::string(what) + " \"" + shownWord(s) + "\""};
+    throw ScenarioError{
+        messages::trf("malformed %s \"%s\"", messages::trc("scenario number", what), shownWord(s))};
 }
 
 }  // namespace
@@ -127,13 +131,15 @@ std::int64_t parseTime(std::string_view s) {
         number.remove_suffix(1);
         scale = 1000;
     }
-    if (number.empty()) throw ScenarioError{"malformed time \"" + shownWord(s) + "\""};
-    const double ms = parseReal(number, "time") * scale;
+    if (number.empty()) throw ScenarioError{messages::trf("malformed time \"%s\"", shownWord(s))};
+    const double ms = parseReal(number, messages::NC_("scenario number", "time")) * scale;
     if (std::abs(ms - std::round(ms)) > 1e-6) {
-        throw ScenarioError{"time " + shownWord(s) + " is not a whole number of milliseconds"};
+        throw ScenarioError{
+            messages::trf("time %s is not a whole number of milliseconds", shownWord(s))};
     }
     if (std::abs(ms) > 2147483647.0)
-        throw ScenarioError{"time " + shownWord(s) + " is out of the 32-bit millisecond range"};
+        throw ScenarioError{
+            messages::trf("time %s is out of the 32-bit millisecond range", shownWord(s))};
     return static_cast<std::int64_t>(std::llround(ms));
 }
 
@@ -150,7 +156,7 @@ std::string timeText(std::int64_t ms) {
 float parseSpeed(std::string_view s) {
     std::string_view number = s;
     if (number.ends_with("km/h")) number.remove_suffix(4);
-    return static_cast<float>(parseReal(number, "speed"));
+    return static_cast<float>(parseReal(number, messages::NC_("scenario number", "speed")));
 }
 
 std::string speedText(float kmh) {
@@ -168,11 +174,12 @@ std::int32_t parseValue(std::string_view s) {
         commands += ", " + std::string(c.word);
     }
     if (!s.empty() && (std::isdigit(static_cast<unsigned char>(s[0])) || s[0] == '-'))
-        return parseInt32(s, "value");
+        return parseInt32(s, messages::NC_("scenario number", "value"));
     const std::size_t last = commands.rfind(", ");
-    throw ScenarioError{"unknown value \"" + shownWord(s) + "\": give a number, " +
-                        std::string(words::on) + ", " + std::string(words::off) +
-                        commands.substr(0, last) + " or " + commands.substr(last + 2)};
+    throw ScenarioError{messages::trf(
+        "unknown value \"%s\": give a number, %s or %s", shownWord(s),
+        std::string(words::on) + ", " + std::string(words::off) + commands.substr(0, last),
+        commands.substr(last + 2))};
 }
 
 }  // namespace host

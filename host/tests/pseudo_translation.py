@@ -4,14 +4,19 @@ outside them: a text that bypasses the catalogue. Covered: the overall help,
 each command's --help, the usage errors, lint's findings and summary, the
 errors of files that cannot be read, validate's verdicts with each check's
 findings (the plugin and the plugins built to fail the checks), a run's
-timeline as a table and the words of its picture (the SVG's texts), and the
-recording proxy's atsrec.log as a run with --record shows it. Outside the
+timeline as a table and the words of its picture (the SVG's texts), the
+recording proxy's atsrec.log as a run with --record shows it, a scenario's
+errors and notes (and a key given by its code), and what run and replay say
+of a plugin that crashes or hangs, with the recording it leaves. Outside the
 marks stand only what is no English to translate: the program's and the
 commands' names, options, their value names and choice words, the calls'
 names, a scenario's words, the files named and the numbers.
 
 usage: pseudo_translation.py ATSHOST... -- PLUGIN DATA_DIR PROXY SCENARIO
-           BROKEN_PLUGIN...
+           CRASH_PLUGIN HANG_PLUGIN BROKEN_PLUGIN...
+
+CRASH_PLUGIN crashes in the frame at 6.4 s (DATA_DIR/crash-frame.scn),
+HANG_PLUGIN hangs in the frame at 2 s (DATA_DIR/hang-frame.scn).
 """
 import os
 import re
@@ -23,12 +28,13 @@ import xml.etree.ElementTree as ET
 
 args = sys.argv[1:]
 split = args.index("--")
-atshost, (plugin, data, proxy, scenario, *broken) = args[:split], args[split + 1:]
+atshost, (plugin, data, proxy, scenario, crash, hang, *broken) = args[:split], args[split + 1:]
 scratch = tempfile.mkdtemp(prefix="pseudo-translation-")
 # The plugin and the proxy side by side, as the release zip has them.
 shutil.copy(plugin, scratch)
 shutil.copy(proxy, scratch)
 beside = os.path.join(scratch, os.path.basename(plugin))
+crashing, hanging = [shutil.copy(p, scratch) for p in (crash, hang)]
 svg = os.path.join(scratch, "timeline.svg")
 # The scenario's title is its author's text, shown as written.
 title = next((line.split(None, 1)[1].strip().strip('"')
@@ -82,6 +88,25 @@ cases += [["validate", p, "--frames", "2000", "--seed", "1", "--in-process"]
 # The timeline and its picture, then the proxy's log of a recorded run.
 cases.append(["run", plugin, scenario, "--svg", svg])
 cases.append(["run", beside, scenario, "--record", f"{scratch}/stop.atsrec"])
+# A scenario's errors, each on its line, then one that runs with its notes:
+# a meaning its settings write nowhere, its own Initialize after frames, a
+# key by its code in the timeline.
+with open(f"{scratch}/errors.scn", "w", encoding="utf-8") as f:
+    f.write("frobnicate\npower x\nsignal 99999999999\nrun 1s\nexpect panel 999 = 1\n"
+            "expect sound no-such = 0\nexpect brake ~ 1\nuntil 0.5s\nstep 0\n"
+            "press no-such\nrun \"1s\nsetting Panel DoorsShut 1\nexpect brake = 0 from 1s\n")
+with open(f"{scratch}/notes.scn", "w", encoding="utf-8") as f:
+    f.write("setting Panel DoorsShut -1\nrun 1s\nInitialize\npress 68\nrun 1s\n"
+            "expect panel doors-shut = 1\nexpect brake = 0 always\n")
+cases += [["run", plugin, f"{scratch}/errors.scn"], ["run", plugin, f"{scratch}/notes.scn"]]
+# A crash and a hang, recorded, and the replays of what they leave.
+cases += [
+    ["run", crashing, f"{data}/crash-frame.scn", "--record", f"{scratch}/crash.atsrec"],
+    ["replay", f"{scratch}/crash.atsrec", "--plugin", crashing],
+    ["run", hanging, f"{data}/hang-frame.scn", "--timeout", "1", "--record",
+     f"{scratch}/hang.atsrec"],
+    ["replay", f"{scratch}/hang.atsrec", "--plugin", hanging, "--timeout", "1"],
+]
 
 
 def svg_texts(path):
@@ -103,7 +128,8 @@ for case in cases:
             problems.append(f"atshost {' '.join(case)}: no picture written")
         else:
             out += "\n" + svg_texts(svg)
-    if "--record" in case and "recording ended" not in out and "⟦recording ended" not in out:
+    if (case[:2] == ["run", beside] and "--record" in case and "recording ended" not in out
+            and "⟦recording ended" not in out):
         problems.append(f"atshost {' '.join(case)}: no atsrec.log shown: {out}")
     marked += out.count("⟦")
     # Innermost marks first: a text's placeholders may hold other texts, and
@@ -118,7 +144,8 @@ for case in cases:
         rest = line
         for name in case:
             if "/" in name:
-                rest = rest.replace(name, " ")
+                # Under Wine a scenario is named as the system writes paths.
+                rest = rest.replace(name, " ").replace(name.replace("/", "\\"), " ")
         if title:
             rest = rest.replace(title, " ")  # the author's own words
         rest = re.sub(r"\b[a-z0-9]+(-[a-z0-9]+)+\b", " ", rest)  # checks, scenario words
